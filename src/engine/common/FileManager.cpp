@@ -1,0 +1,238 @@
+#include "FileManager.h"
+
+#include "AppError.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
+
+bool statFollowing(const QString &path, struct stat &info)
+{
+    return ::stat(encoded(path).constData(), &info) == 0;
+}
+
+// Closes a descriptor when the scope ends, whichever way it ends.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) { }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    [[nodiscard]] int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::vector<FileManager::Entry> FileManager::contentsOfDirectory(const QString &path) const
+{
+    DIR *directory = ::opendir(encoded(path).constData());
+    if (!directory)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot list"), path);
+    std::vector<Entry> entries;
+    const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    errno = 0;
+    while (const dirent *item = ::readdir(directory)) {
+        const QString name = QFile::decodeName(item->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        Entry entry;
+        entry.name = name;
+        entry.path = prefix + name;
+        entry.isHidden = name.startsWith(QLatin1Char('.'));
+        struct stat info {};
+        if (statFollowing(entry.path, info)) {
+            entry.isRegularFile = S_ISREG(info.st_mode);
+            entry.isDirectory = S_ISDIR(info.st_mode);
+        }
+        entries.push_back(std::move(entry));
+        errno = 0;
+    }
+    const int readError = errno;
+    ::closedir(directory);
+    if (readError != 0)
+        throw FileSystemError(readError, QStringLiteral("Cannot list"), path);
+    return entries;
+}
+
+bool FileManager::exists(const QString &path) const
+{
+    struct stat info {};
+    return statFollowing(path, info);
+}
+
+bool FileManager::isDirectory(const QString &path) const
+{
+    struct stat info {};
+    return statFollowing(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool FileManager::isRegularFile(const QString &path) const
+{
+    struct stat info {};
+    return statFollowing(path, info) && S_ISREG(info.st_mode);
+}
+
+bool FileManager::isExecutableByUser(const QString &path) const
+{
+    return ::access(encoded(path).constData(), X_OK) == 0;
+}
+
+std::optional<QDateTime> FileManager::creationDate(const QString &path) const
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    if (const QDateTime birth = info.birthTime().toUTC(); birth.isValid())
+        return birth;
+    if (const QDateTime modified = info.lastModified().toUTC(); modified.isValid())
+        return modified;
+    return std::nullopt;
+}
+
+QByteArray FileManager::readRegularFile(const QString &path, qint64 maxBytes) const
+{
+    // O_NONBLOCK keeps open() from waiting for a FIFO writer; the type check follows.
+    const Descriptor fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
+    if (!S_ISREG(info.st_mode))
+        throw FileSystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, QStringLiteral("Cannot read"), path);
+    QByteArray contents;
+    char buffer[65536];
+    while (contents.size() < maxBytes) {
+        const qint64 wanted = std::min<qint64>(sizeof buffer, maxBytes - contents.size());
+        const ssize_t got = ::read(fd.get(), buffer, static_cast<size_t>(wanted));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
+        }
+        if (got == 0)
+            break;
+        contents.append(buffer, got);
+    }
+    return contents;
+}
+
+void FileManager::writeFileAtomically(const QString &path, const QByteArray &contents) const
+{
+    QSaveFile file(path);
+    // QSaveFile reports Qt texts only; errno still holds the cause of the last failed call.
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path);
+    if (file.write(contents) != contents.size())
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path);
+    if (!file.commit())
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path);
+}
+
+void FileManager::moveItem(const QString &from, const QString &to) const
+{
+    const QByteArray source = encoded(from);
+    const QByteArray target = encoded(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot move"), from);
+    // File systems without RENAME_NOREPLACE: link() also refuses an existing target.
+    if (::link(source.constData(), target.constData()) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot move"), from);
+    if (::unlink(source.constData()) != 0) {
+        const int error = errno;
+        ::unlink(target.constData());
+        throw FileSystemError(error, QStringLiteral("Cannot move"), from);
+    }
+}
+
+void FileManager::copyItem(const QString &from, const QString &to) const
+{
+    const Descriptor source(::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot copy"), from);
+    struct stat info {};
+    if (::fstat(source.get(), &info) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot copy"), from);
+    const mode_t mode = info.st_mode & 07777;
+    // Created with the source's mode from the start, so a private key is never readable by others.
+    const Descriptor target(::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0700));
+    if (target.get() < 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot copy to"), to);
+    const auto fail = [&](int error) {
+        ::unlink(encoded(to).constData());
+        throw FileSystemError(error, QStringLiteral("Cannot copy to"), to);
+    };
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        if (got == 0)
+            break;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(target.get(), buffer + written, static_cast<size_t>(got - written));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno);
+            }
+            written += put;
+        }
+    }
+    if (::fchmod(target.get(), mode) != 0)
+        fail(errno);
+}
+
+void FileManager::removeItem(const QString &path) const
+{
+    if (::unlink(encoded(path).constData()) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot remove"), path);
+}
+
+void FileManager::createDirectory(const QString &path, mode_t mode, bool withIntermediates) const
+{
+    if (withIntermediates) {
+        const QString parent = QFileInfo(path).path();
+        if (parent != path && !parent.isEmpty() && !isDirectory(parent))
+            createDirectory(parent, mode, true);
+    }
+    if (::mkdir(encoded(path).constData(), mode) != 0) {
+        if (withIntermediates && errno == EEXIST && isDirectory(path))
+            return;
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create folder"), path);
+    }
+    // mkdir applies the umask; the mode asked for is the mode wanted.
+    setPermissions(path, mode);
+}
+
+void FileManager::setPermissions(const QString &path, mode_t mode) const
+{
+    if (::chmod(encoded(path).constData(), mode) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot set permissions of"), path);
+}
+
+} // namespace velmora

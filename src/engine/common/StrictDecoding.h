@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// UTF-8 that fails on any invalid sequence instead of substituting U+FFFD. A byte-order mark
+// is kept as U+FEFF so that nothing is lost.
+[[nodiscard]] std::optional<QString> decodeUtf8Strict(const QByteArray &bytes);
+
+// Standard base64 (RFC 4648 alphabet, padding required); any other character, white space
+// included, fails.
+[[nodiscard]] std::optional<QByteArray> decodeBase64Strict(const QString &text);
+[[nodiscard]] std::optional<QByteArray> decodeBase64Strict(const QByteArray &ascii);
+
+} // namespace velmora

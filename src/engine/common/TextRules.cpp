@@ -1,0 +1,165 @@
+#include "TextRules.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QTextBoundaryFinder>
+
+namespace velmora::text {
+
+namespace {
+
+QLocale collationLocale()
+{
+    const QLocale system = QLocale::system();
+    // Qt's C-locale collator ignores numeric mode, so "key10" would sort before "key9".
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return system;
+}
+
+QCollator &collator(Qt::CaseSensitivity sensitivity)
+{
+    thread_local QCollator insensitive = [] {
+        QCollator c(collationLocale());
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    thread_local QCollator sensitive = [] {
+        QCollator c(collationLocale());
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    return sensitivity == Qt::CaseInsensitive ? insensitive : sensitive;
+}
+
+int sign(int value) { return (value > 0) - (value < 0); }
+
+} // namespace
+
+int localizedStandardCompare(const QString &a, const QString &b)
+{
+    if (const int primary = collator(Qt::CaseInsensitive).compare(a, b))
+        return sign(primary);
+    if (const int byCase = collator(Qt::CaseSensitive).compare(a, b))
+        return sign(byCase);
+    return sign(a.compare(b));
+}
+
+QStringList graphemeClusters(const QString &text)
+{
+    QStringList clusters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype end = finder.position();
+        clusters.append(text.mid(start, end - start));
+        start = end;
+    }
+    return clusters;
+}
+
+bool canonicallyEqual(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    return a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+}
+
+QString lowercased(const QString &text) { return text.toLower(); }
+
+bool isWhitespace(char32_t c)
+{
+    return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
+}
+
+bool isNewline(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isWhitespaceOrNewline(char32_t c)
+{
+    if (c >= 0x09 && c <= 0x0D)
+        return true;
+    if (c == 0x85)
+        return true;
+    const auto category = QChar::category(c);
+    return category == QChar::Separator_Space || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph;
+}
+
+namespace {
+
+// All characters of these sets are in the BMP, so trimming by UTF-16 unit is exact.
+template<typename Predicate>
+QString trimmedBy(const QString &text, Predicate isTrimmed)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmed(text.at(begin).unicode()))
+        ++begin;
+    while (end > begin && isTrimmed(text.at(end - 1).unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+QString trimmedWhitespace(const QString &text) { return trimmedBy(text, isWhitespace); }
+
+QString trimmedWhitespaceAndNewlines(const QString &text)
+{
+    return trimmedBy(text, isWhitespaceOrNewline);
+}
+
+bool containsWhitespaceOrNewline(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return isWhitespaceOrNewline(c.unicode()); });
+}
+
+QStringList nonEmptyLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!isNewline(c))
+            continue;
+        if (i > start)
+            lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QStringList splitAtSpaces(const QString &text)
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QStringList splitAtWhitespace(const QString &text)
+{
+    QStringList pieces;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool separator = i == text.size() || isWhitespaceOrNewline(text.at(i).unicode());
+        if (separator) {
+            if (start >= 0)
+                pieces.append(text.mid(start, i - start));
+            start = -1;
+        } else if (start < 0) {
+            start = i;
+        }
+    }
+    return pieces;
+}
+
+} // namespace velmora::text

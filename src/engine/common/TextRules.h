@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora::text {
+
+// Finder-style ordering: case-insensitive, digit runs by value, the user's locale (en_US when the
+// locale is C/POSIX). Only identical texts compare equal. Returns <0, 0 or >0.
+[[nodiscard]] int localizedStandardCompare(const QString &a, const QString &b);
+
+// Extended grapheme clusters: what a user perceives as one character ("\r\n" is one).
+[[nodiscard]] QStringList graphemeClusters(const QString &text);
+
+// Unicode canonical equivalence ("é" precomposed equals "e" + combining accent).
+[[nodiscard]] bool canonicallyEqual(const QString &a, const QString &b);
+
+// Unicode default lower-case mapping, independent of the locale.
+[[nodiscard]] QString lowercased(const QString &text);
+
+// White space: Unicode space separators (Zs) and TAB.
+[[nodiscard]] bool isWhitespace(char32_t c);
+// White space and line breaks: Zs, Zl, Zp, U+0009…U+000D and U+0085.
+[[nodiscard]] bool isWhitespaceOrNewline(char32_t c);
+// Line breaks: U+000A…U+000D, U+0085, U+2028, U+2029.
+[[nodiscard]] bool isNewline(char32_t c);
+
+[[nodiscard]] QString trimmedWhitespace(const QString &text);
+[[nodiscard]] QString trimmedWhitespaceAndNewlines(const QString &text);
+[[nodiscard]] bool containsWhitespaceOrNewline(const QString &text);
+
+// Splits at LF, VT, FF, CR, CR LF (one break), NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR,
+// dropping empty lines. Lines are not trimmed.
+[[nodiscard]] QStringList nonEmptyLines(const QString &text);
+
+// Splits at U+0020 only, dropping empty pieces; a tab is an ordinary character.
+[[nodiscard]] QStringList splitAtSpaces(const QString &text);
+
+// Splits at any white space or line break, dropping empty pieces.
+[[nodiscard]] QStringList splitAtWhitespace(const QString &text);
+
+} // namespace velmora::text

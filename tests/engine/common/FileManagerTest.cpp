@@ -1,0 +1,67 @@
+#include "common/AppError.h"
+#include "common/FileManager.h"
+
+#include "TempWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace velmora;
+
+TEST(FileManager, MoveAndCopyNeverReplaceAnExistingTarget)
+{
+    test::TempWorkspace workspace;
+    const FileManager files;
+    workspace.write("a", "first");
+    workspace.write("b", "second");
+    EXPECT_THROW(files.moveItem(workspace.filePath("a"), workspace.filePath("b")), FileSystemError);
+    EXPECT_THROW(files.copyItem(workspace.filePath("a"), workspace.filePath("b")), FileSystemError);
+    EXPECT_EQ(workspace.read("a"), "first");
+    EXPECT_EQ(workspace.read("b"), "second");
+
+    files.moveItem(workspace.filePath("a"), workspace.filePath("c"));
+    EXPECT_FALSE(workspace.exists("a"));
+    EXPECT_EQ(workspace.read("c"), "first");
+}
+
+TEST(FileManager, CopyKeepsAPrivateFileMode)
+{
+    test::TempWorkspace workspace;
+    const FileManager files;
+    workspace.write("key", "secret", 0600);
+    files.copyItem(workspace.filePath("key"), workspace.filePath("key-copy"));
+    EXPECT_EQ(workspace.mode("key-copy"), 0600u);
+    EXPECT_EQ(workspace.read("key-copy"), "secret");
+}
+
+TEST(FileManager, ReadingAFifoFailsAtOnceInsteadOfBlocking)
+{
+    test::TempWorkspace workspace;
+    const FileManager files;
+    const QString fifo = workspace.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_THROW((void)files.readRegularFile(fifo, 1024), FileSystemError);
+    EXPECT_FALSE(files.isRegularFile(fifo));
+}
+
+TEST(FileManager, ReadingStopsAtTheLimit)
+{
+    test::TempWorkspace workspace;
+    const FileManager files;
+    workspace.write("big", QByteArray(100000, 'x'));
+    EXPECT_EQ(files.readRegularFile(workspace.filePath("big"), 1000).size(), 1000);
+}
+
+TEST(FileManager, FailuresCarryTheSystemText)
+{
+    const FileManager files;
+    try {
+        (void)files.contentsOfDirectory("/nonexistent-velmora");
+        FAIL() << "listing a missing folder succeeded";
+    } catch (const FileSystemError &error) {
+        EXPECT_EQ(error.errorNumber(), ENOENT);
+        EXPECT_TRUE(error.description().contains("No such file or directory")) << error.description().toStdString();
+    }
+}

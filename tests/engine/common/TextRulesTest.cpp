@@ -1,0 +1,68 @@
+#include "common/TextRules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace velmora;
+
+TEST(TextRules, FinderOrderComparesDigitRunsByValueAndIgnoresCase)
+{
+    struct Case {
+        QString a;
+        QString b;
+        int expected;
+    };
+    const Case cases[] = {
+        { "key9", "Key10", -1 },
+        { "key2", "key10", -1 },
+        { "id_rsa", "ID_RSA2", -1 },
+        { "alpha", "Beta", -1 },
+        { "same", "same", 0 },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(text::localizedStandardCompare(c.a, c.b), c.expected) << c.a.toStdString() << " vs " << c.b.toStdString();
+        EXPECT_EQ(text::localizedStandardCompare(c.b, c.a), -c.expected) << c.b.toStdString() << " vs " << c.a.toStdString();
+    }
+}
+
+TEST(TextRules, OnlyIdenticalTextsCompareEqual)
+{
+    EXPECT_NE(text::localizedStandardCompare("Key", "key"), 0);
+    EXPECT_NE(text::localizedStandardCompare("key01", "key1"), 0);
+    EXPECT_EQ(text::localizedStandardCompare("Key", "key"), -text::localizedStandardCompare("key", "Key"));
+}
+
+TEST(TextRules, GraphemeClustersKeepCrLfAndCombiningMarksTogether)
+{
+    const QStringList clusters = text::graphemeClusters(QString::fromUtf8("a\r\ne\u0301"));
+    ASSERT_EQ(clusters.size(), 3);
+    EXPECT_EQ(clusters.at(1), QStringLiteral("\r\n"));
+    EXPECT_EQ(clusters.at(2), QString::fromUtf8("e\u0301"));
+}
+
+TEST(TextRules, CanonicalEquivalenceMatchesComposedAndDecomposedForms)
+{
+    EXPECT_TRUE(text::canonicallyEqual(QString::fromUtf8("\u00e9"), QString::fromUtf8("e\u0301")));
+    EXPECT_FALSE(text::canonicallyEqual(QStringLiteral("e"), QString::fromUtf8("\u00e9")));
+}
+
+TEST(TextRules, TrimmingUsesTheWhitespaceAndNewlineSet)
+{
+    EXPECT_EQ(text::trimmedWhitespaceAndNewlines(QString::fromUtf8("\u00a0\t key \r\n\u2028\u0085")), QStringLiteral("key"));
+    EXPECT_EQ(text::trimmedWhitespace(QStringLiteral(" \tkey\n")), QStringLiteral("key\n"));
+    EXPECT_TRUE(text::trimmedWhitespaceAndNewlines(QStringLiteral(" \v\f ")).isEmpty());
+}
+
+TEST(TextRules, LinesSplitAtEveryBreakAndDropEmptyOnes)
+{
+    const QStringList lines = text::nonEmptyLines(QString::fromUtf8("a\r\nb\rc\n\nd\u2028e\u0085f\vg\fh\u2029"));
+    EXPECT_EQ(lines, (QStringList { "a", "b", "c", "d", "e", "f", "g", "h" }));
+    EXPECT_EQ(text::nonEmptyLines(QStringLiteral("  \n")), QStringList { "  " });
+}
+
+TEST(TextRules, SpaceSplittingTreatsTabsAsOrdinaryCharacters)
+{
+    EXPECT_EQ(text::splitAtSpaces(QStringLiteral("  a\tb  c ")), (QStringList { "a\tb", "c" }));
+    EXPECT_EQ(text::splitAtWhitespace(QStringLiteral("  a\tb  c\r\n")), (QStringList { "a", "b", "c" }));
+}
