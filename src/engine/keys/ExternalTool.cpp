@@ -16,15 +16,6 @@ QString rawValue(ExternalTool tool)
     Q_UNREACHABLE();
 }
 
-std::optional<ExternalTool> externalToolFromRaw(const QString &raw)
-{
-    for (const ExternalTool tool : allExternalTools) {
-        if (rawValue(tool) == raw)
-            return tool;
-    }
-    return std::nullopt;
-}
-
 QString defaultPath(ExternalTool tool)
 {
     switch (tool) {

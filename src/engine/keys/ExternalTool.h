@@ -1,8 +1,9 @@
 #pragma once
 
+#include "common/Enumeration.h"
+
 #include <QString>
 
-#include <array>
 #include <optional>
 
 namespace velmora {
@@ -10,10 +11,10 @@ namespace velmora {
 // External tools whose path the user can choose.
 enum class ExternalTool { sshKeygen };
 
-inline constexpr std::array<ExternalTool, 1> allExternalTools { ExternalTool::sshKeygen };
+template<>
+inline constexpr auto allCases<ExternalTool> = std::array { ExternalTool::sshKeygen };
 
 [[nodiscard]] QString rawValue(ExternalTool tool);
-[[nodiscard]] std::optional<ExternalTool> externalToolFromRaw(const QString &raw);
 [[nodiscard]] QString defaultPath(ExternalTool tool);
 
 // Whether the configured ssh-keygen can be used; every case carries the normalised path.
