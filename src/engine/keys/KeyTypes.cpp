@@ -1,0 +1,206 @@
+#include "KeyTypes.h"
+
+#include "common/TextRules.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+QString rawValue(SSHKeyKind kind)
+{
+    switch (kind) {
+    case SSHKeyKind::completePair:
+        return QStringLiteral("completePair");
+    case SSHKeyKind::privateKey:
+        return QStringLiteral("privateKey");
+    case SSHKeyKind::publicKey:
+        return QStringLiteral("publicKey");
+    }
+    Q_UNREACHABLE();
+}
+
+QString rawValue(SSHKeyListKind kind)
+{
+    switch (kind) {
+    case SSHKeyListKind::completePairs:
+        return QStringLiteral("completePairs");
+    case SSHKeyListKind::otherKeys:
+        return QStringLiteral("otherKeys");
+    }
+    Q_UNREACHABLE();
+}
+
+QString rawValue(SSHKeySortOrder order)
+{
+    switch (order) {
+    case SSHKeySortOrder::nameAscending:
+        return QStringLiteral("nameAscending");
+    case SSHKeySortOrder::nameDescending:
+        return QStringLiteral("nameDescending");
+    case SSHKeySortOrder::createdAscending:
+        return QStringLiteral("createdAscending");
+    case SSHKeySortOrder::createdDescending:
+        return QStringLiteral("createdDescending");
+    }
+    Q_UNREACHABLE();
+}
+
+QString title(SSHKeySortOrder order)
+{
+    switch (order) {
+    case SSHKeySortOrder::nameAscending:
+        return QStringLiteral("Name A-Z");
+    case SSHKeySortOrder::nameDescending:
+        return QStringLiteral("Name Z-A");
+    case SSHKeySortOrder::createdAscending:
+        return QStringLiteral("Created Oldest First");
+    case SSHKeySortOrder::createdDescending:
+        return QStringLiteral("Created Newest First");
+    }
+    Q_UNREACHABLE();
+}
+
+QString rawValue(SSHKeyGenerationType type)
+{
+    switch (type) {
+    case SSHKeyGenerationType::ed25519:
+        return QStringLiteral("ed25519");
+    case SSHKeyGenerationType::rsa:
+        return QStringLiteral("rsa");
+    case SSHKeyGenerationType::ecdsa:
+        return QStringLiteral("ecdsa");
+    }
+    Q_UNREACHABLE();
+}
+
+QString title(SSHKeyGenerationType type)
+{
+    switch (type) {
+    case SSHKeyGenerationType::ed25519:
+        return QStringLiteral("ED25519");
+    case SSHKeyGenerationType::rsa:
+        return QStringLiteral("RSA 4096");
+    case SSHKeyGenerationType::ecdsa:
+        return QStringLiteral("ECDSA P-256");
+    }
+    Q_UNREACHABLE();
+}
+
+QString sshKeygenType(SSHKeyGenerationType type) { return rawValue(type); }
+
+std::optional<int> bitCount(SSHKeyGenerationType type)
+{
+    switch (type) {
+    case SSHKeyGenerationType::ed25519:
+        return std::nullopt;
+    case SSHKeyGenerationType::rsa:
+        return 4096;
+    case SSHKeyGenerationType::ecdsa:
+        return 256;
+    }
+    Q_UNREACHABLE();
+}
+
+QString defaultFileName(SSHKeyGenerationType type)
+{
+    return QStringLiteral("id_") + sshKeygenType(type);
+}
+
+QString SSHKeyItem::defaultRenameName() const
+{
+    const QLatin1String suffix(".pub");
+    if (kind == SSHKeyKind::publicKey && name.endsWith(suffix))
+        return name.chopped(suffix.size());
+    return name;
+}
+
+QString SSHKeyItem::defaultDuplicateName() const { return defaultRenameName() + QStringLiteral("-copy"); }
+
+bool SSHKeyItem::canUseReplacementName(const QString &proposedName) const
+{
+    const QString trimmed = text::trimmedWhitespaceAndNewlines(proposedName);
+    return !trimmed.isEmpty() && !text::canonicallyEqual(trimmed, defaultRenameName())
+        && !trimmed.contains(QLatin1Char('/')) && !trimmed.contains(QLatin1Char(':'))
+        && trimmed != QLatin1String(".") && trimmed != QLatin1String("..");
+}
+
+bool SSHKeyItem::fuzzyMatch(const QString &query, const QString &text)
+{
+    if (query.isEmpty())
+        return true;
+    const QStringList wanted = text::graphemeClusters(text::lowercased(query));
+    const QStringList candidate = text::graphemeClusters(text::lowercased(text));
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < candidate.size() && found < wanted.size(); ++i) {
+        if (text::canonicallyEqual(wanted.at(found), candidate.at(i)))
+            ++found;
+    }
+    return found == wanted.size();
+}
+
+namespace {
+
+bool canonicallyEqual(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    return a.has_value() == b.has_value() && (!a || text::canonicallyEqual(*a, *b));
+}
+
+// Equal texts under canonical equivalence have the same decomposed form, so hash that.
+size_t hashCanonical(const QString &text, size_t seed)
+{
+    return qHash(text.normalized(QString::NormalizationForm_D), seed);
+}
+
+size_t hashCanonical(const std::optional<QString> &text, size_t seed)
+{
+    seed = qHashMulti(seed, text.has_value());
+    return text ? hashCanonical(*text, seed) : seed;
+}
+
+} // namespace
+
+bool operator==(const SSHKeyItem &a, const SSHKeyItem &b)
+{
+    return text::canonicallyEqual(a.id, b.id) && text::canonicallyEqual(a.name, b.name)
+        && canonicallyEqual(a.publicKeyPath, b.publicKeyPath) && canonicallyEqual(a.privateKeyPath, b.privateKeyPath)
+        && text::canonicallyEqual(a.filePath, b.filePath) && a.kind == b.kind && text::canonicallyEqual(a.type, b.type)
+        && text::canonicallyEqual(a.fingerprint, b.fingerprint) && text::canonicallyEqual(a.comment, b.comment)
+        && a.createdAt == b.createdAt && a.isPassphraseProtected == b.isPassphraseProtected;
+}
+
+size_t qHash(const SSHKeyItem &item, size_t seed)
+{
+    seed = hashCanonical(item.id, seed);
+    seed = hashCanonical(item.name, seed);
+    seed = hashCanonical(item.publicKeyPath, seed);
+    seed = hashCanonical(item.privateKeyPath, seed);
+    seed = hashCanonical(item.filePath, seed);
+    seed = qHash(rawValue(item.kind), seed);
+    seed = hashCanonical(item.type, seed);
+    seed = hashCanonical(item.fingerprint, seed);
+    seed = hashCanonical(item.comment, seed);
+    // Equality compares instants, whatever time zone a date carries.
+    seed = qHashMulti(seed, item.createdAt.isValid(), item.createdAt.isValid() ? item.createdAt.toMSecsSinceEpoch() : 0);
+    return qHashMulti(seed, item.isPassphraseProtected);
+}
+
+QList<SSHKeyItem> sortedBy(QList<SSHKeyItem> items, SSHKeySortOrder order)
+{
+    const auto comesBefore = [order](const SSHKeyItem &a, const SSHKeyItem &b) {
+        switch (order) {
+        case SSHKeySortOrder::nameAscending:
+            return text::localizedStandardCompare(a.name, b.name) < 0;
+        case SSHKeySortOrder::nameDescending:
+            return text::localizedStandardCompare(a.name, b.name) > 0;
+        case SSHKeySortOrder::createdAscending:
+            return a.createdAt < b.createdAt;
+        case SSHKeySortOrder::createdDescending:
+            return a.createdAt > b.createdAt;
+        }
+        Q_UNREACHABLE();
+    };
+    std::stable_sort(items.begin(), items.end(), comesBefore);
+    return items;
+}
+
+} // namespace velmora
