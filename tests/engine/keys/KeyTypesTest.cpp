@@ -1,5 +1,7 @@
 #include "keys/KeyTypes.h"
 
+#include "QtPrinters.h"
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
