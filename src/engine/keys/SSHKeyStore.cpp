@@ -1,0 +1,148 @@
+#include "SSHKeyStore.h"
+
+#include "common/FileManager.h"
+#include "common/Paths.h"
+#include "keys/KeyFileRecognition.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace velmora {
+
+namespace {
+
+const QLatin1String publicKeySuffix(".pub");
+
+QString fileName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// The path extension, compared case-sensitively: "id_rsa.PUB" is not a public key file by name.
+bool hasPublicKeyExtension(const QString &name)
+{
+    return name.size() > publicKeySuffix.size() && name.endsWith(publicKeySuffix);
+}
+
+} // namespace
+
+SSHKeyStore::SSHKeyStore(std::shared_ptr<const FileManager> fileManager, QString sshKeygenPath)
+    : fileManager_(std::move(fileManager))
+    , sshKeygenPath_(std::move(sshKeygenPath))
+{
+    Q_ASSERT(fileManager_);
+}
+
+SSHKeyStore SSHKeyStore::updatingSSHKeygenPath(QString sshKeygenPath) const
+{
+    return SSHKeyStore(fileManager_, std::move(sshKeygenPath));
+}
+
+SSHKeyInventory SSHKeyStore::loadKeys(const QString &directoryPath) const
+{
+    const QString directory = expandedDirectoryPath(directoryPath);
+    // Only regular files (after links) are candidates: a FIFO or device node must never be read.
+    std::vector<FileManager::Entry> files;
+    for (FileManager::Entry &entry : fileManager_->contentsOfDirectory(directory)) {
+        if (!entry.isHidden && entry.isRegularFile)
+            files.push_back(std::move(entry));
+    }
+
+    SSHKeyInventory inventory;
+    QSet<QString> pairedPaths;
+    for (const FileManager::Entry &file : files) {
+        if (hasPublicKeyExtension(file.name))
+            continue;
+        // The public key is looked up on disk, so it need not have been listed.
+        const QString publicKeyPath = file.path + publicKeySuffix;
+        if (auto pair = completePairItem(file.path, publicKeyPath)) {
+            inventory.completePairs.append(std::move(*pair));
+            pairedPaths.insert(file.path);
+            pairedPaths.insert(publicKeyPath);
+        }
+    }
+    for (const FileManager::Entry &file : files) {
+        if (pairedPaths.contains(file.path))
+            continue;
+        if (auto key = standaloneKeyItem(file.path))
+            inventory.otherKeys.append(std::move(*key));
+    }
+    return inventory;
+}
+
+QString SSHKeyStore::expandedDirectoryPath(const QString &directoryPath)
+{
+    QString expanded = paths::expandTilde(directoryPath);
+    if (!QDir::isAbsolutePath(expanded))
+        expanded = QDir::current().absoluteFilePath(expanded);
+    while (expanded.size() > 1 && expanded.endsWith(QLatin1Char('/')))
+        expanded.chop(1);
+    return expanded;
+}
+
+std::optional<SSHKeyItem> SSHKeyStore::completePairItem(const QString &privateKeyPath,
+                                                        const QString &publicKeyPath) const
+{
+    const auto privateKey = keyfiles::readPrivateKeyMetadata(*fileManager_, privateKeyPath);
+    if (!privateKey)
+        return std::nullopt;
+    const auto publicKey = keyfiles::readPublicKey(*fileManager_, publicKeyPath);
+    if (!publicKey)
+        return std::nullopt;
+    // The pair shows the public key's algorithm and the private key file's protection.
+    return SSHKeyItem {
+        .id = privateKeyPath,
+        .name = fileName(privateKeyPath),
+        .publicKeyPath = publicKeyPath,
+        .privateKeyPath = privateKeyPath,
+        .filePath = privateKeyPath,
+        .kind = SSHKeyKind::completePair,
+        .type = keyfiles::displayName(publicKey->type),
+        .fingerprint = publicKey->fingerprint,
+        .comment = publicKey->comment,
+        .createdAt = creationDate(privateKeyPath),
+        .isPassphraseProtected = privateKey->isPassphraseProtected,
+    };
+}
+
+std::optional<SSHKeyItem> SSHKeyStore::standaloneKeyItem(const QString &path) const
+{
+    if (hasPublicKeyExtension(fileName(path))) {
+        if (const auto publicKey = keyfiles::readPublicKey(*fileManager_, path)) {
+            return SSHKeyItem {
+                .id = path,
+                .name = fileName(path),
+                .publicKeyPath = path,
+                .privateKeyPath = std::nullopt,
+                .filePath = path,
+                .kind = SSHKeyKind::publicKey,
+                .type = keyfiles::displayName(publicKey->type),
+                .fingerprint = publicKey->fingerprint,
+                .comment = publicKey->comment,
+                .createdAt = creationDate(path),
+                .isPassphraseProtected = false,
+            };
+        }
+    }
+    // A ".pub" file that holds no valid public key may still be a private key.
+    if (const auto privateKey = keyfiles::readPrivateKeyMetadata(*fileManager_, path)) {
+        return SSHKeyItem {
+            .id = path,
+            .name = fileName(path),
+            .publicKeyPath = std::nullopt,
+            .privateKeyPath = path,
+            .filePath = path,
+            .kind = SSHKeyKind::privateKey,
+            .type = privateKey->type,
+            .fingerprint = QStringLiteral("Unavailable"),
+            .comment = QStringLiteral("No public key"),
+            .createdAt = creationDate(path),
+            .isPassphraseProtected = privateKey->isPassphraseProtected,
+        };
+    }
+    return std::nullopt;
+}
+
+QDateTime SSHKeyStore::creationDate(const QString &path) const
+{
+    return fileManager_->creationDate(path).value_or(QDateTime::currentDateTimeUtc());
+}
+
+} // namespace velmora
