@@ -11,14 +11,11 @@ namespace velmora {
 
 namespace {
 
-const QLatin1String publicKeySuffix(".pub");
-
-QString fileName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
 // The path extension, compared case-sensitively: "id_rsa.PUB" is not a public key file by name.
 bool hasPublicKeyExtension(const QString &name)
 {
-    return name.size() > publicKeySuffix.size() && name.endsWith(publicKeySuffix);
+    const QLatin1String suffix(".pub");
+    return name.size() > suffix.size() && name.endsWith(suffix);
 }
 
 } // namespace
@@ -34,6 +31,8 @@ SSHKeyStore SSHKeyStore::updatingSSHKeygenPath(QString sshKeygenPath) const
 {
     return SSHKeyStore(fileManager_, std::move(sshKeygenPath));
 }
+
+QString SSHKeyStore::fileName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 SSHKeyInventory SSHKeyStore::loadKeys(const QString &directoryPath) const
 {

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -22,6 +24,14 @@ struct SSHKeyInventory {
     friend bool operator==(const SSHKeyInventory &, const SSHKeyInventory &) = default;
 };
 
+// Where a rename put the key's files.
+struct SSHKeyRenameResult {
+    QString primaryPath;                 // the item's new id and filePath
+    QMap<QString, QString> renamedPaths; // every file's old path to its new one, unchanged ones included
+
+    friend bool operator==(const SSHKeyRenameResult &, const SSHKeyRenameResult &) = default;
+};
+
 // Reads and changes the key files of a workspace folder. A plain value without state between
 // calls: every operation reads the disk anew and blocks its caller, so it runs only on the key
 // storage executor. Every file-system call goes through the file manager.
@@ -37,9 +47,48 @@ public:
     // fails with FileSystemError; files that are not keys are skipped without a message.
     [[nodiscard]] SSHKeyInventory loadKeys(const QString &directoryPath) const;
 
+    // Removes the item's files (a pair's private key first) and stops at the first failure;
+    // files that are already gone are skipped.
+    void deleteKey(const SSHKeyItem &item) const;
+
+    // Rewrites the public key file as its first line's type and key and the new comment (line
+    // feeds become spaces); later lines are dropped. The private key is not touched.
+    void updateComment(const SSHKeyItem &item, const QString &comment) const;
+
+    // Renames or copies every file of the item to the new name (a lone public key keeps its
+    // ".pub"). Existing files are never replaced; a failure midway undoes the steps before it.
+    [[nodiscard]] SSHKeyRenameResult rename(const SSHKeyItem &item, const QString &newName) const;
+    // Returns the path of the new primary file.
+    [[nodiscard]] QString duplicate(const SSHKeyItem &item, const QString &newName) const;
+
+    // The base name, or the base name with "_1", "_2", … appended, whichever is the first whose
+    // key file and ".pub" file are both free.
+    [[nodiscard]] QString availableKeyName(const QString &baseName, const QString &directoryPath) const;
+    // Names of the visible files (not folders) directly inside the folder.
+    [[nodiscard]] QSet<QString> existingKeyFileNames(const QString &directoryPath) const;
+
 private:
+    static constexpr QLatin1String publicKeySuffix { ".pub" };
+    [[nodiscard]] static QString fileName(const QString &path);
+
     // The folder with "~" expanded, absolute, without a trailing slash.
     [[nodiscard]] static QString expandedDirectoryPath(const QString &directoryPath);
+
+    // Trimmed; empty, "/" or ":" inside, "." and ".." refused.
+    [[nodiscard]] static QString normalizedKeyName(const QString &name);
+    // As normalizedKeyName, and a name ending with ".pub" is refused too.
+    [[nodiscard]] static QString normalizedGeneratedKeyName(const QString &name);
+    // Line feeds become spaces; trimmed.
+    [[nodiscard]] static QString normalizedKeyComment(const QString &comment);
+
+    struct FileMoves {
+        QStringList sources;
+        QStringList targets; // corresponding by position
+        QString targetPrimaryPath;
+    };
+    [[nodiscard]] static FileMoves fileMoves(const SSHKeyItem &item, const QString &newName);
+    enum class TargetRule { mayBeItsSource, mustBeFree };
+    void validateTargets(const FileMoves &moves, TargetRule rule) const;
 
     [[nodiscard]] std::optional<SSHKeyItem> completePairItem(const QString &privateKeyPath,
                                                              const QString &publicKeyPath) const;

@@ -1,0 +1,210 @@
+#include "SSHKeyStore.h"
+
+#include "common/AppError.h"
+#include "common/FileManager.h"
+#include "common/StrictDecoding.h"
+#include "common/TextRules.h"
+#include "keys/KeyFileRecognition.h"
+
+#include <QSet>
+
+namespace velmora {
+
+namespace {
+
+QString siblingPath(const QString &path, const QString &name)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? name : path.left(slash + 1) + name;
+}
+
+// A pair's private key first, then its public key; any other item's one file.
+QStringList filesOf(const SSHKeyItem &item)
+{
+    if (item.kind != SSHKeyKind::completePair)
+        return { item.filePath };
+    QStringList paths;
+    if (item.privateKeyPath)
+        paths << *item.privateKeyPath;
+    if (item.publicKeyPath)
+        paths << *item.publicKeyPath;
+    return paths;
+}
+
+} // namespace
+
+QString SSHKeyStore::normalizedKeyName(const QString &name)
+{
+    const QString trimmed = text::trimmedWhitespaceAndNewlines(name);
+    if (trimmed.isEmpty())
+        throw SSHKeyStoreError::emptyKeyName();
+    if (trimmed.contains(QLatin1Char('/')) || trimmed.contains(QLatin1Char(':')) || trimmed == QLatin1String(".")
+        || trimmed == QLatin1String(".."))
+        throw SSHKeyStoreError::invalidKeyName();
+    return trimmed;
+}
+
+QString SSHKeyStore::normalizedGeneratedKeyName(const QString &name)
+{
+    QString normalized = normalizedKeyName(name);
+    // ssh-keygen writes the public key next to it as "<name>.pub".
+    if (normalized.endsWith(publicKeySuffix))
+        throw SSHKeyStoreError::invalidKeyName();
+    return normalized;
+}
+
+QString SSHKeyStore::normalizedKeyComment(const QString &comment)
+{
+    QString joined = comment;
+    joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text::trimmedWhitespaceAndNewlines(joined);
+}
+
+void SSHKeyStore::validateTargets(const FileMoves &moves, TargetRule rule) const
+{
+    const QStringList &sources = moves.sources;
+    const QStringList &targets = moves.targets;
+    if (QSet<QString>(targets.begin(), targets.end()).size() != targets.size())
+        throw SSHKeyStoreError::invalidKeyName();
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        if (!fileManager_->exists(sources.at(i)))
+            throw SSHKeyStoreError::keyFileMissing(sources.at(i));
+        if (rule == TargetRule::mayBeItsSource && targets.at(i) == sources.at(i))
+            continue;
+        if (fileManager_->exists(targets.at(i)))
+            throw SSHKeyStoreError::keyNameAlreadyExists(fileName(targets.at(i)));
+    }
+}
+
+SSHKeyStore::FileMoves SSHKeyStore::fileMoves(const SSHKeyItem &item, const QString &newName)
+{
+    const QString name = normalizedKeyName(newName);
+    FileMoves moves;
+    moves.sources = filesOf(item);
+    if (moves.sources.isEmpty())
+        throw SSHKeyStoreError::noKeyFilesToRename();
+    const bool keepsPublicSuffix = item.kind == SSHKeyKind::publicKey && !name.endsWith(publicKeySuffix);
+    moves.targetPrimaryPath = siblingPath(item.filePath, keepsPublicSuffix ? name + publicKeySuffix : name);
+    if (item.kind == SSHKeyKind::completePair) {
+        if (item.privateKeyPath)
+            moves.targets << moves.targetPrimaryPath;
+        if (item.publicKeyPath)
+            moves.targets << moves.targetPrimaryPath + publicKeySuffix;
+    } else {
+        moves.targets << moves.targetPrimaryPath;
+    }
+    return moves;
+}
+
+void SSHKeyStore::deleteKey(const SSHKeyItem &item) const
+{
+    for (const QString &path : filesOf(item)) {
+        if (fileManager_->exists(path))
+            fileManager_->removeItem(path);
+    }
+}
+
+void SSHKeyStore::updateComment(const SSHKeyItem &item, const QString &comment) const
+{
+    if (!item.publicKeyPath)
+        throw SSHKeyStoreError::commentRequiresPublicKey();
+    const QString &path = *item.publicKeyPath;
+    std::optional<QString> contents;
+    try {
+        const QByteArray bytes = fileManager_->readRegularFile(path, keyfiles::maximumKeyFileSize + 1);
+        if (bytes.size() <= keyfiles::maximumKeyFileSize)
+            contents = decodeUtf8Strict(bytes);
+    } catch (const FileSystemError &) {
+    }
+    if (!contents)
+        throw SSHKeyStoreError::invalidPublicKey();
+    const QStringList lines = text::nonEmptyLines(*contents);
+    const QStringList pieces = lines.isEmpty() ? QStringList() : text::splitAtSpaces(lines.first());
+    if (pieces.size() < 2 || !keyfiles::isSupportedPublicKeyType(pieces.at(0)))
+        throw SSHKeyStoreError::invalidPublicKey();
+
+    QString line = pieces.at(0) + QLatin1Char(' ') + pieces.at(1);
+    if (const QString normalized = normalizedKeyComment(comment); !normalized.isEmpty())
+        line += QLatin1Char(' ') + normalized;
+    line += QLatin1Char('\n');
+    fileManager_->writeFileAtomically(path, line.toUtf8());
+}
+
+SSHKeyRenameResult SSHKeyStore::rename(const SSHKeyItem &item, const QString &newName) const
+{
+    const FileMoves moves = fileMoves(item, newName);
+    validateTargets(moves, TargetRule::mayBeItsSource);
+
+    SSHKeyRenameResult result { moves.targetPrimaryPath, {} };
+    for (qsizetype i = 0; i < moves.sources.size(); ++i)
+        result.renamedPaths.insert(moves.sources.at(i), moves.targets.at(i));
+
+    for (qsizetype i = 0; i < moves.sources.size(); ++i) {
+        if (moves.sources.at(i) == moves.targets.at(i))
+            continue;
+        try {
+            fileManager_->moveItem(moves.sources.at(i), moves.targets.at(i));
+        } catch (...) {
+            // Put back what moved already; the failure itself is what the user needs to see.
+            for (qsizetype j = i - 1; j >= 0; --j) {
+                if (moves.sources.at(j) == moves.targets.at(j) || !fileManager_->exists(moves.targets.at(j)))
+                    continue;
+                try {
+                    fileManager_->moveItem(moves.targets.at(j), moves.sources.at(j));
+                } catch (const FileSystemError &) {
+                }
+            }
+            throw;
+        }
+    }
+    return result;
+}
+
+QString SSHKeyStore::duplicate(const SSHKeyItem &item, const QString &newName) const
+{
+    const FileMoves copies = fileMoves(item, newName);
+    validateTargets(copies, TargetRule::mustBeFree);
+
+    for (qsizetype i = 0; i < copies.sources.size(); ++i) {
+        try {
+            fileManager_->copyItem(copies.sources.at(i), copies.targets.at(i));
+        } catch (...) {
+            for (qsizetype j = i - 1; j >= 0; --j) {
+                if (!fileManager_->exists(copies.targets.at(j)))
+                    continue;
+                try {
+                    fileManager_->removeItem(copies.targets.at(j));
+                } catch (const FileSystemError &) {
+                }
+            }
+            throw;
+        }
+    }
+    return copies.targetPrimaryPath;
+}
+
+QString SSHKeyStore::availableKeyName(const QString &baseName, const QString &directoryPath) const
+{
+    const QString base = normalizedGeneratedKeyName(baseName);
+    const QSet<QString> existing = existingKeyFileNames(directoryPath);
+    const auto isTaken = [&](const QString &name) {
+        return existing.contains(name) || existing.contains(name + publicKeySuffix);
+    };
+    QString candidate = base;
+    for (qint64 number = 1; isTaken(candidate); ++number)
+        candidate = base + QLatin1Char('_') + QString::number(number);
+    return candidate;
+}
+
+QSet<QString> SSHKeyStore::existingKeyFileNames(const QString &directoryPath) const
+{
+    QSet<QString> names;
+    for (const FileManager::Entry &entry : fileManager_->contentsOfDirectory(expandedDirectoryPath(directoryPath))) {
+        // Anything but a folder takes the name, as generation's own existence check sees it.
+        if (!entry.isHidden && !entry.isDirectory && (entry.isRegularFile || fileManager_->exists(entry.path)))
+            names.insert(entry.name);
+    }
+    return names;
+}
+
+} // namespace velmora
