@@ -1,6 +1,7 @@
 #include "FileManager.h"
 
 #include "AppError.h"
+#include "FileDescriptor.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -22,23 +23,6 @@ bool statFollowing(const QString &path, struct stat &info)
 {
     return ::stat(encoded(path).constData(), &info) == 0;
 }
-
-// Closes a descriptor when the scope ends, whichever way it ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) { }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -111,7 +95,7 @@ std::optional<QDateTime> FileManager::creationDate(const QString &path) const
 QByteArray FileManager::readRegularFile(const QString &path, qint64 maxBytes) const
 {
     // O_NONBLOCK keeps open() from waiting for a FIFO writer; the type check follows.
-    const Descriptor fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
     struct stat info {};
@@ -168,7 +152,7 @@ void FileManager::moveItem(const QString &from, const QString &to) const
 
 void FileManager::copyItem(const QString &from, const QString &to) const
 {
-    const Descriptor source(::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor source(::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0)
         throw FileSystemError::fromErrno(QStringLiteral("Cannot copy"), from);
     struct stat info {};
@@ -176,7 +160,7 @@ void FileManager::copyItem(const QString &from, const QString &to) const
         throw FileSystemError::fromErrno(QStringLiteral("Cannot copy"), from);
     const mode_t mode = info.st_mode & 07777;
     // Created with the source's mode from the start, so a private key is never readable by others.
-    const Descriptor target(::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0700));
+    const FileDescriptor target(::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0700));
     if (target.get() < 0)
         throw FileSystemError::fromErrno(QStringLiteral("Cannot copy to"), to);
     const auto fail = [&](int error) {
