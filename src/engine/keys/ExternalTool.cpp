@@ -73,7 +73,11 @@ QString normalizeExecutablePath(const QString &path, const QString &defaultPath)
     const QString expanded = paths::expandTilde(chosen);
     // A file URL is absolute: a relative path is taken from the current folder.
     const QString absolute = QDir::isAbsolutePath(expanded) ? expanded : QDir::current().filePath(expanded);
-    return QDir::cleanPath(absolute);
+    QString cleaned = QDir::cleanPath(absolute);
+    // cleanPath keeps ".." above the root ("/../x"); the root is its own parent.
+    while (cleaned.startsWith(QLatin1String("/..")) && (cleaned.size() == 3 || cleaned.at(3) == QLatin1Char('/')))
+        cleaned.remove(0, 3);
+    return cleaned.isEmpty() ? QStringLiteral("/") : cleaned;
 }
 
 QString displayPath(const QString &path)

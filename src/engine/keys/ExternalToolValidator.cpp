@@ -1,0 +1,142 @@
+#include "ExternalToolValidator.h"
+
+#include "common/AppError.h"
+#include "common/ChildProcess.h"
+#include "common/FileDescriptor.h"
+#include "common/StrictDecoding.h"
+#include "common/TextRules.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+// Never shown: the validator turns every failed probe run into invalidBinary.
+class ExternalToolProbeError : public AppError {
+public:
+    explicit ExternalToolProbeError(QString executablePath)
+        : executablePath_(std::move(executablePath))
+    {
+    }
+    [[nodiscard]] QString description() const override
+    {
+        return QStringLiteral("Timed out while probing ") + executablePath_;
+    }
+
+private:
+    QString executablePath_;
+};
+
+struct ProbeResult {
+    int exitStatus = 0;
+    QString output;
+    QString errorOutput;
+
+    [[nodiscard]] QString combinedOutput() const { return output + QLatin1Char('\n') + errorOutput; }
+};
+
+struct Pipe {
+    FileDescriptor readEnd;
+    FileDescriptor writeEnd;
+};
+
+Pipe makePipe()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create a pipe"), QString());
+    Pipe pipe { FileDescriptor(fds[0]), FileDescriptor(fds[1]) };
+    // Only this side is non-blocking: the child writes as usual.
+    if (::fcntl(pipe.readEnd.get(), F_SETFL, O_NONBLOCK) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot set up a pipe"), QString());
+    return pipe;
+}
+
+QString decodedOrEmpty(const QByteArray &bytes) { return decodeUtf8Strict(bytes).value_or(QString()); }
+
+ProbeResult runProbe(const QString &executablePath, const QStringList &arguments,
+                     const ExternalToolProbeLimits &limits)
+{
+    Pipe output = makePipe();
+    Pipe errorOutput = makePipe();
+    ChildProcess child({
+        .executable = executablePath,
+        .arguments = arguments,
+        .environment = ChildProcess::currentEnvironment(),
+        .standardOutput = output.writeEnd.get(),
+        .standardError = errorOutput.writeEnd.get(),
+    });
+    output.writeEnd.reset();
+    errorOutput.writeEnd.reset();
+
+    // Both pipes are read while the child runs, so that it cannot stall on a full one.
+    std::array<ChildProcess::OutputStream, 2> streams { { { .fd = output.readEnd.get() },
+                                                          { .fd = errorOutput.readEnd.get() } } };
+    if (!child.communicate(streams, nullptr, ChildProcess::Clock::now() + limits.runLimit)) {
+        child.stop({ SIGTERM, SIGKILL }, limits.terminationGrace);
+        throw ExternalToolProbeError(executablePath);
+    }
+    child.drain(streams);
+    return { child.terminationStatus(), decodedOrEmpty(streams[0].data), decodedOrEmpty(streams[1].data) };
+}
+
+bool isValidSSHKeygenHelpOutput(const QString &output)
+{
+    static const std::array markers { "-f", "-N", "-p", "-y", "-l", "-B", "-F", "-R", "-Y" };
+    static const std::array words { "usage: ssh-keygen", "ed25519", "ecdsa", "rsa", "[-t" };
+    const auto markersFound = std::count_if(markers.begin(), markers.end(), [&](const char *marker) {
+        return output.contains(QLatin1String(marker));
+    });
+    const QString lowered = text::lowercased(output);
+    const bool allWords = std::all_of(words.begin(), words.end(),
+                                      [&](const char *word) { return lowered.contains(QLatin1String(word)); });
+    return allWords && markersFound >= 3;
+}
+
+bool isValidSSHKeygenPublicKeyFailure(const ProbeResult &result)
+{
+    const QString lowered = text::lowercased(text::trimmedWhitespaceAndNewlines(result.combinedOutput()));
+    return result.exitStatus != 0 && lowered.contains(QLatin1String("/dev/null"))
+        && lowered.contains(QLatin1String("not a public key file"));
+}
+
+bool probeSSHKeygenBinary(const QString &executablePath, const ExternalToolProbeLimits &limits)
+{
+    try {
+        const ProbeResult usage = runProbe(executablePath, { QStringLiteral("-?") }, limits);
+        if (!isValidSSHKeygenHelpOutput(usage.combinedOutput()))
+            return false;
+        const ProbeResult publicKey = runProbe(
+            executablePath, { QStringLiteral("-l"), QStringLiteral("-f"), QStringLiteral("/dev/null") }, limits);
+        return isValidSSHKeygenPublicKeyFailure(publicKey);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+ExternalToolValidator::ExternalToolValidator(std::shared_ptr<const FileManager> fileManager, ExternalToolProbeLimits limits)
+    : fileManager_(std::move(fileManager))
+    , limits_(limits)
+{
+}
+
+ExternalToolStatus ExternalToolValidator::status(ExternalTool tool, const QString &path) const
+{
+    const QString normalized = ExternalToolPath::normalizeExecutablePath(path, defaultPath(tool));
+    if (!fileManager_->exists(normalized))
+        return ExternalToolStatus::missing(normalized);
+    if (fileManager_->isDirectory(normalized) || !fileManager_->isExecutableByUser(normalized))
+        return ExternalToolStatus::notExecutable(normalized);
+    if (!probeSSHKeygenBinary(normalized, limits_))
+        return ExternalToolStatus::invalidBinary(normalized);
+    return ExternalToolStatus::available(normalized);
+}
+
+} // namespace velmora
