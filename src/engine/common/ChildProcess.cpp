@@ -103,6 +103,29 @@ void readAvailable(ChildProcess::OutputStream &stream)
     }
 }
 
+// The outputs not yet at their end, entered first in `fds`.
+std::vector<ChildProcess::OutputStream *> pollOpenOutputs(std::span<ChildProcess::OutputStream> outputs,
+                                                          std::vector<pollfd> &fds)
+{
+    fds.clear();
+    std::vector<ChildProcess::OutputStream *> polled;
+    for (ChildProcess::OutputStream &stream : outputs) {
+        if (!stream.atEnd) {
+            fds.push_back({ stream.fd, POLLIN, 0 });
+            polled.push_back(&stream);
+        }
+    }
+    return polled;
+}
+
+void readReadyOutputs(const std::vector<ChildProcess::OutputStream *> &polled, const std::vector<pollfd> &fds)
+{
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+        if (fds[i].revents != 0)
+            readAvailable(*polled[i]);
+    }
+}
+
 void writeAvailable(ChildProcess::InputStream &input)
 {
     while (!input.pending.isEmpty()) {
@@ -215,7 +238,6 @@ bool ChildProcess::waitForExit(Clock::time_point deadline) const
 bool ChildProcess::communicate(std::span<OutputStream> outputs, InputStream *input, Clock::time_point deadline)
 {
     std::vector<pollfd> fds;
-    std::vector<OutputStream *> polled;
     for (;;) {
         if (hasExited())
             return true;
@@ -223,14 +245,7 @@ bool ChildProcess::communicate(std::span<OutputStream> outputs, InputStream *inp
         if (left == 0)
             return false;
 
-        fds.clear();
-        polled.clear();
-        for (OutputStream &stream : outputs) {
-            if (!stream.atEnd) {
-                fds.push_back({ stream.fd, POLLIN, 0 });
-                polled.push_back(&stream);
-            }
-        }
+        const auto polled = pollOpenOutputs(outputs, fds);
         const bool writing = input && !input->pending.isEmpty();
         if (writing)
             fds.push_back({ input->fd, POLLOUT, 0 });
@@ -239,11 +254,7 @@ bool ChildProcess::communicate(std::span<OutputStream> outputs, InputStream *inp
         const int timeout = exitNotifier_.isValid() ? left : std::min<int>(left, exitPollInterval.count());
         if (pollRetrying(fds, timeout) < 0)
             throw FileSystemError(errno, QStringLiteral("Cannot wait for the child process"), QString());
-
-        for (std::size_t i = 0; i < polled.size(); ++i) {
-            if (fds[i].revents != 0)
-                readAvailable(*polled[i]);
-        }
+        readReadyOutputs(polled, fds);
         if (writing && fds[polled.size()].revents != 0)
             writeAvailable(*input);
     }
@@ -253,23 +264,12 @@ void ChildProcess::drain(std::span<OutputStream> outputs)
 {
     const Clock::time_point limit = Clock::now() + drainLimit;
     std::vector<pollfd> fds;
-    std::vector<OutputStream *> polled;
     for (;;) {
-        fds.clear();
-        polled.clear();
-        for (OutputStream &stream : outputs) {
-            if (!stream.atEnd) {
-                fds.push_back({ stream.fd, POLLIN, 0 });
-                polled.push_back(&stream);
-            }
-        }
+        const auto polled = pollOpenOutputs(outputs, fds);
         const int quiet = std::min<int>(drainQuietTime.count(), millisecondsUntil(limit));
         if (fds.empty() || pollRetrying(fds, quiet) <= 0)
             return;
-        for (std::size_t i = 0; i < polled.size(); ++i) {
-            if (fds[i].revents != 0)
-                readAvailable(*polled[i]);
-        }
+        readReadyOutputs(polled, fds);
     }
 }
 

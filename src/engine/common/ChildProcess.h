@@ -51,8 +51,6 @@ public:
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
-    [[nodiscard]] pid_t pid() const { return pid_; }
-
     // This process's environment, to hand on with or without changes.
     [[nodiscard]] static QStringList currentEnvironment();
 

@@ -6,8 +6,8 @@
 #include "common/StrictDecoding.h"
 #include "common/TextRules.h"
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -121,7 +121,8 @@ bool probeSSHKeygenBinary(const QString &executablePath, const ExternalToolProbe
 
 } // namespace
 
-ExternalToolValidator::ExternalToolValidator(std::shared_ptr<const FileManager> fileManager, ExternalToolProbeLimits limits)
+ExternalToolValidator::ExternalToolValidator(std::shared_ptr<const FileManager> fileManager,
+                                             ExternalToolProbeLimits limits)
     : fileManager_(std::move(fileManager))
     , limits_(limits)
 {

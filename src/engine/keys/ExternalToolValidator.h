@@ -21,8 +21,9 @@ struct ExternalToolProbeLimits {
 // of the file that must answer the way ssh-keygen does. Blocks the caller for up to two runs.
 class ExternalToolValidator {
 public:
-    explicit ExternalToolValidator(std::shared_ptr<const FileManager> fileManager = std::make_shared<const FileManager>(),
-                                   ExternalToolProbeLimits limits = {});
+    explicit ExternalToolValidator(
+        std::shared_ptr<const FileManager> fileManager = std::make_shared<const FileManager>(),
+        ExternalToolProbeLimits limits = {});
 
     [[nodiscard]] const std::shared_ptr<const FileManager> &fileManager() const { return fileManager_; }
 

@@ -89,7 +89,8 @@ QStringList environmentWithoutAskpass()
     QStringList environment = ChildProcess::currentEnvironment();
     // Either would make ssh-keygen ask a helper program instead of reading the terminal.
     environment.removeIf([](const QString &entry) {
-        return entry.startsWith(QLatin1String("SSH_ASKPASS=")) || entry.startsWith(QLatin1String("SSH_ASKPASS_REQUIRE="));
+        return entry.startsWith(QLatin1String("SSH_ASKPASS="))
+            || entry.startsWith(QLatin1String("SSH_ASKPASS_REQUIRE="));
     });
     return environment;
 }
@@ -131,7 +132,8 @@ Result runWithPseudoTerminal(const QString &executablePath, const QStringList &a
 
     ChildProcess::OutputStream output { .fd = terminal.master.get() };
     ChildProcess::InputStream input { .fd = terminal.master.get(), .pending = pseudoTerminalResponses(responses) };
-    const auto deadline = ChildProcess::Clock::now() + std::chrono::duration_cast<ChildProcess::Clock::duration>(timeout);
+    const auto deadline
+        = ChildProcess::Clock::now() + std::chrono::duration_cast<ChildProcess::Clock::duration>(timeout);
     if (!child.communicate({ &output, 1 }, &input, deadline)) {
         child.stop({ SIGTERM, SIGINT, SIGKILL }, stopStep);
         throw ProcessRunnerError::timedOut(executablePath, timeout.count());

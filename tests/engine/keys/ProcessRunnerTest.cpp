@@ -3,6 +3,8 @@
 
 #include "TempWorkspace.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -60,43 +62,32 @@ TEST(ProcessRunner, OutputThatIsNotUtf8OrOnlyBlankIsEmpty)
     }
 }
 
-TEST(ProcessRunner, AnswersArriveAsLinesWithoutEchoInTheTranscript)
+TEST(ProcessRunner, AnswersAreTypedAsLinesWithoutEcho)
 {
     test::TempWorkspace workspace;
     // Prints only the lengths of the two lines it reads, so an echoed answer would show.
-    const QString child = script(workspace, "child", "IFS= read -r a; IFS= read -r b\necho \"${#a}:${#b}\"\n");
+    const QString lineLengths
+        = script(workspace, "line-lengths", "IFS= read -r a; IFS= read -r b\necho \"${#a}:${#b}\"\n");
+    // Counts the bytes that arrive until the terminal stays quiet for a tenth of a second.
+    const QString byteCount = script(workspace, "byte-count", "stty -icanon min 0 time 1\nhead -c 100 | wc -c\n");
     struct Case {
+        QString child;
         QStringList answers;
         QString output;
     };
     const Case cases[] = {
-        { { "first", "second!" }, "5:7" },
-        { { "", "" }, "0:0" },
-        { { "p\u00e4ss", "x", "never read" }, "5:1" }, // UTF-8 bytes; an unread answer is lost
+        { lineLengths, { "first", "second!" }, "5:7" },
+        { lineLengths, { "", "" }, "0:0" },
+        { lineLengths, { "p\u00e4ss", "x", "never read" }, "5:1" }, // UTF-8 bytes; an unread answer is lost
+        { byteCount, {}, "0" },
+        { byteCount, { "", "" }, "2" },
+        { byteCount, { "ab", "c" }, "5" },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.answers.join('|').toStdString());
-        const ProcessRunner::Result result = ProcessRunner::runWithPseudoTerminal(child, {}, c.answers, 30s);
+        SCOPED_TRACE((QFileInfo(c.child).fileName() + ": " + c.answers.join('|')).toStdString());
+        const ProcessRunner::Result result = ProcessRunner::runWithPseudoTerminal(c.child, {}, c.answers, 30s);
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(result.output, c.output);
-    }
-}
-
-TEST(ProcessRunner, WritesExactlyTheAnswerBytes)
-{
-    test::TempWorkspace workspace;
-    // Counts what arrives within a tenth of a second once the terminal returns partial reads.
-    const QString child = script(workspace, "child", "stty -icanon min 0 time 1\nhead -c 100 | wc -c\n");
-    struct Case {
-        QStringList answers;
-        QString bytes;
-    };
-    const Case cases[] = { { {}, "0" }, { { "", "" }, "2" }, { { "ab", "c" }, "5" } };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.answers.join('|').toStdString());
-        const ProcessRunner::Result result = ProcessRunner::runWithPseudoTerminal(child, {}, c.answers, 30s);
-        EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_EQ(result.output, c.bytes);
     }
 }
 
