@@ -1,6 +1,8 @@
 #include "common/Paths.h"
 #include "keys/ExternalTool.h"
 
+#include "QtPrinters.h"
+
 #include <QDir>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "common/Paths.h"
 #include "keys/ExternalToolValidator.h"
 
+#include "QtPrinters.h"
 #include "TempWorkspace.h"
 
 #include <QDir>
@@ -13,6 +14,13 @@
 
 using namespace velmora;
 using namespace std::chrono_literals;
+
+namespace velmora {
+static void PrintTo(const ExternalToolStatus &status, std::ostream *out)
+{
+    *out << status.title().toStdString() << " " << status.path().toStdString();
+}
+} // namespace velmora
 
 namespace {
 

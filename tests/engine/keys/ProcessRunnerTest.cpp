@@ -1,6 +1,7 @@
 #include "common/AppError.h"
 #include "keys/ProcessRunner.h"
 
+#include "QtPrinters.h"
 #include "TempWorkspace.h"
 
 #include <QFileInfo>
