@@ -67,6 +67,15 @@ public:
     // Names of the visible files (not folders) directly inside the folder.
     [[nodiscard]] QSet<QString> existingKeyFileNames(const QString &directoryPath) const;
 
+    // Runs the configured ssh-keygen (checked first) for a new pair in the folder, creating the
+    // folder with mode 0700 when it is missing; the private key gets 0600, the public key 0644.
+    // A failed run leaves no key file behind. Returns the private key's path.
+    [[nodiscard]] QString generateKey(const SSHKeyGenerationRequest &request, const QString &directoryPath) const;
+
+    // Adds, changes or removes (an empty new passphrase) the private key's passphrase through
+    // ssh-keygen. An empty old passphrase means the key has none.
+    void changePassphrase(const SSHKeyItem &item, const QString &oldPassphrase, const QString &newPassphrase) const;
+
 private:
     static constexpr QLatin1String publicKeySuffix { ".pub" };
     [[nodiscard]] static QString fileName(const QString &path);
@@ -89,6 +98,14 @@ private:
     [[nodiscard]] static FileMoves fileMoves(const SSHKeyItem &item, const QString &newName);
     enum class TargetRule { mayBeItsSource, mustBeFree };
     void validateTargets(const FileMoves &moves, TargetRule rule) const;
+
+    // The expanded folder, created with mode 0700 when nothing is there.
+    [[nodiscard]] QString preparedSSHDirectory(const QString &directoryPath) const;
+    // The configured ssh-keygen after the full check, probe runs included.
+    [[nodiscard]] QString validatedSSHKeygenPath() const;
+    using FailureOfRun = SSHKeyStoreError (*)(QString detail);
+    // Every failure of the run becomes `failure` with the transcript or the failure's text.
+    void runSSHKeygen(const QStringList &arguments, const QStringList &responses, FailureOfRun failure) const;
 
     [[nodiscard]] std::optional<SSHKeyItem> completePairItem(const QString &privateKeyPath,
                                                              const QString &publicKeyPath) const;

@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "common/FileManager.h"
 
+#include "ExpectStoreError.h"
 #include "FailingFileManager.h"
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
@@ -13,9 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace velmora;
+using test::expectStoreError;
 
 namespace {
 
@@ -36,24 +36,6 @@ SSHKeyItem scannedItem(const test::TempWorkspace &workspace, const QString &name
     }
     ADD_FAILURE() << "the scan lists no key named " << name.toStdString();
     return {};
-}
-
-std::optional<SSHKeyStoreError> storeErrorOf(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const SSHKeyStoreError &error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
-void expectStoreError(const std::function<void()> &operation, SSHKeyStoreError::Kind kind, const QString &payload = {})
-{
-    const auto error = storeErrorOf(operation);
-    ASSERT_TRUE(error.has_value()) << "no key store error";
-    EXPECT_EQ(error->kind(), kind) << error->description().toStdString();
-    EXPECT_EQ(error->payload(), payload);
 }
 
 QStringList visibleFiles(const test::TempWorkspace &workspace)
