@@ -29,6 +29,20 @@ template<RawRepresentable E>
     return std::nullopt;
 }
 
+// Enumerations stored as numbers (a setting kept as an integer) have integer raw values.
+template<typename E>
+    requires std::is_enum_v<E> && requires(E value) {
+        { rawValue(value) } -> std::same_as<int>;
+    }
+[[nodiscard]] std::optional<E> fromRaw(int raw)
+{
+    for (const E value : allCases<E>) {
+        if (rawValue(value) == raw)
+            return value;
+    }
+    return std::nullopt;
+}
+
 // What a sort-order enumeration offers the sort menu: its cases in declaration order, equality,
 // an identity (its raw value) and a title per case.
 template<typename E>

@@ -80,6 +80,11 @@ bool FileManager::isExecutableByUser(const QString &path) const
     return ::access(encoded(path).constData(), X_OK) == 0;
 }
 
+bool FileManager::isReadableByUser(const QString &path) const
+{
+    return ::access(encoded(path).constData(), R_OK) == 0;
+}
+
 std::optional<QDateTime> FileManager::creationDate(const QString &path) const
 {
     const QFileInfo info(path);

@@ -32,6 +32,7 @@ public:
     [[nodiscard]] virtual bool isDirectory(const QString &path) const;
     [[nodiscard]] virtual bool isRegularFile(const QString &path) const;
     [[nodiscard]] virtual bool isExecutableByUser(const QString &path) const;
+    [[nodiscard]] virtual bool isReadableByUser(const QString &path) const;
 
     // Creation date, else modification date, else nothing.
     [[nodiscard]] virtual std::optional<QDateTime> creationDate(const QString &path) const;

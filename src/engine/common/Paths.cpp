@@ -44,4 +44,15 @@ QString expandTilde(const QString &path)
     return home ? *home + rest : path;
 }
 
+QString abbreviatingHome(const QString &path, const QString &home)
+{
+    if (home.isEmpty())
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home) && path.mid(home.size()).startsWith(QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
 } // namespace velmora::paths

@@ -10,4 +10,9 @@ namespace velmora::paths {
 // "~" or "~/…" is the user's home, "~name/…" that user's home; other paths stay as they are.
 [[nodiscard]] QString expandTilde(const QString &path);
 
+// The path with a leading home folder written "~" ("~" alone for the home folder itself). Paths
+// outside it, including ones that merely share its prefix, and every path when home is empty stay
+// as they are.
+[[nodiscard]] QString abbreviatingHome(const QString &path, const QString &home);
+
 } // namespace velmora::paths
