@@ -1,0 +1,85 @@
+#include "SSHConfigEntry.h"
+
+#include "common/TextRules.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+std::optional<QString> firstValue(const SSHConfigEntry &entry, QLatin1String normalizedName)
+{
+    for (const SSHConfigField &field : entry.fields) {
+        if (field.normalizedName == normalizedName)
+            return field.value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+size_t qHash(const SSHConfigField &field, size_t seed) noexcept
+{
+    return qHashMulti(seed, field.id, field.name, field.value, field.normalizedName);
+}
+
+size_t qHash(const SSHConfigEntry &entry, size_t seed) noexcept
+{
+    return qHashMulti(seed, entry.id, entry.host, entry.lineNumber, qHashRange(entry.fields.begin(), entry.fields.end()),
+                      entry.sourceFingerprint);
+}
+
+std::optional<QString> SSHConfigEntry::user() const { return firstValue(*this, QLatin1String("user")); }
+
+QString SSHConfigEntry::hostName() const { return firstValue(*this, QLatin1String("hostname")).value_or(host); }
+
+QString rawValue(SSHConfigSortOrder order)
+{
+    switch (order) {
+    case SSHConfigSortOrder::original:
+        return QStringLiteral("original");
+    case SSHConfigSortOrder::hostAscending:
+        return QStringLiteral("hostAscending");
+    case SSHConfigSortOrder::hostDescending:
+        return QStringLiteral("hostDescending");
+    case SSHConfigSortOrder::hostNameAscending:
+        return QStringLiteral("hostNameAscending");
+    case SSHConfigSortOrder::hostNameDescending:
+        return QStringLiteral("hostNameDescending");
+    }
+    Q_UNREACHABLE();
+}
+
+QString title(SSHConfigSortOrder order)
+{
+    switch (order) {
+    case SSHConfigSortOrder::original:
+        return QStringLiteral("Default");
+    case SSHConfigSortOrder::hostAscending:
+        return QStringLiteral("Host A-Z");
+    case SSHConfigSortOrder::hostDescending:
+        return QStringLiteral("Host Z-A");
+    case SSHConfigSortOrder::hostNameAscending:
+        return QStringLiteral("HostName A-Z");
+    case SSHConfigSortOrder::hostNameDescending:
+        return QStringLiteral("HostName Z-A");
+    }
+    Q_UNREACHABLE();
+}
+
+QList<SSHConfigEntry> sortedBy(QList<SSHConfigEntry> entries, SSHConfigSortOrder order)
+{
+    if (order == SSHConfigSortOrder::original)
+        return entries;
+    const bool byHostName = order == SSHConfigSortOrder::hostNameAscending || order == SSHConfigSortOrder::hostNameDescending;
+    const bool descending = order == SSHConfigSortOrder::hostDescending || order == SSHConfigSortOrder::hostNameDescending;
+    const auto key = [byHostName](const SSHConfigEntry &entry) { return byHostName ? entry.hostName() : entry.host; };
+    std::stable_sort(entries.begin(), entries.end(), [&](const SSHConfigEntry &a, const SSHConfigEntry &b) {
+        const int comparison = text::localizedStandardCompare(key(a), key(b));
+        return descending ? comparison > 0 : comparison < 0;
+    });
+    return entries;
+}
+
+} // namespace velmora

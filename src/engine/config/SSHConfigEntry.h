@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/Enumeration.h"
+
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// One line of a Host block: the Host line itself or a directive.
+struct SSHConfigField {
+    QString id;
+    QString name;           // as written in the file
+    QString value;
+    QString normalizedName; // lower case; every lookup by keyword compares this
+
+    friend bool operator==(const SSHConfigField &, const SSHConfigField &) = default;
+};
+
+[[nodiscard]] size_t qHash(const SSHConfigField &field, size_t seed = 0) noexcept;
+
+// One Host block of the client configuration, as the parser read it.
+struct SSHConfigEntry {
+    QString id;
+    QString host;   // the pattern list as written
+    int lineNumber = 0;
+    QList<SSHConfigField> fields; // the Host line first, then the directives in file order
+    QString sourceFingerprint;    // finds the block again in the file before a change
+
+    // The first User line's value; later ones are ignored, as ssh does.
+    [[nodiscard]] std::optional<QString> user() const;
+    // The first HostName line's value, else the pattern list.
+    [[nodiscard]] QString hostName() const;
+
+    friend bool operator==(const SSHConfigEntry &, const SSHConfigEntry &) = default;
+};
+
+[[nodiscard]] size_t qHash(const SSHConfigEntry &entry, size_t seed = 0) noexcept;
+
+enum class SSHConfigSortOrder { original, hostAscending, hostDescending, hostNameAscending, hostNameDescending };
+
+template<>
+inline constexpr auto allCases<SSHConfigSortOrder> = std::array {
+    SSHConfigSortOrder::original,          SSHConfigSortOrder::hostAscending,
+    SSHConfigSortOrder::hostDescending,    SSHConfigSortOrder::hostNameAscending,
+    SSHConfigSortOrder::hostNameDescending,
+};
+
+[[nodiscard]] QString rawValue(SSHConfigSortOrder order);
+[[nodiscard]] QString title(SSHConfigSortOrder order);
+
+// A stable sort; `original` keeps the given (file) order.
+[[nodiscard]] QList<SSHConfigEntry> sortedBy(QList<SSHConfigEntry> entries, SSHConfigSortOrder order);
+
+} // namespace velmora

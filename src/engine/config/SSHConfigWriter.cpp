@@ -1,0 +1,111 @@
+#include "SSHConfigWriter.h"
+
+#include "SSHWorkspacePath.h"
+#include "common/TextRules.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmora {
+
+SSHConfigWriterError::SSHConfigWriterError(Kind kind, QString propertyName)
+    : kind_(kind)
+    , propertyName_(std::move(propertyName))
+{
+}
+
+QString SSHConfigWriterError::description() const
+{
+    switch (kind_) {
+    case Kind::invalidPropertyName:
+        return propertyName_ + QStringLiteral(" is not a valid SSH config property name.");
+    case Kind::invalidPropertyValue:
+        return propertyName_ + QStringLiteral(" value cannot contain line breaks.");
+    case Kind::emptyHost:
+        return QStringLiteral("Host alias is required.");
+    case Kind::invalidHost:
+        return QStringLiteral("Host alias cannot contain line breaks.");
+    case Kind::hostBlockNotFound:
+        return QStringLiteral("The selected Host block could not be found in SSH config.");
+    }
+    Q_UNREACHABLE();
+}
+
+namespace SSHConfigWriter {
+
+namespace {
+
+// Every line break is a control or separator character, which always starts a character of its
+// own, so testing code units finds exactly the characters that begin with one.
+bool containsLineBreak(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return text::isNewline(c.unicode()); });
+}
+
+bool isValidPropertyName(const QString &name)
+{
+    const QString lowered = text::lowercased(name);
+    if (lowered == QLatin1String("host") || lowered == QLatin1String("match") || name.isEmpty())
+        return false;
+    const QStringList characters = text::graphemeClusters(name);
+    return std::all_of(characters.begin(), characters.end(), [](const QString &character) {
+        const char32_t first = character.at(0).isHighSurrogate() && character.size() > 1
+            ? QChar::surrogateToUcs4(character.at(0), character.at(1))
+            : character.at(0).unicode();
+        return QChar::isLetter(first) || QChar::isNumber(first);
+    });
+}
+
+} // namespace
+
+QString renderedEntry(const SSHConfigHostSaveRequest &request, const QString &lineEnding,
+                      SSHConfigHostPropertyIndentation propertyIndentation)
+{
+    using Kind = SSHConfigWriterError::Kind;
+    const QString host = request.trimmedHost();
+    if (host.isEmpty())
+        throw SSHConfigWriterError(Kind::emptyHost);
+    if (containsLineBreak(host))
+        throw SSHConfigWriterError(Kind::invalidHost);
+    const QString indent = value(propertyIndentation);
+    QString rendered = QStringLiteral("Host ") + host + lineEnding;
+    for (const SSHConfigHostPropertyValue &property : request.writableProperties()) {
+        const QString name = text::trimmedWhitespaceAndNewlines(property.name);
+        const QString propertyValue = text::trimmedWhitespaceAndNewlines(property.value);
+        if (!isValidPropertyName(name))
+            throw SSHConfigWriterError(Kind::invalidPropertyName, name);
+        if (containsLineBreak(propertyValue))
+            throw SSHConfigWriterError(Kind::invalidPropertyValue, name);
+        rendered += indent + name + QLatin1Char(' ') + propertyValue + lineEnding;
+    }
+    return rendered;
+}
+
+QString preferredLineEnding(const QString &text)
+{
+    if (text.contains(QLatin1String("\r\n")))
+        return QStringLiteral("\r\n");
+    if (text.contains(QLatin1Char('\r')))
+        return QStringLiteral("\r");
+    return QStringLiteral("\n");
+}
+
+void createEmptyConfig(const QString &directoryPath)
+{
+    const QString path = SSHWorkspacePath::configFilePath(directoryPath);
+    // O_EXCL instead of a check and a write, so a file made meanwhile is never replaced.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return;
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create"), path);
+    }
+    ::close(fd);
+}
+
+} // namespace SSHConfigWriter
+
+} // namespace velmora

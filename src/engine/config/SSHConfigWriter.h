@@ -1,0 +1,49 @@
+#pragma once
+
+#include "PreferenceValues.h"
+#include "SSHConfigHostSaveRequest.h"
+#include "common/AppError.h"
+
+#include <QString>
+
+namespace velmora {
+
+class SSHConfigWriterError : public AppError {
+public:
+    enum class Kind { invalidPropertyName, invalidPropertyValue, emptyHost, invalidHost, hostBlockNotFound };
+
+    // propertyName (trimmed) is the payload of the two property cases.
+    explicit SSHConfigWriterError(Kind kind, QString propertyName = {});
+
+    [[nodiscard]] Kind kind() const { return kind_; }
+    [[nodiscard]] const QString &propertyName() const { return propertyName_; }
+    [[nodiscard]] QString description() const override;
+
+    friend bool operator==(const SSHConfigWriterError &a, const SSHConfigWriterError &b)
+    {
+        return a.kind_ == b.kind_ && a.propertyName_ == b.propertyName_;
+    }
+
+private:
+    Kind kind_;
+    QString propertyName_;
+};
+
+namespace SSHConfigWriter {
+
+// "Host <alias>" and one "<indent><name> <value>" line per writable property, each line closed by
+// lineEnding. Throws SSHConfigWriterError: emptyHost, invalidHost, then per property its name and
+// its value.
+[[nodiscard]] QString renderedEntry(const SSHConfigHostSaveRequest &request, const QString &lineEnding,
+                                    SSHConfigHostPropertyIndentation propertyIndentation);
+
+// "\r\n" if the text has one anywhere, else "\r" if it has one, else "\n".
+[[nodiscard]] QString preferredLineEnding(const QString &text);
+
+// Creates an empty `config` (mode 0600) in the workspace unless something is already there.
+// The directory is not created. Throws FileSystemError.
+void createEmptyConfig(const QString &directoryPath);
+
+} // namespace SSHConfigWriter
+
+} // namespace velmora
