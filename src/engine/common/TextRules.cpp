@@ -47,6 +47,16 @@ int localizedStandardCompare(const QString &a, const QString &b)
     return sign(a.compare(b));
 }
 
+int localizedCaseInsensitiveCompare(const QString &a, const QString &b)
+{
+    thread_local QCollator plain = [] {
+        QCollator c(collationLocale());
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return sign(plain.compare(a, b));
+}
+
 QStringList graphemeClusters(const QString &text)
 {
     QStringList clusters;

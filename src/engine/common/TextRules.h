@@ -9,6 +9,10 @@ namespace velmora::text {
 // locale is C/POSIX). Only identical texts compare equal. Returns <0, 0 or >0.
 [[nodiscard]] int localizedStandardCompare(const QString &a, const QString &b);
 
+// Case-insensitive ordering in the user's locale without numeric mode; texts that differ only in
+// letter case compare equal. Returns <0, 0 or >0.
+[[nodiscard]] int localizedCaseInsensitiveCompare(const QString &a, const QString &b);
+
 // Extended grapheme clusters: what a user perceives as one character ("\r\n" is one).
 [[nodiscard]] QStringList graphemeClusters(const QString &text);
 

@@ -1,6 +1,7 @@
 #include "SSHConfigEntry.h"
 
 #include "common/TextRules.h"
+#include "keys/KeyTypes.h"
 
 #include <algorithm>
 
@@ -33,6 +34,20 @@ size_t qHash(const SSHConfigEntry &entry, size_t seed) noexcept
 std::optional<QString> SSHConfigEntry::user() const { return firstValue(*this, QLatin1String("user")); }
 
 QString SSHConfigEntry::hostName() const { return firstValue(*this, QLatin1String("hostname")).value_or(host); }
+
+bool SSHConfigEntry::fuzzyMatches(const QString &query, const SSHConfigEntry &entry)
+{
+    if (query.isEmpty())
+        return true;
+    if (SSHKeyItem::fuzzyMatch(query, entry.hostName()) || SSHKeyItem::fuzzyMatch(query, entry.host))
+        return true;
+    for (const SSHConfigField &field : entry.fields) {
+        if (field.normalizedName == QLatin1String("identityfile") && SSHKeyItem::fuzzyMatch(query, field.value))
+            return true;
+    }
+    const std::optional<QString> user = entry.user();
+    return user && SSHKeyItem::fuzzyMatch(query, *user);
+}
 
 QString rawValue(SSHConfigSortOrder order)
 {

@@ -35,6 +35,9 @@ struct SSHConfigEntry {
     // The first HostName line's value, else the pattern list.
     [[nodiscard]] QString hostName() const;
 
+    // The Config list's search: HostName, Host, every IdentityFile value, then User.
+    [[nodiscard]] static bool fuzzyMatches(const QString &query, const SSHConfigEntry &entry);
+
     friend bool operator==(const SSHConfigEntry &, const SSHConfigEntry &) = default;
 };
 
@@ -51,6 +54,8 @@ inline constexpr auto allCases<SSHConfigSortOrder> = std::array {
 
 [[nodiscard]] QString rawValue(SSHConfigSortOrder order);
 [[nodiscard]] QString title(SSHConfigSortOrder order);
+
+static_assert(SortOrderOption<SSHConfigSortOrder>);
 
 // A stable sort; `original` keeps the given (file) order.
 [[nodiscard]] QList<SSHConfigEntry> sortedBy(QList<SSHConfigEntry> entries, SSHConfigSortOrder order);
