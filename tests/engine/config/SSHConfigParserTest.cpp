@@ -1,4 +1,5 @@
 #include "config/SSHConfigLineRecord.h"
+#include "config/SSHConfigLoadError.h"
 #include "config/SSHConfigParser.h"
 
 #include <QRegularExpression>
@@ -152,4 +153,9 @@ TEST(SSHConfigDirective, SeparatesKeywordAndValueAsOpenSSHDoes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(SSHConfigDirective::fromLine(c.line), c.expected) << c.line.toStdString();
+}
+
+TEST(SSHConfigLoadError, NamesTheMissingFileByItsHomeRelativePath)
+{
+    EXPECT_EQ(SSHConfigLoadError::fileMissing("~/.ssh/config").description(), "SSH config file does not exist at ~/.ssh/config.");
 }

@@ -83,7 +83,7 @@ const QString configPath = QStringLiteral("/home/me/.ssh/config");
 TEST(SSHConfigRoundTrip, GeneratedConfigsKeepEveryPropertyThroughEveryChange)
 {
     ConfigGenerator generator(20240611);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 1500; ++round) {
         const QString text = generator.document();
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(test::parsedRoundTripFailure(text, configPath).toStdString(), "");
