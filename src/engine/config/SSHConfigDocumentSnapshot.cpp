@@ -26,6 +26,15 @@ QString joinedRawText(const QList<SSHConfigLineRecord> &lines, qsizetype from = 
     return joined;
 }
 
+QString renderedSegments(const QList<SSHConfigDocumentSegment> &segments, bool normalizingHostIndentation,
+                         const QString &propertyIndent)
+{
+    QString rendered;
+    for (const SSHConfigDocumentSegment &segment : segments)
+        rendered += segment.renderedRawText(normalizingHostIndentation, propertyIndent);
+    return rendered;
+}
+
 // Blank lines to put before an appended block so that exactly one blank line parts it from the
 // text before. A "\r\n" is one character and not "\n", so CR LF text always gets two endings.
 QString appendSeparator(const QString &current, const QString &lineEnding)
@@ -157,20 +166,17 @@ QList<SSHConfigEntry> SSHConfigDocumentSnapshot::entries() const
 
 QString SSHConfigDocumentSnapshot::renderedContents(bool normalizingHostIndentation, const QString &propertyIndent) const
 {
-    QString rendered = hasByteOrderMark ? QString(byteOrderMark) : QString();
-    for (const SSHConfigDocumentSegment &segment : segments)
-        rendered += segment.renderedRawText(normalizingHostIndentation, propertyIndent);
-    return rendered;
+    const QString body = renderedSegments(segments, normalizingHostIndentation, propertyIndent);
+    return hasByteOrderMark ? byteOrderMark + body : body;
 }
 
 SSHConfigDocumentSnapshot SSHConfigDocumentSnapshot::appendingHost(const QString &renderedBlock, const QString &configPath,
                                                                    const QString &lineEnding) const
 {
     SSHConfigHostBlockSnapshot block = hostBlock(renderedBlock, configPath);
+    // The byte-order mark is not part of the text the separator follows.
+    const QString separator = appendSeparator(renderedSegments(segments, false, {}), lineEnding);
     SSHConfigDocumentSnapshot result = *this;
-    result.hasByteOrderMark = false; // the mark is not part of the text the separator follows
-    const QString separator = appendSeparator(result.renderedContents(), lineEnding);
-    result.hasByteOrderMark = hasByteOrderMark;
     if (!separator.isEmpty())
         result.segments.append(SSHConfigDocumentSegment::text(separator));
     result.segments.append(SSHConfigDocumentSegment::host(std::move(block)));
