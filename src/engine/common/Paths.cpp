@@ -44,6 +44,17 @@ QString expandTilde(const QString &path)
     return home ? *home + rest : path;
 }
 
+QString standardizedPath(const QString &path)
+{
+    const QString expanded = expandTilde(path);
+    const QString absolute = QDir::isAbsolutePath(expanded) ? expanded : QDir::current().filePath(expanded);
+    QString cleaned = QDir::cleanPath(absolute);
+    // cleanPath keeps ".." above the root ("/../x"); the root is its own parent.
+    while (cleaned.startsWith(QLatin1String("/..")) && (cleaned.size() == 3 || cleaned.at(3) == QLatin1Char('/')))
+        cleaned.remove(0, 3);
+    return cleaned.isEmpty() ? QStringLiteral("/") : cleaned;
+}
+
 QString abbreviatingHome(const QString &path, const QString &home)
 {
     if (home.isEmpty())

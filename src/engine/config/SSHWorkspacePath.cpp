@@ -3,8 +3,6 @@
 #include "common/Paths.h"
 #include "common/TextRules.h"
 
-#include <QDir>
-
 namespace velmora::SSHWorkspacePath {
 
 namespace {
@@ -20,16 +18,8 @@ QString defaultDirectoryPath() { return normalizeDirectoryPath(QStringLiteral("~
 
 QString normalizeDirectoryPath(const QString &path)
 {
-    QString chosen = text::trimmedWhitespaceAndNewlines(path);
-    if (chosen.isEmpty())
-        chosen = QStringLiteral("~/.ssh");
-    const QString expanded = paths::expandTilde(chosen);
-    const QString absolute = QDir::isAbsolutePath(expanded) ? expanded : QDir::currentPath() + QLatin1Char('/') + expanded;
-    QString cleaned = QDir::cleanPath(absolute);
-    // A file URL drops ".." above the root; cleanPath keeps it.
-    while (cleaned == QLatin1String("/..") || cleaned.startsWith(QLatin1String("/../")))
-        cleaned = cleaned.size() == 3 ? QStringLiteral("/") : cleaned.mid(3);
-    return cleaned;
+    const QString trimmed = text::trimmedWhitespaceAndNewlines(path);
+    return paths::standardizedPath(trimmed.isEmpty() ? QStringLiteral("~/.ssh") : trimmed);
 }
 
 QString displayPath(const QString &path)

@@ -3,8 +3,6 @@
 #include "common/Paths.h"
 #include "common/TextRules.h"
 
-#include <QDir>
-
 namespace velmora {
 
 QString rawValue(ExternalTool tool)
@@ -69,26 +67,12 @@ namespace ExternalToolPath {
 QString normalizeExecutablePath(const QString &path, const QString &defaultPath)
 {
     const QString trimmed = text::trimmedWhitespaceAndNewlines(path);
-    const QString chosen = trimmed.isEmpty() ? defaultPath : trimmed;
-    const QString expanded = paths::expandTilde(chosen);
-    // A file URL is absolute: a relative path is taken from the current folder.
-    const QString absolute = QDir::isAbsolutePath(expanded) ? expanded : QDir::current().filePath(expanded);
-    QString cleaned = QDir::cleanPath(absolute);
-    // cleanPath keeps ".." above the root ("/../x"); the root is its own parent.
-    while (cleaned.startsWith(QLatin1String("/..")) && (cleaned.size() == 3 || cleaned.at(3) == QLatin1Char('/')))
-        cleaned.remove(0, 3);
-    return cleaned.isEmpty() ? QStringLiteral("/") : cleaned;
+    return paths::standardizedPath(trimmed.isEmpty() ? defaultPath : trimmed);
 }
 
 QString displayPath(const QString &path)
 {
-    const QString normalized = normalizeExecutablePath(path, path);
-    const QString home = paths::homeDirectory();
-    if (normalized == home)
-        return QStringLiteral("~");
-    if (normalized.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + normalized.mid(home.size());
-    return normalized;
+    return paths::abbreviatingHome(normalizeExecutablePath(path, path), paths::homeDirectory());
 }
 
 } // namespace ExternalToolPath
