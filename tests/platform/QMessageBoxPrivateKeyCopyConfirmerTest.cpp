@@ -1,0 +1,102 @@
+#include "QMessageBoxPrivateKeyCopyConfirmer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace velmora;
+
+namespace {
+
+// Acts on the confirmation box once its modal loop runs.
+void whenTheBoxIsShown(std::function<void(QMessageBox &)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*box);
+        }
+    });
+    poll->start();
+}
+
+QAbstractButton *buttonTitled(const QMessageBox &box, const QString &title)
+{
+    for (QAbstractButton *button : box.buttons()) {
+        if (button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+TEST(QMessageBoxPrivateKeyCopyConfirmer, AsksWithTheKeyNameAsPlainText)
+{
+    QMessageBoxPrivateKeyCopyConfirmer confirmer;
+    QString text, informative, checkBox;
+    Qt::TextFormat informativeFormat = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    whenTheBoxIsShown([&](QMessageBox &box) {
+        text = box.text();
+        informative = box.informativeText();
+        if (auto *label = box.findChild<QLabel *>("qt_msgbox_informativelabel"))
+            informativeFormat = label->textFormat();
+        checkBox = box.checkBox() ? box.checkBox()->text() : QString();
+        icon = box.icon();
+        for (QAbstractButton *button : box.buttons())
+            buttons << button->text();
+        box.reject();
+    });
+
+    EXPECT_FALSE(confirmer.confirmCopy(QStringLiteral("<b>id_ed25519</b>")));
+    EXPECT_EQ(text, "Copy private key to clipboard?");
+    EXPECT_EQ(informative,
+              "<b>id_ed25519</b> will be placed in the system clipboard. Any app with clipboard access can read it.");
+    EXPECT_EQ(informativeFormat, Qt::PlainText);
+    EXPECT_EQ(checkBox, "Don't ask again until app restarts");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_TRUE(buttons.contains("Copy") && buttons.contains("Cancel")) << buttons.join(',').toStdString();
+}
+
+TEST(QMessageBoxPrivateKeyCopyConfirmer, OnlyCopyWithTheBoxTickedSilencesLaterQuestions)
+{
+    struct Case {
+        bool ticked;
+        const char *button;
+        bool allowed;
+        bool suppressed;
+    };
+    // In this order, so that each answer must reset what the one before set.
+    const Case cases[] = {
+        { true, "Copy", true, true },
+        { true, "Cancel", false, false },
+        { true, "Copy", true, true },
+        { false, "Copy", true, false },
+        { false, "Cancel", false, false },
+    };
+    QMessageBoxPrivateKeyCopyConfirmer confirmer;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.ticked ? " ticked" : " unticked"));
+        whenTheBoxIsShown([&c](QMessageBox &box) {
+            box.checkBox()->setChecked(c.ticked);
+            if (QAbstractButton *button = buttonTitled(box, c.button))
+                button->click();
+            else
+                box.reject();
+        });
+        EXPECT_EQ(confirmer.confirmCopy(QStringLiteral("id_rsa")), c.allowed);
+        EXPECT_EQ(confirmer.suppressConfirmationUntilAppRestarts(), c.suppressed);
+    }
+}
+
+} // namespace
