@@ -4,6 +4,7 @@
 
 #include "AwaitTask.h"
 #include "PrivateSessionBus.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

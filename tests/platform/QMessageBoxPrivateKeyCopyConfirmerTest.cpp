@@ -1,5 +1,7 @@
 #include "QMessageBoxPrivateKeyCopyConfirmer.h"
 
+#include "QtPrinters.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 #include "common/Paths.h"
 
 #include "PrivateSessionBus.h"
+#include "QtPrinters.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,16 +1,13 @@
 #include "ExternalToolValidator.h"
 
 #include "common/AppError.h"
+#include "common/CapturedRun.h"
 #include "common/ChildProcess.h"
-#include "common/FileDescriptor.h"
 #include "common/StrictDecoding.h"
 #include "common/TextRules.h"
 
 #include <algorithm>
 #include <array>
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -40,49 +37,16 @@ struct ProbeResult {
     [[nodiscard]] QString combinedOutput() const { return output + QLatin1Char('\n') + errorOutput; }
 };
 
-struct Pipe {
-    FileDescriptor readEnd;
-    FileDescriptor writeEnd;
-};
-
-Pipe makePipe()
-{
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot create a pipe"), QString());
-    Pipe pipe { FileDescriptor(fds[0]), FileDescriptor(fds[1]) };
-    // Only this side is non-blocking: the child writes as usual.
-    if (::fcntl(pipe.readEnd.get(), F_SETFL, O_NONBLOCK) != 0)
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot set up a pipe"), QString());
-    return pipe;
-}
-
 QString decodedOrEmpty(const QByteArray &bytes) { return decodeUtf8Strict(bytes).value_or(QString()); }
 
 ProbeResult runProbe(const QString &executablePath, const QStringList &arguments,
                      const ExternalToolProbeLimits &limits)
 {
-    Pipe output = makePipe();
-    Pipe errorOutput = makePipe();
-    ChildProcess child({
-        .executable = executablePath,
-        .arguments = arguments,
-        .environment = ChildProcess::currentEnvironment(),
-        .standardOutput = output.writeEnd.get(),
-        .standardError = errorOutput.writeEnd.get(),
-    });
-    output.writeEnd.reset();
-    errorOutput.writeEnd.reset();
-
-    // Both pipes are read while the child runs, so that it cannot stall on a full one.
-    std::array<ChildProcess::OutputStream, 2> streams { { { .fd = output.readEnd.get() },
-                                                          { .fd = errorOutput.readEnd.get() } } };
-    if (!child.communicate(streams, nullptr, ChildProcess::Clock::now() + limits.runLimit)) {
-        child.stop({ SIGTERM, SIGKILL }, limits.terminationGrace);
+    const std::optional<CapturedRun> run = runCapturingOutput(
+        executablePath, arguments, ChildProcess::currentEnvironment(), limits.runLimit, limits.terminationGrace);
+    if (!run)
         throw ExternalToolProbeError(executablePath);
-    }
-    child.drain(streams);
-    return { child.terminationStatus(), decodedOrEmpty(streams[0].data), decodedOrEmpty(streams[1].data) };
+    return { run->exitStatus, decodedOrEmpty(run->output), decodedOrEmpty(run->errorOutput) };
 }
 
 bool isValidSSHKeygenHelpOutput(const QString &output)

@@ -2,37 +2,18 @@
 
 #include "common/AppError.h"
 #include "common/AskPassScript.h"
+#include "common/CapturedRun.h"
 #include "common/Paths.h"
 #include "common/SerialExecutor.h"
 #include "common/StrictDecoding.h"
 #include "common/TextRules.h"
 #include "keys/SSHAgentError.h"
 
-#include <QProcess>
-
 namespace velmora {
 
 namespace {
 
 const QString secretVariable = QStringLiteral("VELMORA_SECRET");
-
-// ssh-add could not be started at all.
-class ToolStartError final : public AppError {
-public:
-    ToolStartError(QString program, QString reason)
-        : program_(std::move(program))
-        , reason_(std::move(reason))
-    {
-    }
-    [[nodiscard]] QString description() const override
-    {
-        return QStringLiteral("Cannot run %1: %2").arg(program_, reason_);
-    }
-
-private:
-    QString program_;
-    QString reason_;
-};
 
 struct ProcessOutput {
     int exitStatus = -1;
@@ -55,27 +36,11 @@ QString decodedAndTrimmed(const QByteArray &bytes)
 ProcessOutput runProcess(const QString &program, const QStringList &arguments,
                          const QProcessEnvironment &environment, std::chrono::milliseconds limit)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted(-1))
-        throw ToolStartError(program, process.errorString());
-    if (!process.waitForFinished(int(limit.count()))) {
-        process.terminate();
-        if (!process.waitForFinished(2000)) {
-            process.kill();
-            process.waitForFinished(2000);
-        }
-        throw SSHAgentError::commandFailed(
-            QStringLiteral("ssh-add did not finish within %1 seconds and was stopped.")
-                .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
-    }
-    ProcessOutput result;
-    result.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.output = decodedAndTrimmed(process.readAllStandardOutput());
-    result.errorOutput = decodedAndTrimmed(process.readAllStandardError());
-    return result;
+    const std::optional<CapturedRun> run =
+        runCapturingOutput(program, arguments, environment.toStringList(), limit, std::chrono::seconds(2));
+    if (!run)
+        throw SSHAgentError::commandFailed(QStringLiteral("ssh-add did not finish in time and was stopped."));
+    return { run->exitStatus, decodedAndTrimmed(run->output), decodedAndTrimmed(run->errorOutput) };
 }
 
 struct LoadRun {

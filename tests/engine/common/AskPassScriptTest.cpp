@@ -1,5 +1,7 @@
 #include "common/AskPassScript.h"
 
+#include "QtPrinters.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>

@@ -4,6 +4,7 @@
 #include "keys/SSHAgentService.h"
 
 #include "AwaitTask.h"
+#include "QtPrinters.h"
 #include "SshAgentHarness.h"
 #include "TempWorkspace.h"
 
@@ -74,7 +75,7 @@ protected:
 
     SSHAgentService serviceFor(const test::SshAgentHarness &agent) const
     {
-        return SSHAgentService(QStringLiteral("ssh-add"), vault, agent.environment());
+        return SSHAgentService(SSHAgentService::defaultSSHAddPath(), vault, agent.environment());
     }
 
     QSet<QString> fingerprints(SSHAgentService &service) const
@@ -107,7 +108,7 @@ TEST_F(SSHAgentServiceTest, AnEmptyAgentAndAMissingAgentBothListNothing)
     SSHAgentService withAgent = serviceFor(agent);
     EXPECT_TRUE(fingerprints(withAgent).isEmpty());
 
-    SSHAgentService withoutAgent(QStringLiteral("ssh-add"), vault, test::environmentWithoutAgent(workspace.path()));
+    SSHAgentService withoutAgent(SSHAgentService::defaultSSHAddPath(), vault, test::environmentWithoutAgent(workspace.path()));
     EXPECT_TRUE(fingerprints(withoutAgent).isEmpty());
 
     SSHAgentService withoutTool(workspace.filePath(QStringLiteral("no-such-ssh-add")), vault, agent.environment());
@@ -207,7 +208,7 @@ TEST_F(SSHAgentServiceTest, FailuresOtherThanADeclinedPromptCarrySshAddsOwnText)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SSHAgentService service(QStringLiteral("ssh-add"), vault, c.environment);
+        SSHAgentService service(SSHAgentService::defaultSSHAddPath(), vault, c.environment);
         const SSHAgentError error = agentError(service.addKey(c.keyPath, std::nullopt, false));
         EXPECT_EQ(error.kind(), SSHAgentError::Kind::commandFailed);
         EXPECT_TRUE(error.description().contains(c.expectedText)) << error.what();
@@ -239,10 +240,9 @@ TEST_F(SSHAgentServiceTest, AMissingSshAddIsASystemError)
     try {
         test::awaitTask(service.addKey(workspace.filePath("key"), std::nullopt, false));
         ADD_FAILURE() << "no error";
-    } catch (const SSHAgentError &error) {
-        ADD_FAILURE() << "an agent error instead of the system's: " << error.what();
-    } catch (const AppError &error) {
-        EXPECT_TRUE(error.description().contains("No such file or directory")) << error.what();
+    } catch (const FileSystemError &error) {
+        EXPECT_EQ(error.errorNumber(), ENOENT);
+        EXPECT_EQ(error.path(), workspace.filePath(QStringLiteral("no-such-ssh-add")));
     }
 }
 

@@ -1,0 +1,61 @@
+#include "CapturedRun.h"
+
+#include "common/AppError.h"
+#include "common/ChildProcess.h"
+#include "common/FileDescriptor.h"
+
+#include <array>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+struct Pipe {
+    FileDescriptor readEnd;
+    FileDescriptor writeEnd;
+};
+
+Pipe makePipe()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create a pipe"), QString());
+    Pipe pipe { FileDescriptor(fds[0]), FileDescriptor(fds[1]) };
+    // Only this side is non-blocking: the child writes as usual.
+    if (::fcntl(pipe.readEnd.get(), F_SETFL, O_NONBLOCK) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot set up a pipe"), QString());
+    return pipe;
+}
+
+} // namespace
+
+std::optional<CapturedRun> runCapturingOutput(const QString &executable, const QStringList &arguments,
+                                              const QStringList &environment, std::chrono::milliseconds limit,
+                                              std::chrono::milliseconds stopStep)
+{
+    Pipe output = makePipe();
+    Pipe errorOutput = makePipe();
+    ChildProcess child({
+        .executable = executable,
+        .arguments = arguments,
+        .environment = environment,
+        .standardOutput = output.writeEnd.get(),
+        .standardError = errorOutput.writeEnd.get(),
+    });
+    output.writeEnd.reset();
+    errorOutput.writeEnd.reset();
+
+    std::array<ChildProcess::OutputStream, 2> streams { { { .fd = output.readEnd.get() },
+                                                          { .fd = errorOutput.readEnd.get() } } };
+    if (!child.communicate(streams, nullptr, ChildProcess::Clock::now() + limit)) {
+        child.stop({ SIGTERM, SIGKILL }, stopStep);
+        return std::nullopt;
+    }
+    child.drain(streams);
+    return CapturedRun { child.terminationStatus(), std::move(streams[0].data), std::move(streams[1].data) };
+}
+
+} // namespace velmora

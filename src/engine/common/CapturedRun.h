@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace velmora {
+
+// What a child wrote while it ran to its end.
+struct CapturedRun {
+    int exitStatus = 0; // the exit code, or the number of the signal that ended the child
+    QByteArray output;
+    QByteArray errorOutput;
+};
+
+// Runs the executable from an argument list with the given whole environment ("NAME=value"
+// entries) and standard input from the null device. Both outputs are read while it runs, so a full
+// pipe cannot stall it. Absent when it outlived the limit: it was then stopped, terminate first
+// and kill `stopStep` later. Throws FileSystemError when it cannot be started.
+[[nodiscard]] std::optional<CapturedRun> runCapturingOutput(const QString &executable, const QStringList &arguments,
+                                                            const QStringList &environment,
+                                                            std::chrono::milliseconds limit,
+                                                            std::chrono::milliseconds stopStep);
+
+} // namespace velmora
