@@ -1,5 +1,7 @@
 #include "PrivateSessionBus.h"
 
+#include "TempWorkspace.h"
+
 #include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,17 +20,6 @@ namespace {
 void endWithThisProcess(QProcess &process)
 {
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-void stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(10000);
-    }
 }
 
 } // namespace
@@ -84,14 +75,14 @@ PrivateSessionBus::~PrivateSessionBus()
 {
     for (const QString &name : std::as_const(connectionNames_))
         QDBusConnection::disconnectFromBus(name);
-    stop(keyring_);
+    stopProcess(keyring_);
     // libsecret's shared connection raises SIGTERM in this process when its bus goes away, so that
     // bus lives until the process ends (a QProcess kills its child when it is destroyed).
     if (isProcessSessionBus_) {
         static auto *const busesOfThisProcess = new QList<QProcess *>;
         busesOfThisProcess->append(daemon_.release());
     } else {
-        stop(*daemon_);
+        stopProcess(*daemon_);
     }
     for (const SavedVariable &variable : std::as_const(savedEnvironment_)) {
         if (variable.value)

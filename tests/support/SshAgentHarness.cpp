@@ -1,5 +1,7 @@
 #include "SshAgentHarness.h"
 
+#include "TempWorkspace.h"
+
 #include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
@@ -31,16 +33,7 @@ SshAgentHarness::SshAgentHarness()
         ADD_FAILURE() << "ssh-agent did not start: " << announcement.toStdString();
 }
 
-SshAgentHarness::~SshAgentHarness()
-{
-    if (agent_.state() != QProcess::NotRunning) {
-        agent_.terminate();
-        if (!agent_.waitForFinished(10000)) {
-            agent_.kill();
-            agent_.waitForFinished(10000);
-        }
-    }
-}
+SshAgentHarness::~SshAgentHarness() { stopProcess(agent_); }
 
 QString SshAgentHarness::socketPath() const { return dir_.filePath(QStringLiteral("agent.sock")); }
 

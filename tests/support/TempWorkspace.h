@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QProcess;
+
 #include <optional>
 #include <sys/types.h>
 
@@ -45,6 +47,9 @@ struct ToolRun {
     QByteArray errorOutput;
 };
 ToolRun runTool(const QString &program, const QStringList &arguments, int timeoutMs = 30000);
+
+// Ends a helper process that a test started (an agent, a bus): terminate, then kill.
+void stopProcess(QProcess &process);
 
 // "SHA256:…" as `ssh-keygen -lf` prints it for a public key file.
 [[nodiscard]] QString sshKeygenFingerprint(const QString &publicKeyPath);
