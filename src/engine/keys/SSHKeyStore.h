@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -104,7 +105,8 @@ private:
     // The configured ssh-keygen after the full check, probe runs included.
     [[nodiscard]] QString validatedSSHKeygenPath() const;
     using FailureOfRun = SSHKeyStoreError (*)(QString detail);
-    // Every failure of the run becomes `failure` with the transcript or the failure's text.
+    // A non-zero exit becomes `failure` with the transcript, a run that fails (time-out, launch)
+    // `failure` with its text; an unusable ssh-keygen is sshKeygenUnavailable.
     void runSSHKeygen(const QStringList &arguments, const QStringList &responses, FailureOfRun failure) const;
 
     [[nodiscard]] std::optional<SSHKeyItem> completePairItem(const QString &privateKeyPath,
