@@ -19,5 +19,6 @@ TEST(Enumeration, FromRawAcceptsOnlyTheExactRawValues)
     EXPECT_EQ(fromRaw<Fruit>("Pear"), std::nullopt);
     EXPECT_EQ(fromRaw<Fruit>(""), std::nullopt);
     EXPECT_EQ(id(Fruit::apple), "apple");
+    EXPECT_EQ(title(Fruit::pear), "Pear");
 }
 } // namespace velmora
