@@ -25,7 +25,7 @@ QString value(SSHConfigHostPropertyIndentation indentation)
     return QString(rawValue(indentation), QLatin1Char(' '));
 }
 
-int SSHConfigBackupLimit::clamped(int limit) { return std::clamp(limit, 0, maximum); }
+int SSHConfigBackupLimit::clamped(qint64 limit) { return static_cast<int>(std::clamp<qint64>(limit, 0, maximum)); }
 
 QString ReadOnlyModeRestrictionError::description() const
 {

@@ -25,7 +25,7 @@ namespace SSHConfigBackupLimit {
 inline constexpr int maximum = 5;
 
 // The number of numbered backups kept, limited to 0...5.
-[[nodiscard]] int clamped(int limit);
+[[nodiscard]] int clamped(qint64 limit);
 
 } // namespace SSHConfigBackupLimit
 

@@ -17,9 +17,19 @@ struct ExternalToolProbeLimits {
     std::chrono::milliseconds terminationGrace { std::chrono::seconds(1) };
 };
 
+// The check of a configured tool path, as the application model asks for it; model tests
+// answer it without running anything.
+class ExternalToolValidating {
+public:
+    virtual ~ExternalToolValidating() = default;
+
+    // Never fails: every problem is one of the statuses that are not available.
+    [[nodiscard]] virtual ExternalToolStatus status(ExternalTool tool, const QString &path) const = 0;
+};
+
 // Decides whether a configured tool path is usable: file checks first, then two harmless runs
 // of the file that must answer the way ssh-keygen does. Blocks the caller for up to two runs.
-class ExternalToolValidator {
+class ExternalToolValidator final : public ExternalToolValidating {
 public:
     explicit ExternalToolValidator(
         std::shared_ptr<const FileManager> fileManager = std::make_shared<const FileManager>(),
@@ -27,8 +37,7 @@ public:
 
     [[nodiscard]] const std::shared_ptr<const FileManager> &fileManager() const { return fileManager_; }
 
-    // Never fails: every problem is one of the statuses that are not available.
-    [[nodiscard]] ExternalToolStatus status(ExternalTool tool, const QString &path) const;
+    [[nodiscard]] ExternalToolStatus status(ExternalTool tool, const QString &path) const override;
 
 private:
     std::shared_ptr<const FileManager> fileManager_;
