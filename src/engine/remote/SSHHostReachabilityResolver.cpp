@@ -1,0 +1,86 @@
+#include "SSHHostReachabilityResolver.h"
+
+#include "common/TextRules.h"
+
+#include <algorithm>
+
+namespace velmora::SSHHostReachabilityResolver {
+
+namespace {
+
+// Trimmed, and absent when empty: unlike SSHConfigEntry::hostName, a blank value does not count.
+std::optional<QString> firstTrimmedValue(const SSHConfigEntry &entry, QLatin1String normalizedName)
+{
+    const auto field = std::find_if(entry.fields.begin(), entry.fields.end(),
+                                    [&](const SSHConfigField &f) { return f.normalizedName == normalizedName; });
+    if (field == entry.fields.end())
+        return std::nullopt;
+    QString value = text::trimmedWhitespaceAndNewlines(field->value);
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QString> singlePiece(const QString &text)
+{
+    const QStringList pieces = text::splitAtWhitespace(text);
+    if (pieces.size() != 1)
+        return std::nullopt;
+    return pieces.first();
+}
+
+bool isSupportedHostAlias(const QString &alias)
+{
+    return !alias.contains(QLatin1Char('*')) && !alias.contains(QLatin1Char('?')) && !alias.contains(QLatin1Char('!'));
+}
+
+// "%" starts an ssh token (%h and the like) that only ssh can expand.
+bool isSupportedResolvedHost(const QString &host)
+{
+    return !host.contains(QLatin1Char('%')) && singlePiece(host).has_value();
+}
+
+// A decimal number with an optional "+", 1 to 65535; anything else is unusable.
+std::optional<std::uint16_t> parsedPort(const QString &text)
+{
+    const QStringView digits = text.startsWith(QLatin1Char('+')) ? QStringView(text).mid(1) : QStringView(text);
+    if (digits.isEmpty())
+        return std::nullopt;
+    long value = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > 65535)
+            return std::nullopt;
+    }
+    if (value == 0)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+std::optional<std::uint16_t> resolvePort(const SSHConfigEntry &entry)
+{
+    const std::optional<QString> port = firstTrimmedValue(entry, QLatin1String("port"));
+    if (!port)
+        return 22;
+    return parsedPort(*port);
+}
+
+} // namespace
+
+SSHHostReachabilityResolution resolveTarget(const SSHConfigEntry &entry)
+{
+    const std::optional<QString> alias = singlePiece(entry.host);
+    if (!alias || !isSupportedHostAlias(*alias))
+        return SSHHostReachabilityResolution::unsupported();
+    const QString host = firstTrimmedValue(entry, QLatin1String("hostname")).value_or(*alias);
+    if (!isSupportedResolvedHost(host))
+        return SSHHostReachabilityResolution::unsupported();
+    const std::optional<std::uint16_t> port = resolvePort(entry);
+    if (!port)
+        return SSHHostReachabilityResolution::invalidConfiguration(QStringLiteral("Port is invalid for ") + *alias);
+    return SSHHostReachabilityResolution::target({ host, *port });
+}
+
+} // namespace velmora::SSHHostReachabilityResolver
