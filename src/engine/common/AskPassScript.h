@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <QTemporaryDir>
+#include "common/TemporaryScript.h"
 
-#include <memory>
+#include <QString>
+
 #include <optional>
 
 namespace velmora {
@@ -22,18 +22,14 @@ public:
     AskPassScript(const AskPassScript &) = delete;
     AskPassScript &operator=(const AskPassScript &) = delete;
 
-    [[nodiscard]] const QString &path() const { return scriptPath_; }
+    [[nodiscard]] const QString &path() const { return script_.path(); }
 
     // Whether the tool has asked the script for anything (answered or declined).
     [[nodiscard]] bool wasAsked() const;
 
 private:
-    std::unique_ptr<QTemporaryDir> fallbackFolder_;
-    QString scriptPath_;
+    TemporaryScript script_;
     QString markerPath_;
 };
-
-// The text as one single-quoted shell word.
-[[nodiscard]] QString shellQuoted(const QString &text);
 
 } // namespace velmora

@@ -30,11 +30,9 @@ Pipe makePipe()
     return pipe;
 }
 
-} // namespace
-
-std::optional<CapturedRun> runCapturingOutput(const QString &executable, const QStringList &arguments,
-                                              const QStringList &environment, std::chrono::milliseconds limit,
-                                              std::chrono::milliseconds stopStep)
+// Without a limit the run waits for the exit however long it takes.
+std::optional<CapturedRun> run(const QString &executable, const QStringList &arguments, const QStringList &environment,
+                               std::optional<std::chrono::milliseconds> limit, std::chrono::milliseconds stopStep)
 {
     Pipe output = makePipe();
     Pipe errorOutput = makePipe();
@@ -50,12 +48,28 @@ std::optional<CapturedRun> runCapturingOutput(const QString &executable, const Q
 
     std::array<ChildProcess::OutputStream, 2> streams { { { .fd = output.readEnd.get() },
                                                           { .fd = errorOutput.readEnd.get() } } };
-    if (!child.communicate(streams, nullptr, ChildProcess::Clock::now() + limit)) {
+    const ChildProcess::Clock::time_point deadline =
+        limit ? ChildProcess::Clock::now() + *limit : ChildProcess::Clock::time_point::max();
+    if (!child.communicate(streams, nullptr, deadline)) {
         child.stop({ SIGTERM, SIGKILL }, stopStep);
         return std::nullopt;
     }
     child.drain(streams);
     return CapturedRun { child.terminationStatus(), std::move(streams[0].data), std::move(streams[1].data) };
+}
+
+} // namespace
+
+std::optional<CapturedRun> runCapturingOutput(const QString &executable, const QStringList &arguments,
+                                              const QStringList &environment, std::chrono::milliseconds limit,
+                                              std::chrono::milliseconds stopStep)
+{
+    return run(executable, arguments, environment, limit, stopStep);
+}
+
+CapturedRun runCapturingOutput(const QString &executable, const QStringList &arguments, const QStringList &environment)
+{
+    return *run(executable, arguments, environment, std::nullopt, {});
 }
 
 } // namespace velmora

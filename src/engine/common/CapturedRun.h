@@ -25,4 +25,8 @@ struct CapturedRun {
                                                             std::chrono::milliseconds limit,
                                                             std::chrono::milliseconds stopStep);
 
+// The same without a limit: waits for the exit however long it takes.
+[[nodiscard]] CapturedRun runCapturingOutput(const QString &executable, const QStringList &arguments,
+                                             const QStringList &environment);
+
 } // namespace velmora

@@ -70,14 +70,4 @@ TEST(AskPassScript, WithoutASecretItDeclinesSilentlyAndRecordsTheQuestion)
     EXPECT_TRUE(script.wasAsked());
 }
 
-TEST(AskPassScript, ShellQuotingKeepsEveryCharacter)
-{
-    for (const QString &text : { QString(), QStringLiteral("plain"), QStringLiteral("it's"), QStringLiteral("'$(id)' \"x\"\n\\") }) {
-        QProcess shell;
-        shell.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("printf %s ") + shellQuoted(text) });
-        ASSERT_TRUE(shell.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), text) << text.toStdString();
-    }
-}
-
 } // namespace

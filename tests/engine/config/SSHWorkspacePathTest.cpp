@@ -1,3 +1,4 @@
+#include "ScopedEnvironment.h"
 #include "TempWorkspace.h"
 #include "common/FileManager.h"
 #include "config/PreferenceValues.h"
@@ -13,19 +14,12 @@ using namespace velmora;
 namespace {
 
 // Points HOME elsewhere for one test.
-class HomeOverride {
+class HomeOverride : public test::ScopedEnvironmentVariable {
 public:
     explicit HomeOverride(const QString &home)
-        : saved_(qgetenv("HOME"))
+        : ScopedEnvironmentVariable("HOME", home.toLocal8Bit())
     {
-        qputenv("HOME", home.toLocal8Bit());
     }
-    ~HomeOverride() { qputenv("HOME", saved_); }
-    HomeOverride(const HomeOverride &) = delete;
-    HomeOverride &operator=(const HomeOverride &) = delete;
-
-private:
-    QByteArray saved_;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/FileManager.h"
 
 #include "QtPrinters.h"
+#include "ScopedEnvironment.h"
 #include "TempWorkspace.h"
 
 #include <QDir>
@@ -51,17 +52,12 @@ QStringList inListingOrder(const QString &directory, const QStringList &wanted)
 
 const QByteArray publicKeyLine = "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl lone\n";
 
-class ScopedHome {
+class ScopedHome : public test::ScopedEnvironmentVariable {
 public:
     explicit ScopedHome(const QString &home)
-        : saved_(qgetenv("HOME"))
+        : ScopedEnvironmentVariable("HOME", QFile::encodeName(home))
     {
-        qputenv("HOME", QFile::encodeName(home));
     }
-    ~ScopedHome() { qputenv("HOME", saved_); }
-
-private:
-    QByteArray saved_;
 };
 
 } // namespace
