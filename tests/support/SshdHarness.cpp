@@ -1,0 +1,164 @@
+#include "SshdHarness.h"
+
+#include "TempWorkspace.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora::test {
+
+namespace {
+
+const QString sshdProgram = QStringLiteral("/usr/sbin/sshd");
+
+QString randomHex(int bytes)
+{
+    QByteArray data(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(data.data()), bytes / 4);
+    return QString::fromLatin1(data.toHex());
+}
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+bool runAsRoot(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAll().toStdString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> SshdHarness::unavailableReason()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("needs root to create a test user and run sshd");
+    if (!QFileInfo(sshdProgram).isExecutable())
+        return QStringLiteral("sshd is not installed (openssh-server)");
+    return std::nullopt;
+}
+
+SshdHarness::SshdHarness()
+    : dir_(QDir::tempPath() + QStringLiteral("/velmora-sshd-XXXXXX"))
+{
+    if (!dir_.isValid()) {
+        ADD_FAILURE() << "cannot create a folder for sshd";
+        return;
+    }
+    // The test user must reach its home inside this folder.
+    ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
+    const ToolRun key = runTool(QStringLiteral("ssh-keygen"),
+                                { QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
+                                  QString(), QStringLiteral("-f"), dir_.filePath(QStringLiteral("host_key")) });
+    if (key.exitCode != 0) {
+        ADD_FAILURE() << "cannot make the host key: " << key.errorOutput.toStdString();
+        return;
+    }
+    // sshd's privilege separation folder.
+    QDir().mkpath(QStringLiteral("/run/sshd"));
+    if (!createUser())
+        return;
+    // Another program may take the free port before sshd does; then try another.
+    for (int attempt = 0; attempt < 3 && !running_; ++attempt)
+        running_ = start();
+    if (!running_)
+        ADD_FAILURE() << "sshd did not start";
+}
+
+SshdHarness::~SshdHarness()
+{
+    stopProcess(sshd_);
+    if (userCreated_)
+        runAsRoot(QStringLiteral("userdel"), { QStringLiteral("--force"), userName_ });
+}
+
+QString SshdHarness::userHome() const { return dir_.filePath(QStringLiteral("home")); }
+
+QString SshdHarness::hostPublicKeyPath() const { return dir_.filePath(QStringLiteral("host_key.pub")); }
+
+bool SshdHarness::createUser()
+{
+    userName_ = QStringLiteral("velmora") + randomHex(4);
+    password_ = randomHex(12);
+    if (!runAsRoot(QStringLiteral("useradd"), { QStringLiteral("--no-create-home"), QStringLiteral("--home-dir"),
+                                                 userHome(), QStringLiteral("--shell"), QStringLiteral("/bin/sh"),
+                                                 userName_ }))
+        return false;
+    userCreated_ = true;
+    if (!runAsRoot(QStringLiteral("chpasswd"), {}, (userName_ + QLatin1Char(':') + password_ + QLatin1Char('\n')).toUtf8()))
+        return false;
+    const passwd *account = ::getpwnam(userName_.toUtf8().constData());
+    if (!account || !QDir().mkpath(userHome())
+        || ::chown(QFile::encodeName(userHome()).constData(), account->pw_uid, account->pw_gid) != 0) {
+        ADD_FAILURE() << "cannot give the test user its home";
+        return false;
+    }
+    return true;
+}
+
+bool SshdHarness::start()
+{
+    port_ = freeLoopbackPort();
+    const QString config = dir_.filePath(QStringLiteral("sshd_config"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(QStringLiteral("ListenAddress 127.0.0.1\n"
+                              "HostKey %1\n"
+                              "PidFile %2\n"
+                              "UsePAM no\n"
+                              "PasswordAuthentication yes\n"
+                              "KbdInteractiveAuthentication no\n"
+                              "PubkeyAuthentication yes\n"
+                              "AuthorizedKeysFile .ssh/authorized_keys\n"
+                              "StrictModes no\n"
+                              "AllowUsers %3\n"
+                              "PermitRootLogin no\n"
+                              "Subsystem sftp internal-sftp\n")
+                   .arg(dir_.filePath(QStringLiteral("host_key")), dir_.filePath(QStringLiteral("sshd.pid")), userName_)
+                   .toUtf8());
+    file.close();
+
+    sshd_.setProcessChannelMode(QProcess::MergedChannels);
+    sshd_.setStandardInputFile(QProcess::nullDevice());
+    sshd_.start(sshdProgram, { QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config,
+                               QStringLiteral("-p"), QString::number(port_) });
+    if (!sshd_.waitForStarted(30000))
+        return false;
+    // With -e sshd logs to standard error, and says so once it listens.
+    QByteArray log;
+    const QDeadlineTimer deadline(30000);
+    while (!log.contains("Server listening on") && sshd_.state() == QProcess::Running && !deadline.hasExpired()) {
+        sshd_.waitForReadyRead(int(deadline.remainingTime()));
+        log += sshd_.readAll();
+    }
+    if (log.contains("Server listening on"))
+        return true;
+    stopProcess(sshd_);
+    ADD_FAILURE() << "sshd: " << log.toStdString();
+    return false;
+}
+
+} // namespace velmora::test

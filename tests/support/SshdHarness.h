@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace velmora::test {
+
+// A private sshd on 127.0.0.1 for one test: a host key made now, a config of its own, and a
+// throw-away user with a random password whose home lies in this harness's folder. Needs root
+// (to create the user and to run sshd); everything is removed again on destruction.
+class SshdHarness {
+public:
+    // Why this machine cannot run the harness, or nothing when it can.
+    [[nodiscard]] static std::optional<QString> unavailableReason();
+
+    SshdHarness();
+    ~SshdHarness();
+    SshdHarness(const SshdHarness &) = delete;
+    SshdHarness &operator=(const SshdHarness &) = delete;
+
+    [[nodiscard]] bool isRunning() const { return running_; }
+    [[nodiscard]] quint16 port() const { return port_; }
+    [[nodiscard]] const QString &userName() const { return userName_; }
+    [[nodiscard]] const QString &password() const { return password_; }
+    [[nodiscard]] QString userHome() const;
+    [[nodiscard]] QString hostPublicKeyPath() const;
+
+private:
+    bool createUser();
+    bool start();
+
+    QTemporaryDir dir_;
+    QProcess sshd_;
+    QString userName_;
+    QString password_;
+    quint16 port_ = 0;
+    bool userCreated_ = false;
+    bool running_ = false;
+};
+
+} // namespace velmora::test
