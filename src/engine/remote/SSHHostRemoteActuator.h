@@ -42,7 +42,8 @@ public:
 
     // In-app deployments: ssh-copy-id runs on a background thread, without a time-out; an empty
     // password means none is offered. They throw SSHHostRemoteActionError, or FileSystemError when
-    // the askpass script cannot be written or ssh-copy-id cannot be started.
+    // the askpass script cannot be written or ssh-copy-id cannot be started. The tasks copy what
+    // they need from this object at once, so it may go away while they run.
     [[nodiscard]] QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password,
                                                     QString sshDirectoryPath) const;
     [[nodiscard]] QCoro::Task<void> deployPublicKeyDirect(QString publicKeyPath, QString target, int port,
