@@ -137,6 +137,20 @@ void FileManager::writeFileAtomically(const QString &path, const QByteArray &con
         throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path);
 }
 
+bool FileManager::createFile(const QString &path, mode_t mode) const
+{
+    // O_EXCL instead of a check and a write, so a file made meanwhile is never replaced.
+    const FileDescriptor fd(::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (fd.get() < 0) {
+        if (errno == EEXIST)
+            return false;
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create"), path);
+    }
+    if (::fchmod(fd.get(), mode) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot set permissions of"), path);
+    return true;
+}
+
 void FileManager::moveItem(const QString &from, const QString &to) const
 {
     const QByteArray source = encoded(from);

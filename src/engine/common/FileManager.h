@@ -44,6 +44,10 @@ public:
     // Replaces the file atomically, keeping its mode and writing through a symbolic link.
     virtual void writeFileAtomically(const QString &path, const QByteArray &contents) const;
 
+    // Creates an empty file with exactly this mode, the umask aside. Returns false, changing
+    // nothing, when something is already at the path (a dangling link included).
+    virtual bool createFile(const QString &path, mode_t mode) const;
+
     // Never replace an existing target.
     virtual void moveItem(const QString &from, const QString &to) const;
     virtual void copyItem(const QString &from, const QString &to) const;

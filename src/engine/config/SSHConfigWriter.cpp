@@ -1,13 +1,8 @@
 #include "SSHConfigWriter.h"
 
 #include "SSHWorkspacePath.h"
+#include "common/FileManager.h"
 #include "common/TextRules.h"
-
-#include <QFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -59,6 +54,11 @@ bool isValidPropertyName(const QString &name)
     });
 }
 
+QString backupPath(const QString &filePath, int index)
+{
+    return filePath + QStringLiteral(".backup.") + QString::number(index);
+}
+
 } // namespace
 
 QString renderedEntry(const SSHConfigHostSaveRequest &request, const QString &lineEnding,
@@ -93,17 +93,27 @@ QString preferredLineEnding(const QString &text)
     return QStringLiteral("\n");
 }
 
-void createEmptyConfig(const QString &directoryPath)
+void createEmptyConfig(const FileManager &files, const QString &directoryPath)
 {
-    const QString path = SSHWorkspacePath::configFilePath(directoryPath);
-    // O_EXCL instead of a check and a write, so a file made meanwhile is never replaced.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return;
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot create"), path);
+    (void)files.createFile(SSHWorkspacePath::configFilePath(directoryPath), 0600);
+}
+
+void createBackupIfNeeded(const FileManager &files, const QString &filePath, int limit)
+{
+    const int kept = SSHConfigBackupLimit::clamped(limit);
+    if (kept == 0 || !files.exists(filePath))
+        return;
+    // Slots past the limit (left by a higher one earlier) and the oldest kept slot make room.
+    for (int index = SSHConfigBackupLimit::maximum; index >= kept; --index) {
+        if (files.exists(backupPath(filePath, index)))
+            files.removeItem(backupPath(filePath, index));
     }
-    ::close(fd);
+    // Highest first, so each destination is already free.
+    for (int index = kept - 1; index >= 1; --index) {
+        if (files.exists(backupPath(filePath, index)))
+            files.moveItem(backupPath(filePath, index), backupPath(filePath, index + 1));
+    }
+    files.copyItem(filePath, backupPath(filePath, 1));
 }
 
 } // namespace SSHConfigWriter

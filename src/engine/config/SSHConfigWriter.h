@@ -8,6 +8,8 @@
 
 namespace velmora {
 
+class FileManager;
+
 class SSHConfigWriterError : public AppError {
 public:
     enum class Kind { invalidPropertyName, invalidPropertyValue, emptyHost, invalidHost, hostBlockNotFound };
@@ -40,9 +42,15 @@ namespace SSHConfigWriter {
 // "\r\n" if the text has one anywhere, else "\r" if it has one, else "\n".
 [[nodiscard]] QString preferredLineEnding(const QString &text);
 
-// Creates an empty `config` (mode 0600) in the workspace unless something is already there.
-// The directory is not created. Throws FileSystemError.
-void createEmptyConfig(const QString &directoryPath);
+// Creates an empty `config` (mode 0600: ssh refuses a config others may write) in the workspace
+// unless something is already there. The directory is not created. Throws FileSystemError.
+void createEmptyConfig(const FileManager &files, const QString &directoryPath);
+
+// Before the file is overwritten: shifts the numbered backups up one slot (newest is 1), drops
+// those past the limit (clamped to 0...5; 0 keeps none and touches nothing) and copies the file to
+// slot 1. Does nothing when the file does not exist. Stops at the first failure with
+// FileSystemError; the steps before it stay done.
+void createBackupIfNeeded(const FileManager &files, const QString &filePath, int limit);
 
 } // namespace SSHConfigWriter
 

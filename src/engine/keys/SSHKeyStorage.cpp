@@ -2,30 +2,11 @@
 
 #include "common/AppError.h"
 #include "common/FileManager.h"
-#include "common/StrictDecoding.h"
+#include "common/TextFile.h"
 #include "keys/KeyFileRecognition.h"
 #include "keys/SSHKeyFileActionError.h"
 
-#include <cerrno>
-
 namespace velmora {
-
-namespace {
-
-// The whole file as stored, for the clipboard: nothing trimmed, line endings kept.
-QString keyFileText(const FileManager &files, const QString &path)
-{
-    const QByteArray bytes = files.readRegularFile(path, keyfiles::maximumKeyFileSize + 1);
-    if (bytes.size() > keyfiles::maximumKeyFileSize)
-        throw FileSystemError(EFBIG, QStringLiteral("Cannot read"), path);
-    // Never a text with replacement characters in place of what the file holds.
-    const std::optional<QString> text = decodeUtf8Strict(bytes);
-    if (!text)
-        throw FileSystemError(EILSEQ, QStringLiteral("Cannot read"), path);
-    return *text;
-}
-
-} // namespace
 
 SSHKeyStorage::SSHKeyStorage(SSHKeyStore keyStore)
     : keyStore_(std::move(keyStore))
@@ -47,7 +28,7 @@ QCoro::Task<QString> SSHKeyStorage::publicKeyContents(SSHKeyItem item)
     return withKeyStore([item](const SSHKeyStore &store) {
         if (!item.publicKeyPath)
             throw SSHKeyFileActionError(SSHKeyFileActionError::Kind::missingPublicKey);
-        return keyFileText(*store.fileManager(), *item.publicKeyPath);
+        return TextFile::readUtf8(*store.fileManager(), *item.publicKeyPath, keyfiles::maximumKeyFileSize);
     });
 }
 
@@ -56,7 +37,7 @@ QCoro::Task<QString> SSHKeyStorage::privateKeyContents(SSHKeyItem item)
     return withKeyStore([item](const SSHKeyStore &store) {
         if (!item.privateKeyPath)
             throw SSHKeyFileActionError(SSHKeyFileActionError::Kind::missingPrivateKey);
-        return keyFileText(*store.fileManager(), *item.privateKeyPath);
+        return TextFile::readUtf8(*store.fileManager(), *item.privateKeyPath, keyfiles::maximumKeyFileSize);
     });
 }
 

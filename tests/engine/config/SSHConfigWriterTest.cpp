@@ -1,6 +1,7 @@
 #include "TempWorkspace.h"
 #include "config/SSHConfigParser.h"
 #include "config/SSHConfigWriter.h"
+#include "common/FileManager.h"
 
 #include <gtest/gtest.h>
 
@@ -253,14 +254,15 @@ TEST(SSHConfigWriter, ChangesLeaveTheSnapshotTheyStartFromAsItWas)
 TEST(SSHConfigWriter, CreatesAnEmptyPrivateConfigOnlyWhereNoneExists)
 {
     const test::TempWorkspace workspace;
-    SSHConfigWriter::createEmptyConfig(workspace.path() + "/");
+    const FileManager files;
+    SSHConfigWriter::createEmptyConfig(files, workspace.path() + "/");
     EXPECT_EQ(workspace.read("config"), QByteArray());
     EXPECT_EQ(workspace.mode("config"), 0600u);
 
     workspace.write("config", "Host a\n", 0644);
-    SSHConfigWriter::createEmptyConfig(workspace.path());
+    SSHConfigWriter::createEmptyConfig(files, workspace.path());
     EXPECT_EQ(workspace.read("config"), "Host a\n");
     EXPECT_EQ(workspace.mode("config"), 0644u);
 
-    EXPECT_THROW(SSHConfigWriter::createEmptyConfig(workspace.filePath("missing")), FileSystemError);
+    EXPECT_THROW(SSHConfigWriter::createEmptyConfig(files, workspace.filePath("missing")), FileSystemError);
 }

@@ -18,12 +18,18 @@ public:
     QSet<QString> failingCopiesTo;
     QSet<QString> failingRemovals;
     QSet<QString> failingPermissionChanges;
+    QSet<QString> failingWrites;
     // Paths that look free to the existence check, as if they had appeared only after it.
     QSet<QString> hiddenFromExistenceCheck;
 
     bool exists(const QString &path) const override
     {
         return !hiddenFromExistenceCheck.contains(path) && FileManager::exists(path);
+    }
+    void writeFileAtomically(const QString &path, const QByteArray &contents) const override
+    {
+        failIfListed(failingWrites, path, "Cannot write");
+        FileManager::writeFileAtomically(path, contents);
     }
     void moveItem(const QString &from, const QString &to) const override
     {

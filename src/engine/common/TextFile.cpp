@@ -1,0 +1,21 @@
+#include "TextFile.h"
+
+#include "FileManager.h"
+#include "StrictDecoding.h"
+
+#include <cerrno>
+
+namespace velmora {
+
+QString TextFile::readUtf8(const FileManager &files, const QString &path, qint64 sizeLimit)
+{
+    const QByteArray bytes = files.readRegularFile(path, sizeLimit + 1);
+    if (bytes.size() > sizeLimit)
+        throw FileSystemError(EFBIG, QStringLiteral("Cannot read"), path);
+    std::optional<QString> text = decodeUtf8Strict(bytes);
+    if (!text)
+        throw TextEncodingError(path);
+    return std::move(*text);
+}
+
+} // namespace velmora

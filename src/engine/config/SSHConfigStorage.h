@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SSHConfigStorageManaging.h"
+#include "common/SerialExecutor.h"
+
+#include <memory>
+
+namespace velmora {
+
+class FileManager;
+
+// Runs every config operation on one serial executor of its own: operations never overlap, each
+// runs to its end in call order, and none blocks the awaiting thread.
+class SSHConfigStorage : public SSHConfigStorageManaging {
+public:
+    explicit SSHConfigStorage(std::shared_ptr<const FileManager> fileManager);
+    SSHConfigStorage();
+
+    QCoro::Task<QList<SSHConfigEntry>> loadEntries(QString directoryPath) override;
+    QCoro::Task<void> apply(SSHConfigMutation mutation, QString directoryPath,
+                            SSHConfigHostPropertyIndentation propertyIndentation, int backupLimit) override;
+    QCoro::Task<void> renameIdentityFileReferences(QMap<QString, QString> renamedPaths, QString directoryPath,
+                                                   SSHConfigHostPropertyIndentation propertyIndentation,
+                                                   int backupLimit) override;
+    QCoro::Task<void> createEmptyConfig(QString directoryPath) override;
+
+private:
+    std::shared_ptr<const FileManager> files_;
+    SerialExecutor executor_;
+};
+
+} // namespace velmora
