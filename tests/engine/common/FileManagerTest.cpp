@@ -65,3 +65,23 @@ TEST(FileManager, FailuresCarryTheSystemText)
         EXPECT_TRUE(error.description().contains("No such file or directory")) << error.description().toStdString();
     }
 }
+
+TEST(FileManager, CreatingAFileGivesExactlyTheModeAskedForAndNeverReplacesAnything)
+{
+    test::TempWorkspace workspace;
+    const FileManager files;
+    const mode_t savedMask = ::umask(0077);
+    const bool created = files.createFile(workspace.filePath("new"), 0644);
+    ::umask(savedMask);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(workspace.mode("new"), 0644u);
+
+    workspace.write("kept", "data", 0600);
+    EXPECT_FALSE(files.createFile(workspace.filePath("kept"), 0644));
+    EXPECT_EQ(workspace.read("kept"), "data");
+    EXPECT_EQ(workspace.mode("kept"), 0600u);
+
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(workspace.filePath("dangling")).constData()), 0);
+    EXPECT_FALSE(files.createFile(workspace.filePath("dangling"), 0644));
+    EXPECT_FALSE(workspace.exists("nowhere"));
+}
