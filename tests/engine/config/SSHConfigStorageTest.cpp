@@ -1,4 +1,5 @@
 #include "AwaitTask.h"
+#include "ErrorOf.h"
 #include "FailingFileManager.h"
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
@@ -15,6 +16,7 @@
 
 using namespace velmora;
 using test::awaitTask;
+using test::errorOf;
 
 namespace {
 
@@ -36,17 +38,6 @@ SSHConfigEntry entryNamed(SSHConfigStorage &storage, const QString &directory, c
     }
     ADD_FAILURE() << "no Host " << host.toStdString();
     return {};
-}
-
-template<typename Error, typename F>
-std::optional<Error> errorOf(F &&operation)
-{
-    try {
-        operation();
-    } catch (const Error &error) {
-        return error;
-    }
-    return std::nullopt;
 }
 
 bool isSymbolicLink(const QString &path)

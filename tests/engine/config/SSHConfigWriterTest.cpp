@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "TempWorkspace.h"
 #include "config/SSHConfigParser.h"
 #include "config/SSHConfigWriter.h"
@@ -39,12 +40,7 @@ QString rendered(const SSHConfigHostSaveRequest &saveRequest, const QString &lin
 template<typename F>
 std::optional<SSHConfigWriterError> writerErrorOf(F &&operation)
 {
-    try {
-        operation();
-    } catch (const SSHConfigWriterError &error) {
-        return error;
-    }
-    return std::nullopt;
+    return test::errorOf<SSHConfigWriterError>(std::forward<F>(operation));
 }
 
 const SSHConfigWriterError notFound(SSHConfigWriterError::Kind::hostBlockNotFound);

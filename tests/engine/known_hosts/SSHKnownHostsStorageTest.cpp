@@ -1,4 +1,5 @@
 #include "AwaitTask.h"
+#include "ErrorOf.h"
 #include "FailingFileManager.h"
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
@@ -11,6 +12,7 @@
 
 using namespace velmora;
 using test::awaitTask;
+using test::errorOf;
 
 namespace {
 
@@ -56,17 +58,6 @@ private:
     test::TempWorkspace folder_;
     QString path_;
 };
-
-template<typename Error, typename F>
-std::optional<Error> errorOf(F &&operation)
-{
-    try {
-        operation();
-    } catch (const Error &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 std::optional<SSHKnownHostsError::Kind> knownHostsErrorOf(const std::function<void()> &operation)
 {
