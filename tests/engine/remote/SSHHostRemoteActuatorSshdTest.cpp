@@ -5,6 +5,7 @@
 #include "remote/SSHHostRemoteActuator.h"
 
 #include "AwaitTask.h"
+#include "ErrorOf.h"
 #include "QtPrinters.h"
 #include "ScopedEnvironment.h"
 #include "SshdHarness.h"
@@ -97,14 +98,12 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, AWrongOrMissingPasswordFailsWithSSHCopy
 {
     const SSHHostRemoteActuator actuator(terminal, {}, clientEnvironment());
     for (const QString &password : { sshd->password() + "x", QString() }) {
-        try {
-            test::awaitTask(actuator.deployPublicKey(targetEntry(), publicKey, password, workspace.path()));
-            ADD_FAILURE() << "the deployment succeeded";
-        } catch (const SSHHostRemoteActionError &error) {
-            EXPECT_EQ(error.kind(), SSHHostRemoteActionError::Kind::deployFailed);
-            EXPECT_TRUE(error.description().contains("Permission denied")) << error.description().toStdString();
-            EXPECT_FALSE(!password.isEmpty() && error.description().contains(password));
-        }
+        const auto error = test::errorOf<SSHHostRemoteActionError>(
+            [&] { test::awaitTask(actuator.deployPublicKey(targetEntry(), publicKey, password, workspace.path())); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), SSHHostRemoteActionError::Kind::deployFailed);
+        EXPECT_TRUE(error->description().contains("Permission denied")) << error->description().toStdString();
+        EXPECT_FALSE(!password.isEmpty() && error->description().contains(password));
         EXPECT_TRUE(authorizedKeys().isEmpty());
         EXPECT_TRUE(QDir(runtime.path()).isEmpty());
     }

@@ -6,6 +6,7 @@
 #include "remote/SSHHostRemoteActionError.h"
 
 #include "AwaitTask.h"
+#include "ErrorOf.h"
 #include "QtPrinters.h"
 #include "ScopedEnvironment.h"
 #include "TempWorkspace.h"
@@ -76,15 +77,10 @@ SSHConfigEntry hostEntry(const QString &host)
     return entry;
 }
 
-SSHHostRemoteActionError::Kind remoteErrorKind(const std::function<void()> &operation)
+std::optional<SSHHostRemoteActionError::Kind> remoteErrorKind(const std::function<void()> &operation)
 {
-    try {
-        operation();
-    } catch (const SSHHostRemoteActionError &error) {
-        return error.kind();
-    }
-    ADD_FAILURE() << "no SSHHostRemoteActionError";
-    return SSHHostRemoteActionError::Kind::deployFailed;
+    const auto error = test::errorOf<SSHHostRemoteActionError>(operation);
+    return error ? std::optional(error->kind()) : std::nullopt;
 }
 
 class SSHHostRemoteActuatorTest : public ::testing::Test {
@@ -295,13 +291,10 @@ TEST_F(SSHHostRemoteActuatorTest, AScriptNoTerminalOpenedIsRemoved)
         [&] { actuator.runDirectSSHCopyIDInTerminal(key, "db", 22); },
     };
     for (const auto &launch : launches) {
-        try {
-            launch();
-            ADD_FAILURE() << "the launch did not fail";
-        } catch (const SSHHostRemoteActionError &error) {
-            EXPECT_EQ(error.kind(), SSHHostRemoteActionError::Kind::terminalLaunchFailed);
-            EXPECT_EQ(error.description(), "Unable to open a terminal window for this SSH command.");
-        }
+        const auto error = test::errorOf<SSHHostRemoteActionError>(launch);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), SSHHostRemoteActionError::Kind::terminalLaunchFailed);
+        EXPECT_EQ(error->description(), "Unable to open a terminal window for this SSH command.");
     }
     EXPECT_EQ(terminal.scriptPaths.size(), 4);
     EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << leftInRuntimeFolder().join(", ").toStdString();
@@ -374,24 +367,20 @@ TEST_F(SSHHostRemoteActuatorTest, AFailedDeploymentCarriesTheToolsTextAndLeavesN
         environment.insert("FAKE_STDERR", c.errorOutput);
         environment.insert("FAKE_STDOUT", c.output);
         const SSHHostRemoteActuator actuator = recordingActuator(environment);
-        try {
-            test::awaitTask(actuator.deployPublicKeyDirect(key, "db", 22, "secret-pw"));
-            ADD_FAILURE() << "the deployment did not fail";
-        } catch (const SSHHostRemoteActionError &error) {
-            EXPECT_EQ(error.kind(), SSHHostRemoteActionError::Kind::deployFailed);
-            EXPECT_EQ(error.description(), c.description);
-        }
+        const auto error = test::errorOf<SSHHostRemoteActionError>(
+            [&] { test::awaitTask(actuator.deployPublicKeyDirect(key, "db", 22, "secret-pw")); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), SSHHostRemoteActionError::Kind::deployFailed);
+        EXPECT_EQ(error->description(), c.description);
         EXPECT_TRUE(leftInRuntimeFolder().isEmpty());
     }
 
     const SSHHostRemoteActuator missingTool(terminal, { recorder, tools.filePath("absent-ssh-copy-id") },
                                             recorderEnvironment());
-    try {
-        test::awaitTask(missingTool.deployPublicKeyDirect(key, "db", 22, "secret-pw"));
-        ADD_FAILURE() << "the deployment did not fail";
-    } catch (const FileSystemError &error) {
-        EXPECT_EQ(error.errorNumber(), ENOENT);
-        EXPECT_FALSE(error.description().contains("secret-pw"));
-    }
+    const auto startFailure = test::errorOf<FileSystemError>(
+        [&] { test::awaitTask(missingTool.deployPublicKeyDirect(key, "db", 22, "secret-pw")); });
+    ASSERT_TRUE(startFailure.has_value());
+    EXPECT_EQ(startFailure->errorNumber(), ENOENT);
+    EXPECT_FALSE(startFailure->description().contains("secret-pw"));
     EXPECT_TRUE(leftInRuntimeFolder().isEmpty());
 }
