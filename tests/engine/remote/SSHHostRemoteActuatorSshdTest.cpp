@@ -55,7 +55,7 @@ protected:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", clientHome.path());
-        // ssh-copy-id would install the agent's keys instead of the chosen one.
+        // Keys of the runner's own agent stay out of it: only the password may log in.
         environment.remove("SSH_AUTH_SOCK");
         return environment;
     }
