@@ -43,4 +43,17 @@ QString systemErrorText(int errorNumber)
     return QString::fromLocal8Bit(text);
 }
 
+QString errorDescription(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError &appError) {
+        return appError.description();
+    } catch (const std::exception &standardError) {
+        return QString::fromUtf8(standardError.what());
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred.");
+    }
+}
+
 } // namespace velmora

@@ -36,4 +36,8 @@ private:
 
 [[nodiscard]] QString systemErrorText(int errorNumber);
 
+// The text the user sees for any thrown error: an AppError's description, else the standard
+// exception's what().
+[[nodiscard]] QString errorDescription(const std::exception_ptr &error);
+
 } // namespace velmora
