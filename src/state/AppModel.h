@@ -1,0 +1,525 @@
+#pragma once
+
+#include "AppModelDependencies.h"
+#include "AppNotification.h"
+#include "AppTab.h"
+#include "DeployableSSHPublicKeyOption.h"
+#include "config/PreferenceValues.h"
+#include "config/SSHConfigEntry.h"
+#include "config/SSHConfigHostSaveRequest.h"
+#include "config/SSHConfigIdentityFileCatalog.h"
+#include "keys/ExternalTool.h"
+#include "keys/KeyTypes.h"
+#include "keys/SSHKeyStore.h"
+#include "known_hosts/SSHKnownHostEntry.h"
+#include "remote/SSHHostReachability.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace velmora {
+
+class WorkspaceMutationRunner;
+
+// The handle of a running task that the model may cancel; the task looks at it between its steps.
+class CancellableTaskHandle {
+public:
+    void cancel() const { *cancelled_ = true; }
+    [[nodiscard]] bool isCancelled() const { return *cancelled_; }
+
+private:
+    std::shared_ptr<bool> cancelled_ = std::make_shared<bool>(false);
+};
+
+// The one application state: settings, the three workspace lists with their searches, sort
+// orders and selections, busy flags, error lines, the notification and the reachability of
+// each Host block. Main thread only.
+//
+// Every observed property has a change signal, emitted only when an assignment changes the value
+// (texts compare under canonical equivalence); sshKeygenStatus notifies on every assignment.
+// The rules attached to a few setters (persisting a setting, clamping, re-sorting, keeping a
+// displayed key selected) run on every assignment, also an unchanged one.
+//
+// Signals are emitted synchronously: a slot that starts a model operation connects with
+// Qt::QueuedConnection, so that nothing runs inside a setter.
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    // Without dependencies the model builds the production services over the user's settings,
+    // and the key store (unless given) over the configured ssh-keygen. Checks ssh-keygen
+    // synchronously, which may run it twice for up to 5 seconds each; loads nothing.
+    explicit AppModel(QList<SSHKeyItem> keys = {}, QList<SSHConfigEntry> configEntries = {},
+                      std::optional<SSHKeyStore> keyStore = std::nullopt,
+                      std::optional<AppModelDependencies> dependencies = std::nullopt, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // Observed state.
+
+    [[nodiscard]] AppTab selectedTab() const { return selectedTab_; }
+    void setSelectedTab(AppTab tab);
+    [[nodiscard]] const std::optional<QString> &selectedKeyID() const { return selectedKeyID_; }
+    void setSelectedKeyID(std::optional<QString> id);
+    [[nodiscard]] const std::optional<QString> &selectedConfigEntryID() const { return selectedConfigEntryID_; }
+    void setSelectedConfigEntryID(std::optional<QString> id);
+    [[nodiscard]] const std::optional<QString> &selectedKnownHostEntryID() const { return selectedKnownHostEntryID_; }
+    void setSelectedKnownHostEntryID(std::optional<QString> id);
+
+    [[nodiscard]] const QString &sshDirectoryPath() const { return sshDirectoryPath_; }
+    // A plain assignment: switching workspaces with validation and persistence is changeSSHDirectory().
+    void setSSHDirectoryPath(QString path);
+    [[nodiscard]] const QString &sshKeygenPath() const { return sshKeygenPath_; }
+    [[nodiscard]] const ExternalToolStatus &sshKeygenStatus() const { return sshKeygenStatus_; }
+    void setSSHKeygenStatus(ExternalToolStatus status);
+
+    // Persisted on every assignment.
+    [[nodiscard]] SSHConfigHostPropertyIndentation hostPropertyIndentation() const { return hostPropertyIndentation_; }
+    void setHostPropertyIndentation(SSHConfigHostPropertyIndentation indentation);
+    // Always 0 to 5 after an assignment; persisted.
+    [[nodiscard]] qint64 configBackupLimit() const { return configBackupLimit_; }
+    void setConfigBackupLimit(qint64 limit);
+    [[nodiscard]] bool isReadOnlyModeEnabled() const { return isReadOnlyModeEnabled_; }
+    void setReadOnlyModeEnabled(bool enabled);
+    [[nodiscard]] bool isMinimizeToMenuBarEnabled() const { return isMinimizeToMenuBarEnabled_; }
+    void setMinimizeToMenuBarEnabled(bool enabled);
+
+    // Complete pairs and the other keys, each in keySortOrder.
+    [[nodiscard]] const QList<SSHKeyItem> &keys() const { return keys_; }
+    void setKeys(QList<SSHKeyItem> keys);
+    [[nodiscard]] const QList<SSHKeyItem> &otherKeys() const { return otherKeys_; }
+    void setOtherKeys(QList<SSHKeyItem> keys);
+    // Assigning keeps the selected key when the new list shows it, else selects the first shown.
+    [[nodiscard]] SSHKeyListKind selectedKeyList() const { return selectedKeyList_; }
+    void setSelectedKeyList(SSHKeyListKind kind);
+    [[nodiscard]] const QString &searchText() const { return searchText_; }
+    void setSearchText(QString text);
+    // Assigning re-sorts both key lists.
+    [[nodiscard]] SSHKeySortOrder keySortOrder() const { return keySortOrder_; }
+    void setKeySortOrder(SSHKeySortOrder order);
+
+    [[nodiscard]] const QString &configSearchText() const { return configSearchText_; }
+    void setConfigSearchText(QString text);
+    // Host blocks in configSortOrder; originalConfigEntries holds them in file order.
+    [[nodiscard]] const QList<SSHConfigEntry> &configEntries() const { return configEntries_; }
+    void setConfigEntries(QList<SSHConfigEntry> entries);
+    [[nodiscard]] const QList<SSHConfigEntry> &originalConfigEntries() const { return originalConfigEntries_; }
+    void setOriginalConfigEntries(QList<SSHConfigEntry> entries);
+    // Assigning re-sorts configEntries from the file order.
+    [[nodiscard]] SSHConfigSortOrder configSortOrder() const { return configSortOrder_; }
+    void setConfigSortOrder(SSHConfigSortOrder order);
+
+    [[nodiscard]] const QString &knownHostsSearchText() const { return knownHostsSearchText_; }
+    void setKnownHostsSearchText(QString text);
+    [[nodiscard]] const QList<SSHKnownHostEntry> &knownHostEntries() const { return knownHostEntries_; }
+    void setKnownHostEntries(QList<SSHKnownHostEntry> entries);
+    [[nodiscard]] const QList<SSHKnownHostEntry> &originalKnownHostEntries() const { return originalKnownHostEntries_; }
+    void setOriginalKnownHostEntries(QList<SSHKnownHostEntry> entries);
+    // Assigning re-sorts knownHostEntries from the file order.
+    [[nodiscard]] SSHKnownHostSortOrder knownHostsSortOrder() const { return knownHostsSortOrder_; }
+    void setKnownHostsSortOrder(SSHKnownHostSortOrder order);
+
+    [[nodiscard]] const QSet<QString> &loadedAgentFingerprints() const { return loadedAgentFingerprints_; }
+    void setLoadedAgentFingerprints(QSet<QString> fingerprints);
+
+    [[nodiscard]] bool isLoadingKeys() const { return isLoadingKeys_; }
+    [[nodiscard]] const std::optional<QString> &keyErrorMessage() const { return keyErrorMessage_; }
+    void setKeyErrorMessage(std::optional<QString> message);
+    [[nodiscard]] bool isLoadingConfig() const { return isLoadingConfig_; }
+    [[nodiscard]] const std::optional<QString> &configErrorMessage() const { return configErrorMessage_; }
+    void setConfigErrorMessage(std::optional<QString> message);
+    [[nodiscard]] bool isConfigFileMissing() const { return isConfigFileMissing_; }
+    void setConfigFileMissing(bool missing);
+    [[nodiscard]] bool isCheckingConfigHosts() const { return isCheckingConfigHosts_; }
+    void setCheckingConfigHosts(bool checking);
+    [[nodiscard]] bool isLoadingKnownHosts() const { return isLoadingKnownHosts_; }
+    [[nodiscard]] const std::optional<QString> &knownHostsErrorMessage() const { return knownHostsErrorMessage_; }
+    void setKnownHostsErrorMessage(std::optional<QString> message);
+    [[nodiscard]] bool isKnownHostsFileMissing() const { return isKnownHostsFileMissing_; }
+    void setKnownHostsFileMissing(bool missing);
+    [[nodiscard]] bool isChangingSSHDirectory() const { return isChangingSSHDirectory_; }
+
+    // The banner clears it when the message's time is up.
+    [[nodiscard]] const std::optional<AppNotification> &notification() const { return notification_; }
+    void setNotification(std::optional<AppNotification> notification);
+
+    // Keyed by Host block id; a block without a status shows no indicator.
+    [[nodiscard]] const QHash<QString, SSHConfigHostReachabilityStatus> &configHostStatuses() const
+    {
+        return configHostStatuses_;
+    }
+    void setConfigHostStatuses(QHash<QString, SSHConfigHostReachabilityStatus> statuses);
+
+    [[nodiscard]] qint64 activeKeyOperationCount() const { return activeKeyOperationCount_; }
+    [[nodiscard]] qint64 activeConfigOperationCount() const { return activeConfigOperationCount_; }
+    [[nodiscard]] qint64 activeKnownHostsOperationCount() const { return activeKnownHostsOperationCount_; }
+    [[nodiscard]] qint64 activeDirectoryChangeCount() const { return activeDirectoryChangeCount_; }
+
+    // The workspace each list was last loaded from; the load-if-needed operations skip a list
+    // loaded from the current workspace.
+    [[nodiscard]] const std::optional<QString> &loadedKeysDirectoryPath() const { return loadedKeysDirectoryPath_; }
+    void setLoadedKeysDirectoryPath(std::optional<QString> path);
+    [[nodiscard]] const std::optional<QString> &loadedConfigDirectoryPath() const { return loadedConfigDirectoryPath_; }
+    void setLoadedConfigDirectoryPath(std::optional<QString> path);
+    [[nodiscard]] const std::optional<QString> &loadedKnownHostsDirectoryPath() const
+    {
+        return loadedKnownHostsDirectoryPath_;
+    }
+    void setLoadedKnownHostsDirectoryPath(std::optional<QString> path);
+
+    // Derived state, computed anew on every read.
+
+    // The chosen key list, filtered by searchText.
+    [[nodiscard]] QList<SSHKeyItem> displayedKeys() const;
+    [[nodiscard]] QList<SSHConfigEntry> displayedConfigEntries() const;
+    [[nodiscard]] QList<SSHKnownHostEntry> displayedKnownHostEntries() const;
+    // Absent when nothing is selected or the selected item is not displayed.
+    [[nodiscard]] std::optional<SSHKeyItem> selectedKey() const;
+    [[nodiscard]] std::optional<SSHConfigEntry> selectedConfigEntry() const;
+    [[nodiscard]] std::optional<SSHKnownHostEntry> selectedKnownHostEntry() const;
+    // The ten newest keys of both lists, pairs first among equally old ones.
+    [[nodiscard]] QList<SSHKeyItem> recentKeys() const;
+    [[nodiscard]] QList<SSHConfigIdentityFileOption> availableIdentityFileOptions() const;
+    [[nodiscard]] bool canRevealSSHDirectoryInFinder() const;
+    [[nodiscard]] bool isKeyLoadedInAgent(const SSHKeyItem &key) const;
+
+    // Straight through to the preferences; not observed.
+    [[nodiscard]] int clipboardClearSeconds() const;
+    void setClipboardClearSeconds(qint64 seconds);
+    [[nodiscard]] bool confirmPrivateKeyCopy() const;
+    void setConfirmPrivateKeyCopy(bool confirm);
+
+    // Announces an outcome: always a new notification, replacing the one shown.
+    void showNotification(const QString &message, AppNotificationKind kind);
+    // The warning that read-only mode refused an operation.
+    void rejectReadOnlyModeMutation();
+
+    // Operation framework: the pieces every workspace operation is built from.
+
+    // Whether a path captured when an operation started is still the workspace.
+    [[nodiscard]] bool isCurrentWorkspace(const QString &capturedPath) const;
+
+    // Each raises its list's busy counter for the body's run, first clearing the list's error line
+    // (and missing-file flag) when asked; the counter drops however the body ends. The body is a
+    // callable returning a QCoro::Task; its result or error is passed on.
+    template<typename Body>
+    std::invoke_result_t<Body &> withKeyOperation(bool resetError, Body body);
+    template<typename Body>
+    std::invoke_result_t<Body &> withConfigOperation(bool resetError, bool resetMissingFlag, Body body);
+    template<typename Body>
+    std::invoke_result_t<Body &> withKnownHostsOperation(bool resetError, bool resetMissingFlag, Body body);
+
+    void beginKeyOperation();
+    void endKeyOperation();
+    void beginConfigOperation();
+    void endConfigOperation();
+    void beginKnownHostsOperation();
+    void endKnownHostsOperation();
+
+    // Fetch a list and store it sorted, unless the workspace changed meanwhile; the selection is
+    // not touched. Failures are the service's, and change nothing. Without a path, the current one.
+    QCoro::Task<void> reloadKeyInventory(std::optional<QString> directoryPath = std::nullopt);
+    QCoro::Task<void> reloadConfigEntries(QString directoryPath);
+    QCoro::Task<void> reloadKnownHostEntries(QString directoryPath);
+    // Reloads the keys and selects the key with this id when it is displayed, else the first
+    // displayed one. A failure in the current workspace empties the key lists and sets the error
+    // line "<failurePrefix>: <description>" before it is passed on; after a workspace switch both
+    // the result and a failure are dropped silently.
+    QCoro::Task<void> reloadKeyInventoryPreservingSelection(QString keyID, QString directoryPath, QString failurePrefix);
+
+    // Starts an operation (a callable returning QCoro::Task<void>) on the next turn of the event
+    // loop, so that nothing runs inside the caller; nobody awaits it, and its errors end there.
+    template<typename Operation>
+    void startOnNextTurn(Operation operation);
+
+    // The normalised path; throws SSHWorkspaceDirectoryError.
+    [[nodiscard]] QString validateWorkspaceDirectory(const QString &path) const;
+
+    [[nodiscard]] QList<SSHKeyItem> sortedKeys(QList<SSHKeyItem> keys) const;
+    [[nodiscard]] QList<SSHConfigEntry> sortedConfigEntries(QList<SSHConfigEntry> entries) const;
+
+    // Host reachability.
+
+    // Replaces any running check by a new one over configEntries.
+    void checkConfigHostReachability();
+    // Stops any running check and forgets every status.
+    void invalidateConfigHostReachability();
+    void showConfigReachabilityErrorSummary(qint64 count);
+
+    // Keys: loading, clipboard, file manager.
+
+    QCoro::Task<void> loadKeysIfNeeded();
+    // Starts a load on the next turn of the event loop and returns at once.
+    void loadKeys();
+    QCoro::Task<void> refreshAgentLoadedKeys();
+    QCoro::Task<void> copyPublicKey(SSHKeyItem key);
+    QCoro::Task<void> copyPrivateKey(SSHKeyItem key);
+    QCoro::Task<void> copySelectedPublicKey();
+    QCoro::Task<void> copySelectedPrivateKey();
+    void copySelectedFingerprint();
+    void revealSSHDirectoryInFinder();
+    void revealSelectedKeyInFinder();
+
+    // Key files. The operations on the selected key do nothing without one.
+
+    QCoro::Task<void> deleteSelectedKey();
+    QCoro::Task<void> updateSelectedKeyComment(QString comment);
+    QCoro::Task<void> changeSelectedKeyPassphrase(QString oldPassphrase, QString newPassphrase);
+    QCoro::Task<void> renameSelectedKey(QString newName);
+    QCoro::Task<void> duplicateSelectedKey(QString newName);
+    QCoro::Task<void> generateKey(SSHKeyGenerationRequest request);
+    QCoro::Task<std::optional<QString>> availableKeyName(QString name);
+
+    // ssh-agent.
+
+    QCoro::Task<void> addSelectedKeyToAgent(std::optional<QString> passphrase, bool storeInKeychain);
+    QCoro::Task<void> removeSelectedKeyFromAgent();
+
+    // Config.
+
+    QCoro::Task<void> loadConfigIfNeeded();
+    void loadConfig();
+    void revealConfigInFinder();
+    QCoro::Task<void> addConfigHost(SSHConfigHostSaveRequest request);
+    QCoro::Task<void> updateConfigHost(SSHConfigEntry entry, SSHConfigHostSaveRequest request);
+    QCoro::Task<void> deleteSelectedConfigEntry();
+    QCoro::Task<void> createEmptyConfigFile();
+
+    // known_hosts.
+
+    QCoro::Task<void> loadKnownHostsIfNeeded();
+    void loadKnownHosts();
+    void revealKnownHostsInFinder();
+    QCoro::Task<void> createEmptyKnownHostsFile();
+    QCoro::Task<void> deleteSelectedKnownHostEntry();
+    QCoro::Task<void> scanAndAddKnownHost(QString host, int port);
+    void copyKnownHostFingerprint(const SSHKnownHostEntry &entry);
+    void copyKnownHostPublicKeyLine(const SSHKnownHostEntry &entry);
+
+    // Remote sessions and key deployment.
+
+    QCoro::Task<void> connectWithSelectedKey(QString target, int port, bool saveToConfig, QString hostAlias);
+    QCoro::Task<void> deploySelectedKeyInApp(QString target, int port, QString password, bool saveToConfig,
+                                             QString hostAlias);
+    QCoro::Task<void> runSelectedKeySSHCopyIDInTerminal(QString target, int port, bool saveToConfig, QString hostAlias);
+    [[nodiscard]] QList<DeployableSSHPublicKeyOption> deployablePublicKeyOptions() const;
+    [[nodiscard]] std::optional<QString> defaultDeployPublicKeyPath(const SSHConfigEntry &entry) const;
+    void connectToConfigHost(const SSHConfigEntry &entry);
+    void copySSHCommand(const SSHConfigEntry &entry);
+    QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password);
+    void runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath);
+
+    // Workspace and ssh-keygen settings.
+
+    QCoro::Task<void> changeSSHDirectory(QString path);
+    QCoro::Task<void> setSSHKeygenPath(QString path);
+    QCoro::Task<void> resetSSHKeygenPath();
+    void refreshSSHKeygenStatus();
+
+signals:
+    void selectedTabChanged();
+    void selectedKeyIDChanged();
+    void selectedConfigEntryIDChanged();
+    void selectedKnownHostEntryIDChanged();
+    void sshDirectoryPathChanged();
+    void sshKeygenPathChanged();
+    void hostPropertyIndentationChanged();
+    void configBackupLimitChanged();
+    void isReadOnlyModeEnabledChanged();
+    void isMinimizeToMenuBarEnabledChanged();
+    void sshKeygenStatusChanged();
+    void keysChanged();
+    void otherKeysChanged();
+    void selectedKeyListChanged();
+    void searchTextChanged();
+    void keySortOrderChanged();
+    void configSearchTextChanged();
+    void configEntriesChanged();
+    void configSortOrderChanged();
+    void knownHostsSearchTextChanged();
+    void knownHostEntriesChanged();
+    void originalKnownHostEntriesChanged();
+    void knownHostsSortOrderChanged();
+    void loadedAgentFingerprintsChanged();
+    void isLoadingKeysChanged();
+    void keyErrorMessageChanged();
+    void isLoadingConfigChanged();
+    void configErrorMessageChanged();
+    void isConfigFileMissingChanged();
+    void isCheckingConfigHostsChanged();
+    void isLoadingKnownHostsChanged();
+    void knownHostsErrorMessageChanged();
+    void isKnownHostsFileMissingChanged();
+    void isChangingSSHDirectoryChanged();
+    void notificationChanged();
+    void configHostStatusesChanged();
+    void originalConfigEntriesChanged();
+    void activeKeyOperationCountChanged();
+    void activeConfigOperationCountChanged();
+    void activeKnownHostsOperationCountChanged();
+    void activeDirectoryChangeCountChanged();
+    void loadedKeysDirectoryPathChanged();
+    void loadedConfigDirectoryPathChanged();
+    void loadedKnownHostsDirectoryPathChanged();
+
+private:
+    friend class WorkspaceMutationRunner;
+
+    // Raises a busy counter for as long as it lives.
+    class BusyScope {
+    public:
+        BusyScope(AppModel &model, void (AppModel::*begin)(), void (AppModel::*end)())
+            : model_(model)
+            , end_(end)
+        {
+            (model_.*begin)();
+        }
+        ~BusyScope() { (model_.*end_)(); }
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        AppModel &model_;
+        void (AppModel::*end_)();
+    };
+
+    static QCoro::Task<void> runDetached(QCoro::Task<void> operation);
+
+    template<typename T>
+    void assign(T &field, T value, void (AppModel::*changed)());
+    void stepBusyCounter(qint64 &counter, void (AppModel::*counterChanged)(), bool &flag,
+                         void (AppModel::*flagChanged)(), qint64 step);
+
+    // The path moves only together with the preference and the key storage.
+    void assignSSHKeygenPath(QString path);
+
+    // Selects the displayed key with this id, else the first displayed key, else nothing.
+    void selectDisplayedKey(const std::optional<QString> &keyID);
+
+    void beginDirectoryChange();
+    void endDirectoryChange();
+    void resetWorkspaceState(const QString &path);
+
+    [[nodiscard]] bool isCurrentReachabilityRun(qint64 generation, const QString &directoryPath) const;
+    QCoro::Task<void> runReachabilityChecks(QList<std::pair<SSHConfigEntry, SSHHostReachabilityTarget>> entries,
+                                            QString directoryPath, qint64 generation, qint64 initialErrorCount,
+                                            CancellableTaskHandle task);
+
+    QCoro::Task<void> loadKeysAsync();
+    [[nodiscard]] bool shouldCopyPrivateKey(const QString &keyName);
+    [[nodiscard]] std::shared_ptr<PrivateKeyCopyConfirming> privateKeyCopyConfirmer() const;
+    [[nodiscard]] static QString privateKeyCopyNotification(int clearSeconds);
+    QCoro::Task<void> rollbackRenamedKey(SSHKeyItem key, SSHKeyRenameResult renameResult);
+    QCoro::Task<void> loadConfigAsync();
+    void scheduleAutoConfigReachabilityCheckIfNeeded();
+    QCoro::Task<void> loadKnownHostsAsync();
+    QCoro::Task<void> saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QString target, int port, bool saveToConfig,
+                                                    QString hostAlias);
+
+    AppTab selectedTab_ = AppTab::keys;
+    std::optional<QString> selectedKeyID_;
+    std::optional<QString> selectedConfigEntryID_;
+    std::optional<QString> selectedKnownHostEntryID_;
+    QString sshDirectoryPath_;
+    QString sshKeygenPath_;
+    SSHConfigHostPropertyIndentation hostPropertyIndentation_ = SSHConfigHostPropertyIndentation::fourSpaces;
+    qint64 configBackupLimit_ = 0;
+    bool isReadOnlyModeEnabled_ = false;
+    bool isMinimizeToMenuBarEnabled_ = false;
+    ExternalToolStatus sshKeygenStatus_ = ExternalToolStatus::missing({});
+    QList<SSHKeyItem> keys_;
+    QList<SSHKeyItem> otherKeys_;
+    SSHKeyListKind selectedKeyList_ = SSHKeyListKind::completePairs;
+    QString searchText_;
+    SSHKeySortOrder keySortOrder_ = SSHKeySortOrder::createdDescending;
+    QString configSearchText_;
+    QList<SSHConfigEntry> configEntries_;
+    SSHConfigSortOrder configSortOrder_ = SSHConfigSortOrder::original;
+    QString knownHostsSearchText_;
+    QList<SSHKnownHostEntry> knownHostEntries_;
+    QList<SSHKnownHostEntry> originalKnownHostEntries_;
+    SSHKnownHostSortOrder knownHostsSortOrder_ = SSHKnownHostSortOrder::original;
+    QSet<QString> loadedAgentFingerprints_;
+    bool isLoadingKeys_ = false;
+    std::optional<QString> keyErrorMessage_;
+    bool isLoadingConfig_ = false;
+    std::optional<QString> configErrorMessage_;
+    bool isConfigFileMissing_ = false;
+    bool isCheckingConfigHosts_ = false;
+    bool isLoadingKnownHosts_ = false;
+    std::optional<QString> knownHostsErrorMessage_;
+    bool isKnownHostsFileMissing_ = false;
+    bool isChangingSSHDirectory_ = false;
+    std::optional<AppNotification> notification_;
+    QHash<QString, SSHConfigHostReachabilityStatus> configHostStatuses_;
+    QList<SSHConfigEntry> originalConfigEntries_;
+
+    std::shared_ptr<SSHKeyStorageManaging> keyStorage_;
+    std::shared_ptr<SSHConfigStorageManaging> configStorage_;
+    std::shared_ptr<SSHKnownHostsStorageManaging> knownHostsStorage_;
+    std::shared_ptr<SSHAgentManaging> agentService_;
+    std::shared_ptr<SSHHostReachabilityChecking> hostReachabilityChecker_;
+    std::shared_ptr<SSHKeyActionHandling> keyActions_;
+    std::shared_ptr<AppPreferencesManaging> preferences_;
+    std::shared_ptr<const SSHWorkspaceValidating> workspaceValidator_;
+    std::shared_ptr<const ExternalToolValidating> externalToolValidator_;
+    std::shared_ptr<const SSHHostRemoteActionHandling> remoteActuator_;
+
+    qint64 activeKeyOperationCount_ = 0;
+    qint64 activeConfigOperationCount_ = 0;
+    qint64 activeKnownHostsOperationCount_ = 0;
+    qint64 activeDirectoryChangeCount_ = 0;
+    std::optional<QString> loadedKeysDirectoryPath_;
+    std::optional<QString> loadedConfigDirectoryPath_;
+    std::optional<QString> loadedKnownHostsDirectoryPath_;
+    bool isPrivateKeyCopyConfirmationSuppressed_ = false;
+    qint64 configHostCheckGeneration_ = 0;
+    std::optional<CancellableTaskHandle> configHostReachabilityTask_;
+};
+
+template<typename Operation>
+void AppModel::startOnNextTurn(Operation operation)
+{
+    QTimer::singleShot(0, this, [operation = std::move(operation)]() mutable { runDetached(operation()); });
+}
+
+template<typename Body>
+std::invoke_result_t<Body &> AppModel::withKeyOperation(bool resetError, Body body)
+{
+    const BusyScope busy(*this, &AppModel::beginKeyOperation, &AppModel::endKeyOperation);
+    if (resetError)
+        setKeyErrorMessage(std::nullopt);
+    co_return co_await body();
+}
+
+template<typename Body>
+std::invoke_result_t<Body &> AppModel::withConfigOperation(bool resetError, bool resetMissingFlag, Body body)
+{
+    const BusyScope busy(*this, &AppModel::beginConfigOperation, &AppModel::endConfigOperation);
+    if (resetError)
+        setConfigErrorMessage(std::nullopt);
+    if (resetMissingFlag)
+        setConfigFileMissing(false);
+    co_return co_await body();
+}
+
+template<typename Body>
+std::invoke_result_t<Body &> AppModel::withKnownHostsOperation(bool resetError, bool resetMissingFlag, Body body)
+{
+    const BusyScope busy(*this, &AppModel::beginKnownHostsOperation, &AppModel::endKnownHostsOperation);
+    if (resetError)
+        setKnownHostsErrorMessage(std::nullopt);
+    if (resetMissingFlag)
+        setKnownHostsFileMissing(false);
+    co_return co_await body();
+}
+
+} // namespace velmora

@@ -1,0 +1,80 @@
+#include "AppModel.h"
+
+#include "common/TextRules.h"
+
+namespace velmora {
+
+bool AppModel::isCurrentWorkspace(const QString &capturedPath) const
+{
+    return text::canonicallyEqual(capturedPath, sshDirectoryPath_);
+}
+
+QCoro::Task<void> AppModel::runDetached(QCoro::Task<void> operation)
+{
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+        // Started without a caller to report to; the operations report their own failures.
+    }
+}
+
+QCoro::Task<void> AppModel::reloadKeyInventory(std::optional<QString> directoryPath)
+{
+    const QString path = directoryPath.value_or(sshDirectoryPath_);
+    const SSHKeyInventory inventory = co_await keyStorage_->loadKeys(path);
+    if (!isCurrentWorkspace(path))
+        co_return;
+    // Sorted in the order chosen now, which may have changed during the wait.
+    setKeys(sortedKeys(inventory.completePairs));
+    setOtherKeys(sortedKeys(inventory.otherKeys));
+}
+
+QCoro::Task<void> AppModel::reloadKeyInventoryPreservingSelection(QString keyID, QString directoryPath,
+                                                                  QString failurePrefix)
+{
+    std::exception_ptr failure;
+    try {
+        co_await reloadKeyInventory(directoryPath);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isCurrentWorkspace(directoryPath))
+        co_return;
+    if (failure) {
+        setKeys({});
+        setOtherKeys({});
+        setSelectedKeyID(std::nullopt);
+        setKeyErrorMessage(failurePrefix + QStringLiteral(": ") + errorDescription(failure));
+        std::rethrow_exception(failure);
+    }
+    selectDisplayedKey(keyID);
+}
+
+QCoro::Task<void> AppModel::reloadConfigEntries(QString directoryPath)
+{
+    QList<SSHConfigEntry> entries = co_await configStorage_->loadEntries(directoryPath);
+    if (!isCurrentWorkspace(directoryPath))
+        co_return;
+    setOriginalConfigEntries(entries);
+    setConfigEntries(sortedConfigEntries(std::move(entries)));
+}
+
+QCoro::Task<void> AppModel::reloadKnownHostEntries(QString directoryPath)
+{
+    QList<SSHKnownHostEntry> entries = co_await knownHostsStorage_->loadEntries(directoryPath);
+    if (!isCurrentWorkspace(directoryPath))
+        co_return;
+    setOriginalKnownHostEntries(entries);
+    setKnownHostEntries(sortedBy(std::move(entries), knownHostsSortOrder_));
+}
+
+QString AppModel::validateWorkspaceDirectory(const QString &path) const { return workspaceValidator_->validate(path); }
+
+QList<SSHKeyItem> AppModel::sortedKeys(QList<SSHKeyItem> keys) const { return sortedBy(std::move(keys), keySortOrder_); }
+
+QList<SSHConfigEntry> AppModel::sortedConfigEntries(QList<SSHConfigEntry> entries) const
+{
+    return sortedBy(std::move(entries), configSortOrder_);
+}
+
+} // namespace velmora

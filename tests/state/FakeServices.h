@@ -1,0 +1,429 @@
+#pragma once
+
+// Fakes of every service the application model uses, for model tests.
+//
+// FakeServices holds one of each, all writing to one CallLog. Asynchronous methods are
+// FakeMethods (Gate.h): their calls wait until the test settles them, in any order, through
+// `calls`, e.g. fakes.keyStorage->calls.loadKeys[0].gate.resolve(inventory). Synchronous services
+// answer at once from the plain fields a test may set, and log their calls too. To fake a new
+// method: add a FakeMethod to the service's Calls (named "<service>.<method>") and forward the
+// override to it.
+
+#include "AppModelDependencies.h"
+#include "AppPreferences.h"
+#include "Gate.h"
+#include "MemorySettingsStore.h"
+#include "config/SSHWorkspacePath.h"
+
+#include <QDateTime>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace velmora::test {
+
+class FakeKeyStorage final : public SSHKeyStorageManaging {
+public:
+    struct Calls {
+        CallLog &log;
+        FakeMethod<void, QString> updateSSHKeygenPath { log, "keyStorage.updateSSHKeygenPath" };
+        FakeMethod<SSHKeyInventory, QString> loadKeys { log, "keyStorage.loadKeys" };
+        FakeMethod<QString, SSHKeyItem> publicKeyContents { log, "keyStorage.publicKeyContents" };
+        FakeMethod<QString, SSHKeyItem> privateKeyContents { log, "keyStorage.privateKeyContents" };
+        FakeMethod<void, SSHKeyItem> deleteKey { log, "keyStorage.deleteKey" };
+        FakeMethod<void, SSHKeyItem, QString> updateComment { log, "keyStorage.updateComment" };
+        FakeMethod<void, SSHKeyItem, QString, QString> changePassphrase { log, "keyStorage.changePassphrase" };
+        FakeMethod<SSHKeyRenameResult, SSHKeyItem, QString> rename { log, "keyStorage.rename" };
+        FakeMethod<QString, SSHKeyItem, QString> duplicate { log, "keyStorage.duplicate" };
+        FakeMethod<QString, SSHKeyGenerationRequest, QString> generateKey { log, "keyStorage.generateKey" };
+        FakeMethod<QString, QString, QString> availableKeyName { log, "keyStorage.availableKeyName" };
+        FakeMethod<QSet<QString>, QString> existingKeyFileNames { log, "keyStorage.existingKeyFileNames" };
+    };
+
+    explicit FakeKeyStorage(CallLog &log) : calls { log } { }
+
+    QCoro::Task<void> updateSSHKeygenPath(QString path) override { return calls.updateSSHKeygenPath(path); }
+    QCoro::Task<SSHKeyInventory> loadKeys(QString directoryPath) override { return calls.loadKeys(directoryPath); }
+    QCoro::Task<QString> publicKeyContents(SSHKeyItem item) override { return calls.publicKeyContents(item); }
+    QCoro::Task<QString> privateKeyContents(SSHKeyItem item) override { return calls.privateKeyContents(item); }
+    QCoro::Task<void> deleteKey(SSHKeyItem item) override { return calls.deleteKey(item); }
+    QCoro::Task<void> updateComment(SSHKeyItem item, QString comment) override
+    {
+        return calls.updateComment(item, comment);
+    }
+    QCoro::Task<void> changePassphrase(SSHKeyItem item, QString oldPassphrase, QString newPassphrase) override
+    {
+        return calls.changePassphrase(item, oldPassphrase, newPassphrase);
+    }
+    QCoro::Task<SSHKeyRenameResult> rename(SSHKeyItem item, QString newName) override
+    {
+        return calls.rename(item, newName);
+    }
+    QCoro::Task<QString> duplicate(SSHKeyItem item, QString newName) override { return calls.duplicate(item, newName); }
+    QCoro::Task<QString> generateKey(SSHKeyGenerationRequest request, QString directoryPath) override
+    {
+        return calls.generateKey(request, directoryPath);
+    }
+    QCoro::Task<QString> availableKeyName(QString baseName, QString directoryPath) override
+    {
+        return calls.availableKeyName(baseName, directoryPath);
+    }
+    QCoro::Task<QSet<QString>> existingKeyFileNames(QString directoryPath) override
+    {
+        return calls.existingKeyFileNames(directoryPath);
+    }
+
+    Calls calls;
+};
+
+class FakeConfigStorage final : public SSHConfigStorageManaging {
+public:
+    struct Calls {
+        CallLog &log;
+        FakeMethod<QList<SSHConfigEntry>, QString> loadEntries { log, "configStorage.loadEntries" };
+        FakeMethod<void, SSHConfigMutation, QString, SSHConfigHostPropertyIndentation, int> apply {
+            log, "configStorage.apply"
+        };
+        FakeMethod<void, QMap<QString, QString>, QString, SSHConfigHostPropertyIndentation, int>
+            renameIdentityFileReferences { log, "configStorage.renameIdentityFileReferences" };
+        FakeMethod<void, QString> createEmptyConfig { log, "configStorage.createEmptyConfig" };
+    };
+
+    explicit FakeConfigStorage(CallLog &log) : calls { log } { }
+
+    QCoro::Task<QList<SSHConfigEntry>> loadEntries(QString directoryPath) override
+    {
+        return calls.loadEntries(directoryPath);
+    }
+    QCoro::Task<void> apply(SSHConfigMutation mutation, QString directoryPath,
+                            SSHConfigHostPropertyIndentation propertyIndentation, int backupLimit) override
+    {
+        return calls.apply(mutation, directoryPath, propertyIndentation, backupLimit);
+    }
+    QCoro::Task<void> renameIdentityFileReferences(QMap<QString, QString> renamedPaths, QString directoryPath,
+                                                   SSHConfigHostPropertyIndentation propertyIndentation,
+                                                   int backupLimit) override
+    {
+        return calls.renameIdentityFileReferences(renamedPaths, directoryPath, propertyIndentation, backupLimit);
+    }
+    QCoro::Task<void> createEmptyConfig(QString directoryPath) override { return calls.createEmptyConfig(directoryPath); }
+
+    Calls calls;
+};
+
+class FakeKnownHostsStorage final : public SSHKnownHostsStorageManaging {
+public:
+    struct Calls {
+        CallLog &log;
+        FakeMethod<QList<SSHKnownHostEntry>, QString> loadEntries { log, "knownHostsStorage.loadEntries" };
+        FakeMethod<void, SSHKnownHostEntry, QString, int> deleteEntry { log, "knownHostsStorage.deleteEntry" };
+        FakeMethod<int, QString, int, QString, int> scanAndAddHost { log, "knownHostsStorage.scanAndAddHost" };
+        FakeMethod<void, QString> createEmptyKnownHosts { log, "knownHostsStorage.createEmptyKnownHosts" };
+    };
+
+    explicit FakeKnownHostsStorage(CallLog &log) : calls { log } { }
+
+    QCoro::Task<QList<SSHKnownHostEntry>> loadEntries(QString directoryPath) override
+    {
+        return calls.loadEntries(directoryPath);
+    }
+    QCoro::Task<void> deleteEntry(SSHKnownHostEntry entry, QString directoryPath, int backupLimit) override
+    {
+        return calls.deleteEntry(entry, directoryPath, backupLimit);
+    }
+    QCoro::Task<int> scanAndAddHost(QString host, int port, QString directoryPath, int backupLimit) override
+    {
+        return calls.scanAndAddHost(host, port, directoryPath, backupLimit);
+    }
+    QCoro::Task<void> createEmptyKnownHosts(QString directoryPath) override
+    {
+        return calls.createEmptyKnownHosts(directoryPath);
+    }
+
+    Calls calls;
+};
+
+class FakeAgentService final : public SSHAgentManaging {
+public:
+    struct Calls {
+        CallLog &log;
+        FakeMethod<QSet<QString>> loadedFingerprints { log, "agent.loadedFingerprints" };
+        FakeMethod<void, QString, std::optional<QString>, bool> addKey { log, "agent.addKey" };
+        FakeMethod<void, std::optional<QString>, std::optional<QString>> removeKey { log, "agent.removeKey" };
+    };
+
+    explicit FakeAgentService(CallLog &log) : calls { log } { }
+
+    QCoro::Task<QSet<QString>> loadedFingerprints() override { return calls.loadedFingerprints(); }
+    QCoro::Task<void> addKey(QString privateKeyPath, std::optional<QString> passphrase, bool storeInKeychain) override
+    {
+        return calls.addKey(privateKeyPath, passphrase, storeInKeychain);
+    }
+    QCoro::Task<void> removeKey(std::optional<QString> privateKeyPath, std::optional<QString> publicKeyPath) override
+    {
+        return calls.removeKey(privateKeyPath, publicKeyPath);
+    }
+
+    Calls calls;
+};
+
+class FakeHostReachabilityChecker final : public SSHHostReachabilityChecking {
+public:
+    struct Calls {
+        CallLog &log;
+        FakeMethod<SSHHostReachabilityCheckResult, SSHHostReachabilityTarget, std::chrono::milliseconds> check {
+            log, "reachability.check"
+        };
+    };
+
+    explicit FakeHostReachabilityChecker(CallLog &log) : calls { log } { }
+
+    QCoro::Task<SSHHostReachabilityCheckResult> check(SSHHostReachabilityTarget target,
+                                                      std::chrono::milliseconds timeout) override
+    {
+        return calls.check(target, timeout);
+    }
+
+    Calls calls;
+};
+
+// Remembers what reached the clipboard and the file manager.
+class FakeKeyActions final : public SSHKeyActionHandling {
+public:
+    struct Copy {
+        QString text;
+        std::optional<double> clearAfterSeconds; // present for sensitive copies
+    };
+
+    explicit FakeKeyActions(CallLog &log) : log_(log) { }
+
+    void reveal(const SSHKeyItem &key) override
+    {
+        log_.record("keyActions.reveal");
+        revealed.append(key.id);
+    }
+    void revealFile(const QString &path) override
+    {
+        log_.record("keyActions.revealFile");
+        revealed.append(path);
+    }
+    void openDirectory(const QString &path) override
+    {
+        log_.record("keyActions.openDirectory");
+        openedDirectories.append(path);
+    }
+    void copyFingerprint(const SSHKeyItem &key) override
+    {
+        log_.record("keyActions.copyFingerprint");
+        copies.append({ key.fingerprint, std::nullopt });
+    }
+    void copyToPasteboard(const QString &text) override
+    {
+        log_.record("keyActions.copyToPasteboard");
+        copies.append({ text, std::nullopt });
+    }
+    void copySensitiveToPasteboard(const QString &text, double clearAfterSeconds) override
+    {
+        log_.record("keyActions.copySensitiveToPasteboard");
+        copies.append({ text, clearAfterSeconds });
+    }
+
+    QStringList revealed;
+    QStringList openedDirectories;
+    QList<Copy> copies;
+
+private:
+    CallLog &log_;
+};
+
+// Accepts a directory as the real validator would normalise it, unless a refusal is set.
+class FakeWorkspaceValidator final : public SSHWorkspaceValidating {
+public:
+    explicit FakeWorkspaceValidator(CallLog &log) : log_(log) { }
+
+    [[nodiscard]] QString validate(const QString &directoryPath) const override
+    {
+        log_.record("workspaceValidator.validate");
+        if (refusal)
+            throw *refusal;
+        return SSHWorkspacePath::normalizeDirectoryPath(directoryPath);
+    }
+
+    std::optional<SSHWorkspaceDirectoryError> refusal;
+
+private:
+    CallLog &log_;
+};
+
+// Reports every path as available unless a status is set for it.
+class FakeExternalToolValidator final : public ExternalToolValidating {
+public:
+    explicit FakeExternalToolValidator(CallLog &log) : log_(log) { }
+
+    [[nodiscard]] ExternalToolStatus status(ExternalTool, const QString &path) const override
+    {
+        log_.record("externalToolValidator.status");
+        checkedPaths.append(path);
+        const auto found = statuses.find(path);
+        return found != statuses.end() ? found->second : ExternalToolStatus::available(path);
+    }
+
+    std::map<QString, ExternalToolStatus> statuses;
+    mutable QStringList checkedPaths;
+
+private:
+    CallLog &log_;
+};
+
+// Terminal launches succeed unless terminalFailure throws; deployments wait on gates.
+class FakeRemoteActuator final : public SSHHostRemoteActionHandling {
+public:
+    struct Calls {
+        CallLog &log;
+        FakeMethod<void, SSHConfigEntry, QString, QString, QString> deployPublicKey { log, "remote.deployPublicKey" };
+        FakeMethod<void, QString, QString, int, QString> deployPublicKeyDirect { log, "remote.deployPublicKeyDirect" };
+    };
+
+    explicit FakeRemoteActuator(CallLog &log) : calls { log } { }
+
+    void connectInTerminal(const SSHConfigEntry &entry, const QString &sshDirectoryPath) const override
+    {
+        launch("remote.connectInTerminal", { entry.host, sshDirectoryPath });
+    }
+    void runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath,
+                                const QString &sshDirectoryPath) const override
+    {
+        launch("remote.runSSHCopyIDInTerminal", { entry.host, publicKeyPath, sshDirectoryPath });
+    }
+    void connectWithKeyInTerminal(const QString &privateKeyPath, const QString &target, int port) const override
+    {
+        launch("remote.connectWithKeyInTerminal", { privateKeyPath, target, QString::number(port) });
+    }
+    void runDirectSSHCopyIDInTerminal(const QString &publicKeyPath, const QString &target, int port) const override
+    {
+        launch("remote.runDirectSSHCopyIDInTerminal", { publicKeyPath, target, QString::number(port) });
+    }
+    QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password,
+                                      QString sshDirectoryPath) const override
+    {
+        return calls.deployPublicKey(entry, publicKeyPath, password, sshDirectoryPath);
+    }
+    QCoro::Task<void> deployPublicKeyDirect(QString publicKeyPath, QString target, int port,
+                                            QString password) const override
+    {
+        return calls.deployPublicKeyDirect(publicKeyPath, target, port, password);
+    }
+
+    mutable Calls calls;
+    // Each launch's arguments, in order.
+    mutable QList<QStringList> launches;
+    std::function<void()> terminalFailure;
+
+private:
+    void launch(const QString &name, const QStringList &arguments) const
+    {
+        calls.log.record(name);
+        if (terminalFailure)
+            terminalFailure();
+        launches.append(arguments);
+    }
+};
+
+// Answers with the queued replies, true once they run out.
+class FakePrivateKeyCopyConfirmer final : public PrivateKeyCopyConfirming {
+public:
+    explicit FakePrivateKeyCopyConfirmer(CallLog &log) : log_(log) { }
+
+    [[nodiscard]] bool suppressConfirmationUntilAppRestarts() const override { return suppress; }
+    [[nodiscard]] bool confirmCopy(const QString &keyName) override
+    {
+        log_.record("confirmer.confirmCopy");
+        askedFor.append(keyName);
+        return replies.isEmpty() ? true : replies.takeFirst();
+    }
+
+    QList<bool> replies;
+    bool suppress = false;
+    QStringList askedFor;
+
+private:
+    CallLog &log_;
+};
+
+struct FakeServices {
+    CallLog log;
+    std::shared_ptr<FakeKeyStorage> keyStorage = std::make_shared<FakeKeyStorage>(log);
+    std::shared_ptr<FakeConfigStorage> configStorage = std::make_shared<FakeConfigStorage>(log);
+    std::shared_ptr<FakeKnownHostsStorage> knownHostsStorage = std::make_shared<FakeKnownHostsStorage>(log);
+    std::shared_ptr<FakeAgentService> agentService = std::make_shared<FakeAgentService>(log);
+    std::shared_ptr<FakeHostReachabilityChecker> hostReachabilityChecker =
+        std::make_shared<FakeHostReachabilityChecker>(log);
+    std::shared_ptr<FakeKeyActions> keyActions = std::make_shared<FakeKeyActions>(log);
+    // The real settings over memory: a test may preset values before the model reads them.
+    std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
+    std::shared_ptr<AppPreferences> preferences = std::make_shared<AppPreferences>(settings);
+    std::shared_ptr<FakeWorkspaceValidator> workspaceValidator = std::make_shared<FakeWorkspaceValidator>(log);
+    std::shared_ptr<FakeExternalToolValidator> externalToolValidator = std::make_shared<FakeExternalToolValidator>(log);
+    std::shared_ptr<FakeRemoteActuator> remoteActuator = std::make_shared<FakeRemoteActuator>(log);
+    std::shared_ptr<FakePrivateKeyCopyConfirmer> confirmer = std::make_shared<FakePrivateKeyCopyConfirmer>(log);
+
+    [[nodiscard]] AppModelDependencies dependencies() const
+    {
+        return AppModelDependencies(keyStorage, configStorage, knownHostsStorage, agentService, hostReachabilityChecker,
+                                    keyActions, preferences, workspaceValidator, externalToolValidator,
+                                    remoteActuator, confirmer);
+    }
+};
+
+// Small values for model tests.
+
+[[nodiscard]] inline SSHKeyItem keyItem(const QString &name, const QString &createdAt,
+                                        SSHKeyKind kind = SSHKeyKind::completePair, const QString &directory = "/w")
+{
+    const QString path = directory + "/" + name;
+    SSHKeyItem key;
+    key.id = path;
+    key.name = name;
+    key.filePath = path;
+    key.kind = kind;
+    if (kind != SSHKeyKind::publicKey)
+        key.privateKeyPath = path;
+    if (kind != SSHKeyKind::privateKey)
+        key.publicKeyPath = path + ".pub";
+    key.type = "ED25519";
+    key.fingerprint = "SHA256:" + name;
+    key.createdAt = QDateTime::fromString(createdAt, Qt::ISODate);
+    return key;
+}
+
+[[nodiscard]] inline SSHConfigEntry configEntry(const QString &host, int lineNumber, const QString &hostName = {})
+{
+    SSHConfigEntry entry;
+    entry.id = QString("%1:%2").arg(lineNumber).arg(host);
+    entry.host = host;
+    entry.lineNumber = lineNumber;
+    entry.fields.append({ entry.id + ":host", "Host", host, "host" });
+    if (!hostName.isEmpty())
+        entry.fields.append({ entry.id + ":hostname", "HostName", hostName, "hostname" });
+    entry.sourceFingerprint = entry.id;
+    return entry;
+}
+
+[[nodiscard]] inline SSHKnownHostEntry knownHostEntry(const QString &hosts, qint64 lineNumber,
+                                                      const QString &keyType = "ssh-ed25519")
+{
+    SSHKnownHostEntry entry;
+    entry.lineNumber = lineNumber;
+    entry.hosts = hosts;
+    entry.keyType = keyType;
+    entry.displayKeyType = keyType.mid(keyType.indexOf('-') + 1).toUpper();
+    entry.publicKeyBase64 = "AAAA" + hosts;
+    entry.fingerprint = "SHA256:" + hosts;
+    entry.rawLine = hosts + " " + keyType + " " + entry.publicKeyBase64;
+    entry.id = QString("%1:%2:%3").arg(lineNumber).arg(entry.fingerprint, hosts);
+    return entry;
+}
+
+} // namespace velmora::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "AppModel.h"
+#include "FakeServices.h"
+
+#include "QtPrinters.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmora::test {
+
+// A model over fakes. Calls a test leaves pending are failed before the model goes away, so that
+// every operation runs to its end.
+class ModelTest : public ::testing::Test {
+protected:
+    void TearDown() override { fakes.log.failPending(); }
+
+    AppModel &createModel(QList<SSHKeyItem> keys = {}, QList<SSHConfigEntry> configEntries = {})
+    {
+        model_ = std::make_unique<AppModel>(std::move(keys), std::move(configEntries), std::nullopt,
+                                            fakes.dependencies());
+        return *model_;
+    }
+
+    FakeServices fakes;
+
+private:
+    std::unique_ptr<AppModel> model_;
+};
+
+[[nodiscard]] inline QStringList idsOf(const auto &items)
+{
+    QStringList ids;
+    for (const auto &item : items)
+        ids.append(item.id);
+    return ids;
+}
+
+} // namespace velmora::test
