@@ -1,0 +1,224 @@
+// Prints Velmora's time beside the time of OpenSSH's own tool doing the same job on the same
+// input. Each Velmora case runs in a child process of this program, so that the peak memory
+// reported is that case's alone.
+#include "BenchCases.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+using namespace velmora::bench;
+using std::chrono::nanoseconds;
+
+namespace {
+
+struct ProcessRun {
+    QByteArray output;
+    nanoseconds wallTime {};
+    long peakKiB = 0;
+};
+
+std::runtime_error failure(const QString &text) { return std::runtime_error(text.toStdString()); }
+
+// Runs the program to its end with standard input from the null device; standard output is
+// captured or thrown away, standard error is this program's. Fails unless it exits with 0.
+ProcessRun runProcess(const QStringList &command, bool capturingOutput)
+{
+    std::vector<QByteArray> encoded;
+    for (const QString &argument : command)
+        encoded.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &argument : encoded)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int pipeEnds[2] = { -1, -1 };
+    if (capturingOutput && ::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw failure(QStringLiteral("pipe: %1").arg(qt_error_string(errno)));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (capturingOutput)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+    ProcessRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int spawnError = ::posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (capturingOutput) {
+        ::close(pipeEnds[1]);
+        char buffer[65536];
+        ssize_t got = 0;
+        while (spawnError == 0 && ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))) {
+            if (got > 0)
+                run.output.append(buffer, got);
+        }
+        ::close(pipeEnds[0]);
+    }
+    if (spawnError != 0)
+        throw failure(QStringLiteral("cannot start %1: %2").arg(command.first(), qt_error_string(spawnError)));
+    int status = 0;
+    rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
+    run.wallTime = std::chrono::steady_clock::now() - start;
+    run.peakKiB = usage.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw failure(QStringLiteral("%1 failed (status %2)").arg(command.join(QLatin1Char(' '))).arg(status));
+    return run;
+}
+
+nanoseconds median(std::vector<nanoseconds> durations)
+{
+    std::sort(durations.begin(), durations.end());
+    const size_t middle = durations.size() / 2;
+    return durations.size() % 2 ? durations[middle] : (durations[middle - 1] + durations[middle]) / 2;
+}
+
+struct Measurement {
+    qsizetype items = 0;
+    nanoseconds time {};
+    long peakKiB = 0;
+};
+
+Measurement measureVelmora(const QString &caseName, const QString &input, int repeat)
+{
+    const ProcessRun run = runProcess({ QCoreApplication::applicationFilePath(), QStringLiteral("--case"), caseName,
+                                        QStringLiteral("--input"), input, QStringLiteral("--repeat"),
+                                        QString::number(repeat) },
+                                      true);
+    QList<QByteArray> lines = run.output.trimmed().split('\n');
+    if (lines.isEmpty() || !lines.first().startsWith("items "))
+        throw failure(QStringLiteral("%1 printed no result").arg(caseName));
+    Measurement measurement;
+    measurement.items = lines.takeFirst().mid(6).toLongLong();
+    std::vector<nanoseconds> durations;
+    for (const QByteArray &line : lines)
+        durations.emplace_back(line.toLongLong());
+    measurement.time = median(durations);
+    measurement.peakKiB = run.peakKiB;
+    return measurement;
+}
+
+// A warm-up run whose output lines are counted, then `repeat` runs with the output discarded.
+Measurement measurePeer(const QStringList &command, int repeat)
+{
+    Measurement measurement;
+    measurement.items = runProcess(command, true).output.count('\n');
+    std::vector<nanoseconds> durations;
+    for (int i = 0; i < repeat; ++i)
+        durations.push_back(runProcess(command, false).wallTime);
+    measurement.time = median(durations);
+    return measurement;
+}
+
+struct Row {
+    const char *title;
+    QString caseName;
+    QString input;
+    QStringList peer;          // empty: the peer of the row before
+    bool peerPrintsItems;      // the peer prints one line per item, which must match Velmora's count
+};
+
+double milliseconds(nanoseconds time) { return double(time.count()) / 1e6; }
+
+int runBenchmarks(const QCommandLineParser &options, int repeat)
+{
+    const QString workspace = options.value(QStringLiteral("workspace"));
+    const QString config = options.value(QStringLiteral("config"));
+    const QString knownHosts = options.value(QStringLiteral("known-hosts"));
+    std::vector<Row> rows;
+    if (!workspace.isEmpty())
+        rows.push_back({ "key scan", QStringLiteral("keys"), workspace,
+                         { QStringLiteral("ssh-keygen"), QStringLiteral("-l"), QStringLiteral("-f"),
+                           options.value(QStringLiteral("public-keys")) },
+                         true });
+    if (!config.isEmpty()) {
+        rows.push_back({ "config parse + entries", QStringLiteral("config-parse"), config,
+                         { QStringLiteral("ssh"), QStringLiteral("-G"), QStringLiteral("-F"), config,
+                           options.value(QStringLiteral("config-alias")) },
+                         false });
+        rows.push_back({ "config re-indented render", QStringLiteral("config-render"), config, {}, false });
+    }
+    if (!knownHosts.isEmpty())
+        rows.push_back({ "known_hosts load", QStringLiteral("known-hosts"), knownHosts,
+                         { QStringLiteral("ssh-keygen"), QStringLiteral("-l"), QStringLiteral("-f"), knownHosts },
+                         true });
+
+    std::printf("%-28s %8s %12s %12s %7s %12s\n", "case", "items", "Velmora", "peer", "ratio", "Velmora peak");
+    Measurement peer;
+    QStringList peerLegend;
+    for (const Row &row : rows) {
+        const Measurement velmora = measureVelmora(row.caseName, row.input, repeat);
+        if (!row.peer.isEmpty()) {
+            peer = measurePeer(row.peer, repeat);
+            peerLegend.append(QStringLiteral("%1: %2").arg(QLatin1String(row.title), row.peer.join(QLatin1Char(' '))));
+        }
+        if (row.peerPrintsItems && peer.items != velmora.items)
+            throw failure(QStringLiteral("%1: Velmora found %2 items, the peer %3")
+                              .arg(QLatin1String(row.title)).arg(velmora.items).arg(peer.items));
+        std::printf("%-28s %8lld %9.2f ms %9.2f ms %7.2f %8.1f MiB\n", row.title, static_cast<long long>(velmora.items),
+                    milliseconds(velmora.time), milliseconds(peer.time),
+                    double(velmora.time.count()) / double(peer.time.count()), double(velmora.peakKiB) / 1024.0);
+        std::fflush(stdout);
+    }
+    std::printf("\nMedians of %d runs after one warm-up. Peers:\n", repeat);
+    for (const QString &line : peerLegend)
+        std::printf("  %s\n", qPrintable(line));
+    return 0;
+}
+
+int runOneCase(const QCommandLineParser &options, int repeat)
+{
+    const CaseRuns runs = runCase(options.value(QStringLiteral("case")), options.value(QStringLiteral("input")), repeat);
+    std::printf("items %lld\n", static_cast<long long>(runs.items));
+    for (const nanoseconds duration : runs.durations)
+        std::printf("%lld\n", static_cast<long long>(duration.count()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Times Velmora's file engine against OpenSSH's tools."));
+    options.addHelpOption();
+    options.addOptions({
+        { QStringLiteral("workspace"), QStringLiteral("Folder of key pairs to scan."), QStringLiteral("folder") },
+        { QStringLiteral("public-keys"), QStringLiteral("The same public keys in one file."), QStringLiteral("file") },
+        { QStringLiteral("config"), QStringLiteral("Client config to parse and render."), QStringLiteral("file") },
+        { QStringLiteral("config-alias"), QStringLiteral("The alias ssh -G resolves."), QStringLiteral("alias") },
+        { QStringLiteral("known-hosts"), QStringLiteral("known_hosts file to load."), QStringLiteral("file") },
+        { QStringLiteral("repeat"), QStringLiteral("Timed runs per case (default 11)."), QStringLiteral("count"),
+          QStringLiteral("11") },
+        { QStringLiteral("case"), QStringLiteral("Internal: run one Velmora case."), QStringLiteral("name") },
+        { QStringLiteral("input"), QStringLiteral("Internal: the case's input."), QStringLiteral("path") },
+    });
+    options.process(application);
+    bool valid = false;
+    const int repeat = options.value(QStringLiteral("repeat")).toInt(&valid);
+    try {
+        if (!valid || repeat < 1)
+            throw failure(QStringLiteral("--repeat needs a positive count"));
+        return options.isSet(QStringLiteral("case")) ? runOneCase(options, repeat) : runBenchmarks(options, repeat);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "velmora_bench: %s\n", error.what());
+        return 1;
+    }
+}
