@@ -42,10 +42,17 @@ std::vector<FileManager::Entry> FileManager::contentsOfDirectory(const QString &
         entry.name = name;
         entry.path = prefix + name;
         entry.isHidden = name.startsWith(QLatin1Char('.'));
-        struct stat info {};
-        if (statFollowing(entry.path, info)) {
-            entry.isRegularFile = S_ISREG(info.st_mode);
-            entry.isDirectory = S_ISDIR(info.st_mode);
+        // The listing's own type spares a stat per entry; only links and unknown types are followed.
+        if (item->d_type == DT_REG) {
+            entry.isRegularFile = true;
+        } else if (item->d_type == DT_DIR) {
+            entry.isDirectory = true;
+        } else if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            if (statFollowing(entry.path, info)) {
+                entry.isRegularFile = S_ISREG(info.st_mode);
+                entry.isDirectory = S_ISDIR(info.st_mode);
+            }
         }
         entries.push_back(std::move(entry));
         errno = 0;
@@ -87,13 +94,17 @@ bool FileManager::isReadableByUser(const QString &path) const
 
 std::optional<QDateTime> FileManager::creationDate(const QString &path) const
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    // One statx call: the key scan asks this for every key, and QFileInfo takes several.
+    struct statx info {};
+    if (::statx(AT_FDCWD, encoded(path).constData(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &info) != 0)
         return std::nullopt;
-    if (const QDateTime birth = info.birthTime().toUTC(); birth.isValid())
-        return birth;
-    if (const QDateTime modified = info.lastModified().toUTC(); modified.isValid())
-        return modified;
+    const auto utc = [](const struct statx_timestamp &time) {
+        return QDateTime::fromMSecsSinceEpoch(time.tv_sec * 1000 + time.tv_nsec / 1000000, Qt::UTC);
+    };
+    if (info.stx_mask & STATX_BTIME)
+        return utc(info.stx_btime);
+    if (info.stx_mask & STATX_MTIME)
+        return utc(info.stx_mtime);
     return std::nullopt;
 }
 
@@ -108,11 +119,13 @@ QByteArray FileManager::readRegularFile(const QString &path, qint64 maxBytes) co
         throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
     if (!S_ISREG(info.st_mode))
         throw FileSystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, QStringLiteral("Cannot read"), path);
-    QByteArray contents;
-    char buffer[65536];
-    while (contents.size() < maxBytes) {
-        const qint64 wanted = std::min<qint64>(sizeof buffer, maxBytes - contents.size());
-        const ssize_t got = ::read(fd.get(), buffer, static_cast<size_t>(wanted));
+    // Sized by the file's length, so that a file read whole takes one read and one to see its end.
+    QByteArray contents(std::min<qint64>(std::max<qint64>(info.st_size, 0) + 1, maxBytes), Qt::Uninitialized);
+    qint64 size = 0;
+    while (size < maxBytes) {
+        if (size == contents.size())
+            contents.resize(std::min<qint64>(contents.size() * 2, maxBytes)); // the file has grown
+        const ssize_t got = ::read(fd.get(), contents.data() + size, static_cast<size_t>(contents.size() - size));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -120,8 +133,9 @@ QByteArray FileManager::readRegularFile(const QString &path, qint64 maxBytes) co
         }
         if (got == 0)
             break;
-        contents.append(buffer, got);
+        size += got;
     }
+    contents.truncate(size);
     return contents;
 }
 

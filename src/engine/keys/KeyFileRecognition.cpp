@@ -6,27 +6,37 @@
 #include "common/TextRules.h"
 
 #include <QCryptographicHash>
+#include <QStringMatcher>
 #include <QtEndian>
 
 namespace velmora::keyfiles {
 
 namespace {
 
-const QLatin1String openSSHBeginLine("-----BEGIN OPENSSH PRIVATE KEY-----");
-const QLatin1String encryptedPKCS8BeginLine("-----BEGIN ENCRYPTED PRIVATE KEY-----");
+// Every file of the workspace is searched for these, so their Boyer-Moore tables are built once.
+const QStringMatcher openSSHBeginLine(u"-----BEGIN OPENSSH PRIVATE KEY-----");
+const QStringMatcher encryptedPKCS8BeginLine(u"-----BEGIN ENCRYPTED PRIVATE KEY-----");
+const QStringMatcher encryptedPEMHeader(u"Proc-Type: 4,ENCRYPTED");
+const QStringMatcher encryptionInfoPEMHeader(u"DEK-Info:");
+
+bool contains(const QString &text, const QStringMatcher &pattern) { return pattern.indexIn(text) >= 0; }
 
 // The first begin line found decides; an encrypted PKCS#8 begin line does not contain the
 // unencrypted one, so such a file is not recognised.
 struct PrivateKeyFormat {
-    QLatin1String beginLine;
+    const QStringMatcher &beginLine;
     QLatin1String displayType;
 };
+const QStringMatcher rsaBeginLine(u"-----BEGIN RSA PRIVATE KEY-----");
+const QStringMatcher ecBeginLine(u"-----BEGIN EC PRIVATE KEY-----");
+const QStringMatcher dsaBeginLine(u"-----BEGIN DSA PRIVATE KEY-----");
+const QStringMatcher pkcs8BeginLine(u"-----BEGIN PRIVATE KEY-----");
 const PrivateKeyFormat privateKeyFormats[] = {
     { openSSHBeginLine, QLatin1String("OpenSSH Private Key") },
-    { QLatin1String("-----BEGIN RSA PRIVATE KEY-----"), QLatin1String("RSA Private Key") },
-    { QLatin1String("-----BEGIN EC PRIVATE KEY-----"), QLatin1String("EC Private Key") },
-    { QLatin1String("-----BEGIN DSA PRIVATE KEY-----"), QLatin1String("DSA Private Key") },
-    { QLatin1String("-----BEGIN PRIVATE KEY-----"), QLatin1String("Private Key") },
+    { rsaBeginLine, QLatin1String("RSA Private Key") },
+    { ecBeginLine, QLatin1String("EC Private Key") },
+    { dsaBeginLine, QLatin1String("DSA Private Key") },
+    { pkcs8BeginLine, QLatin1String("Private Key") },
 };
 
 const QByteArray openSSHMagic("openssh-key-v1\0", 15);
@@ -61,10 +71,10 @@ std::optional<PublicKey> readPublicKey(const FileManager &files, const QString &
 
 std::optional<PrivateKeyMetadata> privateKeyMetadata(const QString &contents)
 {
-    if (text::trimmedWhitespaceAndNewlines(contents).isEmpty())
+    if (std::all_of(contents.begin(), contents.end(), [](QChar c) { return text::isWhitespaceOrNewline(c.unicode()); }))
         return std::nullopt;
     for (const PrivateKeyFormat &format : privateKeyFormats) {
-        if (contents.contains(format.beginLine))
+        if (contains(contents, format.beginLine))
             return PrivateKeyMetadata { format.displayType, isPassphraseProtectedPrivateKey(contents) };
     }
     return std::nullopt;
@@ -108,10 +118,10 @@ QString displayName(const QString &type)
 
 bool isPassphraseProtectedPrivateKey(const QString &contents)
 {
-    if (contents.contains(encryptedPKCS8BeginLine) || contents.contains(QLatin1String("Proc-Type: 4,ENCRYPTED"))
-        || contents.contains(QLatin1String("DEK-Info:")))
+    if (contains(contents, encryptedPKCS8BeginLine) || contains(contents, encryptedPEMHeader)
+        || contains(contents, encryptionInfoPEMHeader))
         return true;
-    if (!contents.contains(openSSHBeginLine))
+    if (!contains(contents, openSSHBeginLine))
         return false;
     const auto cipher = openSSHPrivateKeyCipherName(contents);
     return cipher && *cipher != QLatin1String("none");
@@ -119,11 +129,26 @@ bool isPassphraseProtectedPrivateKey(const QString &contents)
 
 std::optional<QString> openSSHPrivateKeyCipherName(const QString &contents)
 {
-    QString body;
-    for (const QString &line : text::nonEmptyLines(contents)) {
-        if (!line.startsWith(QLatin1String("-----")))
-            body += line;
+    // The lines other than the armour joined, written straight into bytes: text outside ASCII
+    // cannot be base64 anyway.
+    QByteArray body(contents.size(), Qt::Uninitialized);
+    char *const bodyStart = body.data();
+    char *bodyEnd = bodyStart;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= contents.size(); ++i) {
+        if (i < contents.size() && !text::isNewline(contents.at(i).unicode()))
+            continue;
+        const QStringView line = QStringView(contents).mid(lineStart, i - lineStart);
+        lineStart = i + 1;
+        if (line.startsWith(u"-----"))
+            continue;
+        for (const QChar c : line) {
+            if (c.unicode() > 0x7F)
+                return std::nullopt;
+            *bodyEnd++ = static_cast<char>(c.unicode());
+        }
     }
+    body.truncate(bodyEnd - bodyStart);
     const auto decoded = decodeBase64Strict(body);
     if (!decoded || !decoded->startsWith(openSSHMagic))
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace velmora {
 
@@ -44,24 +45,38 @@ SSHKeyInventory SSHKeyStore::loadKeys(const QString &directoryPath) const
             files.push_back(std::move(entry));
     }
 
+    // Files are read and recognised on the pool's threads, a workspace of many keys being bound by
+    // file-system calls; the results are collected in listing order.
+    std::vector<const FileManager::Entry *> privateKeyCandidates;
+    for (const FileManager::Entry &file : files) {
+        if (!hasPublicKeyExtension(file.name))
+            privateKeyCandidates.push_back(&file);
+    }
+    // The public key is looked up on disk, so it need not have been listed.
+    const auto pairs = QtConcurrent::blockingMapped<std::vector<std::optional<SSHKeyItem>>>(
+        privateKeyCandidates, [this](const FileManager::Entry *file) {
+            return completePairItem(file->path, file->path + publicKeySuffix);
+        });
+
     SSHKeyInventory inventory;
     QSet<QString> pairedPaths;
-    for (const FileManager::Entry &file : files) {
-        if (hasPublicKeyExtension(file.name))
-            continue;
-        // The public key is looked up on disk, so it need not have been listed.
-        const QString publicKeyPath = file.path + publicKeySuffix;
-        if (auto pair = completePairItem(file.path, publicKeyPath)) {
-            inventory.completePairs.append(std::move(*pair));
-            pairedPaths.insert(file.path);
-            pairedPaths.insert(publicKeyPath);
+    for (const std::optional<SSHKeyItem> &pair : pairs) {
+        if (pair) {
+            inventory.completePairs.append(*pair);
+            pairedPaths.insert(*pair->privateKeyPath);
+            pairedPaths.insert(*pair->publicKeyPath);
         }
     }
+    std::vector<const FileManager::Entry *> unpaired;
     for (const FileManager::Entry &file : files) {
-        if (pairedPaths.contains(file.path))
-            continue;
-        if (auto key = standaloneKeyItem(file.path))
-            inventory.otherKeys.append(std::move(*key));
+        if (!pairedPaths.contains(file.path))
+            unpaired.push_back(&file);
+    }
+    const auto keys = QtConcurrent::blockingMapped<std::vector<std::optional<SSHKeyItem>>>(
+        unpaired, [this](const FileManager::Entry *file) { return standaloneKeyItem(file->path); });
+    for (const std::optional<SSHKeyItem> &key : keys) {
+        if (key)
+            inventory.otherKeys.append(*key);
     }
     return inventory;
 }

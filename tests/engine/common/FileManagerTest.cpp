@@ -3,7 +3,11 @@
 
 #include "TempWorkspace.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,4 +88,56 @@ TEST(FileManager, CreatingAFileGivesExactlyTheModeAskedForAndNeverReplacesAnythi
     ASSERT_EQ(::symlink("nowhere", QFile::encodeName(workspace.filePath("dangling")).constData()), 0);
     EXPECT_FALSE(files.createFile(workspace.filePath("dangling"), 0644));
     EXPECT_FALSE(workspace.exists("nowhere"));
+}
+
+TEST(FileManager, ListingTellsFilesFromFoldersAfterFollowingLinks)
+{
+    test::TempWorkspace workspace;
+    const FileManager files;
+    workspace.write("file", "x");
+    workspace.write(".hidden", "x");
+    ASSERT_TRUE(QDir(workspace.path()).mkdir("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(workspace.filePath("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(workspace.filePath("file"), workspace.filePath("link-to-file")));
+    ASSERT_TRUE(QFile::link(workspace.filePath("folder"), workspace.filePath("link-to-folder")));
+    ASSERT_TRUE(QFile::link(workspace.filePath("gone"), workspace.filePath("broken-link")));
+
+    struct Expected {
+        bool isRegularFile;
+        bool isDirectory;
+        bool isHidden;
+    };
+    const std::map<QString, Expected> expected {
+        { "file", { true, false, false } },           { ".hidden", { true, false, true } },
+        { "folder", { false, true, false } },         { "pipe", { false, false, false } },
+        { "link-to-file", { true, false, false } },   { "link-to-folder", { false, true, false } },
+        { "broken-link", { false, false, false } },
+    };
+    const std::vector<FileManager::Entry> entries = files.contentsOfDirectory(workspace.path());
+    ASSERT_EQ(entries.size(), expected.size());
+    for (const FileManager::Entry &entry : entries) {
+        const auto found = expected.find(entry.name);
+        ASSERT_NE(found, expected.end()) << entry.name.toStdString();
+        EXPECT_EQ(entry.path, workspace.filePath(entry.name));
+        EXPECT_EQ(entry.isRegularFile, found->second.isRegularFile) << entry.name.toStdString();
+        EXPECT_EQ(entry.isDirectory, found->second.isDirectory) << entry.name.toStdString();
+        EXPECT_EQ(entry.isHidden, found->second.isHidden) << entry.name.toStdString();
+    }
+}
+
+TEST(FileManager, CreationDateIsInUtcAndAbsentForWhatDoesNotExist)
+{
+    test::TempWorkspace workspace;
+    const FileManager files;
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
+    workspace.write("file", "x");
+    ASSERT_TRUE(QFile::link(workspace.filePath("gone"), workspace.filePath("broken-link")));
+
+    const auto created = files.creationDate(workspace.filePath("file"));
+    ASSERT_TRUE(created.has_value());
+    EXPECT_EQ(created->timeSpec(), Qt::UTC);
+    EXPECT_GE(*created, before);
+    EXPECT_LE(*created, QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(files.creationDate(workspace.filePath("broken-link")), std::nullopt);
+    EXPECT_EQ(files.creationDate(workspace.filePath("missing")), std::nullopt);
 }
