@@ -77,11 +77,29 @@ bool canonicallyEqual(const QString &a, const QString &b)
     return a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
 }
 
-QString lowercased(const QString &text) { return text.toLower(); }
+QString lowercased(const QString &text)
+{
+    // Keywords and host names are nearly always ASCII, where the Unicode mapping is A-Z to a-z;
+    // Qt's general path costs several times more, and parsers lower-case every keyword.
+    const auto isUpperAscii = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return text.toLower();
+    if (std::none_of(text.begin(), text.end(), isUpperAscii))
+        return text;
+    QString lowered = text;
+    for (QChar &c : lowered) {
+        if (isUpperAscii(c))
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return lowered;
+}
 
 bool isWhitespace(char32_t c)
 {
-    return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
+    // The only Zs character in ASCII is the space; parsers call this for every character.
+    if (c < 0x80)
+        return c == U' ' || c == U'\t';
+    return QChar::category(c) == QChar::Separator_Space;
 }
 
 bool isNewline(char32_t c)
@@ -91,8 +109,8 @@ bool isNewline(char32_t c)
 
 bool isWhitespaceOrNewline(char32_t c)
 {
-    if (c >= 0x09 && c <= 0x0D)
-        return true;
+    if (c < 0x80)
+        return (c >= 0x09 && c <= 0x0D) || c == U' ';
     if (c == 0x85)
         return true;
     const auto category = QChar::category(c);
@@ -104,7 +122,7 @@ namespace {
 
 // All characters of these sets are in the BMP, so trimming by UTF-16 unit is exact.
 template<typename Predicate>
-QString trimmedBy(const QString &text, Predicate isTrimmed)
+QStringView trimmedBy(QStringView text, Predicate isTrimmed)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -115,14 +133,24 @@ QString trimmedBy(const QString &text, Predicate isTrimmed)
     return text.mid(begin, end - begin);
 }
 
+// A text with nothing to trim is shared, not copied.
+QString trimmedCopy(const QString &text, QStringView trimmed)
+{
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
 } // namespace
 
-QString trimmedWhitespace(const QString &text) { return trimmedBy(text, isWhitespace); }
+QString trimmedWhitespace(const QString &text) { return trimmedCopy(text, trimmedWhitespace(QStringView(text))); }
 
 QString trimmedWhitespaceAndNewlines(const QString &text)
 {
-    return trimmedBy(text, isWhitespaceOrNewline);
+    return trimmedCopy(text, trimmedWhitespaceAndNewlines(QStringView(text)));
 }
+
+QStringView trimmedWhitespace(QStringView text) { return trimmedBy(text, isWhitespace); }
+
+QStringView trimmedWhitespaceAndNewlines(QStringView text) { return trimmedBy(text, isWhitespaceOrNewline); }
 
 bool containsWhitespaceOrNewline(const QString &text)
 {

@@ -31,6 +31,9 @@ namespace velmora::text {
 
 [[nodiscard]] QString trimmedWhitespace(const QString &text);
 [[nodiscard]] QString trimmedWhitespaceAndNewlines(const QString &text);
+// The same as views into the text, for parsers that would otherwise copy every line.
+[[nodiscard]] QStringView trimmedWhitespace(QStringView text);
+[[nodiscard]] QStringView trimmedWhitespaceAndNewlines(QStringView text);
 [[nodiscard]] bool containsWhitespaceOrNewline(const QString &text);
 
 // Splits at LF, VT, FF, CR, CR LF (one break), NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR,

@@ -10,7 +10,7 @@ namespace {
 
 constexpr QChar byteOrderMark(0xFEFF);
 
-QString withoutLeadingSpacesAndTabs(const QString &content)
+QStringView withoutLeadingSpacesAndTabs(QStringView content)
 {
     qsizetype start = 0;
     while (start < content.size() && (content.at(start) == u' ' || content.at(start) == u'\t'))
@@ -31,7 +31,7 @@ QString renderedSegments(const QList<SSHConfigDocumentSegment> &segments, bool n
 {
     QString rendered;
     for (const SSHConfigDocumentSegment &segment : segments)
-        rendered += segment.renderedRawText(normalizingHostIndentation, propertyIndent);
+        segment.appendRenderedRawText(rendered, normalizingHostIndentation, propertyIndent);
     return rendered;
 }
 
@@ -127,17 +127,24 @@ qsizetype matchingHostIndex(const QList<SSHConfigDocumentSegment> &segments, con
 
 QString SSHConfigHostBlockSnapshot::normalizedRawText(const QString &propertyIndent) const
 {
-    const QList<SSHConfigLineRecord> lines = SSHConfigLineRecord::split(rawText);
     QString normalized;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const SSHConfigLineRecord &line = lines.at(i);
-        const auto directive = i == 0 || line.isTrivia() ? std::nullopt : SSHConfigDirective::fromLine(line.content);
-        if (!directive || directive->key == QLatin1String("host") || directive->key == QLatin1String("match"))
-            normalized += line.rawText();
-        else
-            normalized += propertyIndent + withoutLeadingSpacesAndTabs(line.content) + line.lineEnding;
-    }
+    appendNormalizedRawText(normalized, propertyIndent);
     return normalized;
+}
+
+void SSHConfigHostBlockSnapshot::appendNormalizedRawText(QString &target, const QString &propertyIndent) const
+{
+    SSHConfigLineRecord::forEachLine(rawText, [&](const SSHConfigLineRecord::View &line) {
+        const auto directive =
+            line.number == 1 || line.isTrivia() ? std::nullopt : SSHConfigDirective::fromLine(line.content);
+        if (directive && directive->key != QLatin1String("host") && directive->key != QLatin1String("match")) {
+            target += propertyIndent;
+            target += withoutLeadingSpacesAndTabs(line.content);
+        } else {
+            target += line.content;
+        }
+        target += line.lineEnding;
+    });
 }
 
 QString SSHConfigDocumentSegment::rawText() const
@@ -149,9 +156,18 @@ QString SSHConfigDocumentSegment::rawText() const
 
 QString SSHConfigDocumentSegment::renderedRawText(bool normalizingHostIndentation, const QString &propertyIndent) const
 {
+    QString rendered;
+    appendRenderedRawText(rendered, normalizingHostIndentation, propertyIndent);
+    return rendered;
+}
+
+void SSHConfigDocumentSegment::appendRenderedRawText(QString &target, bool normalizingHostIndentation,
+                                                     const QString &propertyIndent) const
+{
     if (const SSHConfigHostBlockSnapshot *block = hostBlock(); block && normalizingHostIndentation)
-        return block->normalizedRawText(propertyIndent);
-    return rawText();
+        block->appendNormalizedRawText(target, propertyIndent);
+    else
+        target += rawText();
 }
 
 QList<SSHConfigEntry> SSHConfigDocumentSnapshot::entries() const

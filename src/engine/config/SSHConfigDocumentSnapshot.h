@@ -17,6 +17,7 @@ struct SSHConfigHostBlockSnapshot {
 
     // The Host line as it is; directive lines other than Host and Match start with propertyIndent.
     [[nodiscard]] QString normalizedRawText(const QString &propertyIndent) const;
+    void appendNormalizedRawText(QString &target, const QString &propertyIndent) const;
 
     friend bool operator==(const SSHConfigHostBlockSnapshot &, const SSHConfigHostBlockSnapshot &) = default;
 };
@@ -39,6 +40,8 @@ public:
 
     [[nodiscard]] QString rawText() const;
     [[nodiscard]] QString renderedRawText(bool normalizingHostIndentation, const QString &propertyIndent) const;
+    // The same without a temporary: a document is rendered segment after segment into one text.
+    void appendRenderedRawText(QString &target, bool normalizingHostIndentation, const QString &propertyIndent) const;
 
     friend bool operator==(const SSHConfigDocumentSegment &, const SSHConfigDocumentSegment &) = default;
 

@@ -16,15 +16,49 @@ struct SSHConfigLineRecord {
 
     [[nodiscard]] QString rawText() const { return content + lineEnding; }
     // Blank and comment tests trim horizontal white space only (Zs and TAB).
-    [[nodiscard]] bool isBlank() const;
-    [[nodiscard]] bool isComment() const;
+    [[nodiscard]] bool isBlank() const { return isBlank(content); }
+    [[nodiscard]] bool isComment() const { return isComment(content); }
     [[nodiscard]] bool isTrivia() const { return isBlank() || isComment(); }
+    [[nodiscard]] static bool isBlank(QStringView content);
+    [[nodiscard]] static bool isComment(QStringView content);
 
     // Splits at CR, LF and CR LF by UTF-16 code unit, so each line keeps the ending it had.
     [[nodiscard]] static QList<SSHConfigLineRecord> split(const QString &text);
 
+    // The same lines as views into the text, which must outlive them: parsing a large file this
+    // way copies no line.
+    struct View {
+        int number = 0;
+        qsizetype start = 0; // of the line in the text
+        QStringView content;
+        QStringView lineEnding;
+
+        [[nodiscard]] qsizetype end() const { return start + content.size() + lineEnding.size(); }
+        [[nodiscard]] bool isTrivia() const { return isBlank(content) || isComment(content); }
+    };
+    template<typename Visit>
+    static void forEachLine(QStringView text, Visit visit);
+
     friend bool operator==(const SSHConfigLineRecord &, const SSHConfigLineRecord &) = default;
 };
+
+template<typename Visit>
+void SSHConfigLineRecord::forEachLine(QStringView text, Visit visit)
+{
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    int number = 1;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        qsizetype next = end;
+        if (end < size)
+            next = end + (text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n' ? 2 : 1);
+        visit(View { number++, start, text.mid(start, end - start), text.mid(end, next - end) });
+        start = next;
+    }
+}
 
 // A keyword line. The keyword ends at the first white space or "="; as OpenSSH reads it, one "="
 // with white space around it may separate keyword and value.
@@ -34,7 +68,7 @@ struct SSHConfigDirective {
     QString value; // trimmed, never empty; quotes and trailing "#" text are kept
 
     // None for blank lines, comments and lines without a value.
-    [[nodiscard]] static std::optional<SSHConfigDirective> fromLine(const QString &content);
+    [[nodiscard]] static std::optional<SSHConfigDirective> fromLine(QStringView content);
 
     friend bool operator==(const SSHConfigDirective &, const SSHConfigDirective &) = default;
 };

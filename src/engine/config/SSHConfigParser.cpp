@@ -3,7 +3,9 @@
 #include "SSHConfigLineRecord.h"
 
 #include <QCryptographicHash>
+#include <QStringBuilder>
 
+#include <charconv>
 #include <optional>
 
 namespace velmora::SSHConfigParser {
@@ -12,57 +14,57 @@ namespace {
 
 constexpr QChar byteOrderMark(0xFEFF);
 
-// The Host block being read. Blank and comment lines are held back until a directive follows,
-// so that those after the block's last directive go to the text after it.
+// The Host block being read. Every segment is a contiguous run of lines, so the block keeps
+// offsets into the text and copies its text once, when it is finished. Blank and comment lines
+// count only once a directive follows them, so that those after the block's last directive go
+// to the text after it.
 class PartialHostBlock {
 public:
-    PartialHostBlock(QString host, int lineNumber, const SSHConfigLineRecord &firstLine)
+    PartialHostBlock(QString host, const SSHConfigLineRecord::View &hostLine)
         : host_(std::move(host))
-        , lineNumber_(lineNumber)
-        , rawText_(firstLine.rawText())
+        , lineNumber_(hostLine.number)
+        , start_(hostLine.start)
+        , end_(hostLine.end())
+        , fieldIdPrefix_(QString::number(lineNumber_) + QLatin1Char(':'))
     {
-        fields_.append({ QString::number(lineNumber_) + QStringLiteral(":host"), QStringLiteral("Host"), host_,
-                         QStringLiteral("host") });
+        fields_.append({ fieldIdPrefix_ + QStringLiteral("host"), QStringLiteral("Host"), host_, QStringLiteral("host") });
     }
 
-    void appendingPendingTrivia(const SSHConfigLineRecord &line) { pendingTrailingTrivia_ += line.rawText(); }
-
-    void confirmPendingTrivia()
-    {
-        rawText_ += pendingTrailingTrivia_;
-        pendingTrailingTrivia_.clear();
-    }
-
-    void append(const SSHConfigLineRecord &line) { rawText_ += line.rawText(); }
+    // The line and the blank and comment lines before it belong to the block.
+    void extend(const SSHConfigLineRecord::View &line) { end_ = line.end(); }
 
     void apply(const SSHConfigDirective &directive)
     {
-        const QString id = QStringLiteral("%1:%2:%3").arg(lineNumber_).arg(fields_.size()).arg(directive.key);
+        // "<line>:<field index>:<key>"
+        char index[16];
+        const auto digits = std::to_chars(std::begin(index), std::end(index), fields_.size());
+        const QString id = fieldIdPrefix_ % QLatin1String(index, digits.ptr) % QLatin1Char(':') % directive.key;
         fields_.append({ id, directive.name, directive.value, directive.key });
     }
 
-    [[nodiscard]] const QString &rawText() const { return rawText_; }
-    [[nodiscard]] const QString &pendingTrailingTrivia() const { return pendingTrailingTrivia_; }
+    [[nodiscard]] qsizetype start() const { return start_; }
+    [[nodiscard]] qsizetype end() const { return end_; }
 
-    [[nodiscard]] std::optional<SSHConfigHostBlockSnapshot> snapshot(const QString &configPath) const
+    [[nodiscard]] SSHConfigHostBlockSnapshot snapshot(QStringView body, const QString &configPath) const
     {
-        if (host_.isEmpty())
-            return std::nullopt;
-        SSHConfigEntry entry;
-        entry.id = configPath + QLatin1Char(':') + QString::number(lineNumber_) + QLatin1Char(':') + host_;
+        SSHConfigHostBlockSnapshot block;
+        block.rawText = body.mid(start_, end_ - start_).toString();
+        SSHConfigEntry &entry = block.entry;
+        entry.id = configPath % QLatin1Char(':') % fieldIdPrefix_ % host_;
         entry.host = host_;
         entry.lineNumber = lineNumber_;
         entry.fields = fields_;
-        entry.sourceFingerprint =
-            QString::fromLatin1(QCryptographicHash::hash(rawText_.toUtf8(), QCryptographicHash::Sha256).toHex());
-        return SSHConfigHostBlockSnapshot { std::move(entry), rawText_ };
+        entry.sourceFingerprint = QString::fromLatin1(
+            QCryptographicHash::hash(block.rawText.toUtf8(), QCryptographicHash::Sha256).toHex());
+        return block;
     }
 
 private:
     QString host_;
     int lineNumber_;
-    QString rawText_;
-    QString pendingTrailingTrivia_;
+    qsizetype start_;
+    qsizetype end_; // after the last line that is neither blank nor a comment
+    QString fieldIdPrefix_;
     QList<SSHConfigField> fields_;
 };
 
@@ -72,51 +74,42 @@ SSHConfigDocumentSnapshot parseDocument(const QString &text, const QString &conf
 {
     SSHConfigDocumentSnapshot document;
     document.hasByteOrderMark = text.startsWith(byteOrderMark);
-    const QString body = document.hasByteOrderMark ? text.mid(1) : text;
+    const QStringView body = QStringView(text).mid(document.hasByteOrderMark ? 1 : 0);
 
     QList<SSHConfigDocumentSegment> &segments = document.segments;
-    QString textBuffer;
+    qsizetype textStart = 0; // of the verbatim text not yet in a segment
     std::optional<PartialHostBlock> block;
 
-    const auto flushTextBuffer = [&] {
-        if (!textBuffer.isEmpty())
-            segments.append(SSHConfigDocumentSegment::text(std::exchange(textBuffer, {})));
+    const auto appendText = [&](qsizetype end) {
+        if (end > textStart)
+            segments.append(SSHConfigDocumentSegment::text(body.mid(textStart, end - textStart).toString()));
     };
-    const auto transitionOutOfBlock = [&] {
-        if (auto finished = block->snapshot(configPath))
-            segments.append(SSHConfigDocumentSegment::host(std::move(*finished)));
-        else
-            textBuffer += block->rawText(); // cannot happen for a parsed Host line; never drop text
-        textBuffer += block->pendingTrailingTrivia();
+    // Blank and comment lines after the block's last directive stay for the text after it.
+    const auto finishBlock = [&] {
+        appendText(block->start());
+        segments.append(SSHConfigDocumentSegment::host(block->snapshot(body, configPath)));
+        textStart = block->end();
         block.reset();
     };
-    const auto openBlock = [&](const SSHConfigDirective &directive, const SSHConfigLineRecord &line) {
-        flushTextBuffer();
-        block.emplace(directive.value, line.number, line);
-    };
 
-    for (const SSHConfigLineRecord &line : SSHConfigLineRecord::split(body)) {
+    SSHConfigLineRecord::forEachLine(body, [&](const SSHConfigLineRecord::View &line) {
         const std::optional<SSHConfigDirective> directive = SSHConfigDirective::fromLine(line.content);
-        const QString key = directive ? directive->key : QString();
-        if (block && (key == QLatin1String("host") || key == QLatin1String("match")))
-            transitionOutOfBlock();
+        const bool opensBlock = directive && directive->key == QLatin1String("host");
+        if (block && directive && (opensBlock || directive->key == QLatin1String("match")))
+            finishBlock();
         if (!block) {
-            if (key == QLatin1String("host"))
-                openBlock(*directive, line);
-            else
-                textBuffer += line.rawText();
-        } else if (line.isTrivia()) {
-            block->appendingPendingTrivia(line);
-        } else {
-            block->confirmPendingTrivia();
-            block->append(line);
+            // A Host line's value is never empty, so every block has its pattern list.
+            if (opensBlock)
+                block.emplace(directive->value, line);
+        } else if (!line.isTrivia()) {
+            block->extend(line);
             if (directive)
                 block->apply(*directive);
         }
-    }
+    });
     if (block)
-        transitionOutOfBlock();
-    flushTextBuffer();
+        finishBlock();
+    appendText(body.size());
     return document;
 }
 

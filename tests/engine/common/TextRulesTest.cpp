@@ -66,3 +66,17 @@ TEST(TextRules, SpaceSplittingTreatsTabsAsOrdinaryCharacters)
     EXPECT_EQ(text::splitAtSpaces(QStringLiteral("  a\tb  c ")), (QStringList { "a\tb", "c" }));
     EXPECT_EQ(text::splitAtWhitespace(QStringLiteral("  a\tb  c\r\n")), (QStringList { "a", "b", "c" }));
 }
+
+TEST(TextRules, AsciiCharactersAreClassifiedAndLowerCasedAsUnicodeDoes)
+{
+    for (char16_t c = 0; c < 0x80; ++c) {
+        const auto category = QChar::category(char32_t(c));
+        EXPECT_EQ(text::isWhitespace(c), c == u'\t' || category == QChar::Separator_Space) << int(c);
+        EXPECT_EQ(text::isWhitespaceOrNewline(c), (c >= 0x09 && c <= 0x0D) || category == QChar::Separator_Space)
+            << int(c);
+        const QString character(QChar { c });
+        EXPECT_EQ(text::lowercased(character), character.toLower()) << int(c);
+    }
+    EXPECT_EQ(text::lowercased(QStringLiteral("HostName")), QStringLiteral("hostname"));
+    EXPECT_EQ(text::lowercased(QString::fromUtf8("\u00c4BC-\u03a3")), QString::fromUtf8("\u00e4bc-\u03c3"));
+}
