@@ -33,8 +33,9 @@ struct ProcessRun {
 std::runtime_error failure(const QString &text) { return std::runtime_error(text.toStdString()); }
 
 // Runs the program to its end with standard input from the null device; standard output is
-// captured or thrown away, standard error is this program's. Fails unless it exits with 0.
-ProcessRun runProcess(const QStringList &command, bool capturingOutput)
+// captured or thrown away, and so is standard error when `quiet` (ssh -G warns that it would
+// not allocate a terminal). Fails unless it exits with 0.
+ProcessRun runProcess(const QStringList &command, bool capturingOutput, bool quiet = false)
 {
     std::vector<QByteArray> encoded;
     for (const QString &argument : command)
@@ -54,6 +55,8 @@ ProcessRun runProcess(const QStringList &command, bool capturingOutput)
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     ProcessRun run;
     const auto start = std::chrono::steady_clock::now();
@@ -89,50 +92,62 @@ nanoseconds median(std::vector<nanoseconds> durations)
     return durations.size() % 2 ? durations[middle] : (durations[middle - 1] + durations[middle]) / 2;
 }
 
-struct Measurement {
+struct VelmoraRun {
     qsizetype items = 0;
     nanoseconds time {};
     long peakKiB = 0;
 };
 
-Measurement measureVelmora(const QString &caseName, const QString &input, int repeat)
+// One timed run after a warm-up, in a child process of its own.
+VelmoraRun runVelmora(const QString &caseName, const QString &input)
 {
     const ProcessRun run = runProcess({ QCoreApplication::applicationFilePath(), QStringLiteral("--case"), caseName,
-                                        QStringLiteral("--input"), input, QStringLiteral("--repeat"),
-                                        QString::number(repeat) },
+                                        QStringLiteral("--input"), input, QStringLiteral("--repeat"), QStringLiteral("1") },
                                       true);
-    QList<QByteArray> lines = run.output.trimmed().split('\n');
-    if (lines.isEmpty() || !lines.first().startsWith("items "))
+    const QList<QByteArray> lines = run.output.trimmed().split('\n');
+    if (lines.size() != 2 || !lines.first().startsWith("items "))
         throw failure(QStringLiteral("%1 printed no result").arg(caseName));
-    Measurement measurement;
-    measurement.items = lines.takeFirst().mid(6).toLongLong();
-    std::vector<nanoseconds> durations;
-    for (const QByteArray &line : lines)
-        durations.emplace_back(line.toLongLong());
-    measurement.time = median(durations);
-    measurement.peakKiB = run.peakKiB;
-    return measurement;
-}
-
-// A warm-up run whose output lines are counted, then `repeat` runs with the output discarded.
-Measurement measurePeer(const QStringList &command, int repeat)
-{
-    Measurement measurement;
-    measurement.items = runProcess(command, true).output.count('\n');
-    std::vector<nanoseconds> durations;
-    for (int i = 0; i < repeat; ++i)
-        durations.push_back(runProcess(command, false).wallTime);
-    measurement.time = median(durations);
-    return measurement;
+    return { lines.first().mid(6).toLongLong(), nanoseconds(lines.last().toLongLong()), run.peakKiB };
 }
 
 struct Row {
     const char *title;
     QString caseName;
     QString input;
-    QStringList peer;          // empty: the peer of the row before
-    bool peerPrintsItems;      // the peer prints one line per item, which must match Velmora's count
+    QStringList peer;
+    bool peerPrintsItems; // one line per item, which must match Velmora's count
 };
+
+struct RowResult {
+    qsizetype items = 0;
+    nanoseconds velmora {};
+    nanoseconds peer {};
+    long peakKiB = 0;
+};
+
+// Velmora's and the peer's runs take turns, so that a change in the machine's load meets both.
+RowResult measure(const Row &row, int repeat)
+{
+    const qsizetype peerItems = runProcess(row.peer, true, true).output.count('\n'); // also its warm-up
+    RowResult result;
+    std::vector<nanoseconds> velmoraTimes;
+    std::vector<nanoseconds> peerTimes;
+    for (int i = 0; i < repeat; ++i) {
+        const VelmoraRun velmora = runVelmora(row.caseName, row.input);
+        if (i > 0 && velmora.items != result.items)
+            throw failure(QStringLiteral("%1: runs found %2 and %3 items").arg(QLatin1String(row.title)).arg(result.items).arg(velmora.items));
+        result.items = velmora.items;
+        result.peakKiB = std::max(result.peakKiB, velmora.peakKiB);
+        velmoraTimes.push_back(velmora.time);
+        peerTimes.push_back(runProcess(row.peer, false, true).wallTime);
+    }
+    if (row.peerPrintsItems && peerItems != result.items)
+        throw failure(QStringLiteral("%1: Velmora found %2 items, the peer %3")
+                          .arg(QLatin1String(row.title)).arg(result.items).arg(peerItems));
+    result.velmora = median(velmoraTimes);
+    result.peer = median(peerTimes);
+    return result;
+}
 
 double milliseconds(nanoseconds time) { return double(time.count()) / 1e6; }
 
@@ -141,44 +156,32 @@ int runBenchmarks(const QCommandLineParser &options, int repeat)
     const QString workspace = options.value(QStringLiteral("workspace"));
     const QString config = options.value(QStringLiteral("config"));
     const QString knownHosts = options.value(QStringLiteral("known-hosts"));
+    const QStringList keygenList { QStringLiteral("ssh-keygen"), QStringLiteral("-l"), QStringLiteral("-f") };
+    const QStringList sshConfig { QStringLiteral("ssh"), QStringLiteral("-G"), QStringLiteral("-F"), config,
+                                  options.value(QStringLiteral("config-alias")) };
     std::vector<Row> rows;
     if (!workspace.isEmpty())
         rows.push_back({ "key scan", QStringLiteral("keys"), workspace,
-                         { QStringLiteral("ssh-keygen"), QStringLiteral("-l"), QStringLiteral("-f"),
-                           options.value(QStringLiteral("public-keys")) },
-                         true });
+                         keygenList + QStringList { options.value(QStringLiteral("public-keys")) }, true });
     if (!config.isEmpty()) {
-        rows.push_back({ "config parse + entries", QStringLiteral("config-parse"), config,
-                         { QStringLiteral("ssh"), QStringLiteral("-G"), QStringLiteral("-F"), config,
-                           options.value(QStringLiteral("config-alias")) },
-                         false });
-        rows.push_back({ "config re-indented render", QStringLiteral("config-render"), config, {}, false });
+        rows.push_back({ "config parse + entries", QStringLiteral("config-parse"), config, sshConfig, false });
+        rows.push_back({ "config re-indented render", QStringLiteral("config-render"), config, sshConfig, false });
     }
     if (!knownHosts.isEmpty())
         rows.push_back({ "known_hosts load", QStringLiteral("known-hosts"), knownHosts,
-                         { QStringLiteral("ssh-keygen"), QStringLiteral("-l"), QStringLiteral("-f"), knownHosts },
-                         true });
+                         keygenList + QStringList { knownHosts }, true });
 
     std::printf("%-28s %8s %12s %12s %7s %12s\n", "case", "items", "Velmora", "peer", "ratio", "Velmora peak");
-    Measurement peer;
-    QStringList peerLegend;
     for (const Row &row : rows) {
-        const Measurement velmora = measureVelmora(row.caseName, row.input, repeat);
-        if (!row.peer.isEmpty()) {
-            peer = measurePeer(row.peer, repeat);
-            peerLegend.append(QStringLiteral("%1: %2").arg(QLatin1String(row.title), row.peer.join(QLatin1Char(' '))));
-        }
-        if (row.peerPrintsItems && peer.items != velmora.items)
-            throw failure(QStringLiteral("%1: Velmora found %2 items, the peer %3")
-                              .arg(QLatin1String(row.title)).arg(velmora.items).arg(peer.items));
-        std::printf("%-28s %8lld %9.2f ms %9.2f ms %7.2f %8.1f MiB\n", row.title, static_cast<long long>(velmora.items),
-                    milliseconds(velmora.time), milliseconds(peer.time),
-                    double(velmora.time.count()) / double(peer.time.count()), double(velmora.peakKiB) / 1024.0);
+        const RowResult result = measure(row, repeat);
+        std::printf("%-28s %8lld %9.2f ms %9.2f ms %7.2f %8.1f MiB\n", row.title, static_cast<long long>(result.items),
+                    milliseconds(result.velmora), milliseconds(result.peer),
+                    double(result.velmora.count()) / double(result.peer.count()), double(result.peakKiB) / 1024.0);
         std::fflush(stdout);
     }
-    std::printf("\nMedians of %d runs after one warm-up. Peers:\n", repeat);
-    for (const QString &line : peerLegend)
-        std::printf("  %s\n", qPrintable(line));
+    std::printf("\nMedians of %d runs, each Velmora run in a process of its own after a warm-up run. Peers:\n", repeat);
+    for (const Row &row : rows)
+        std::printf("  %-28s %s\n", row.title, qPrintable(row.peer.join(QLatin1Char(' '))));
     return 0;
 }
 

@@ -94,23 +94,10 @@ QString lowercased(const QString &text)
     return lowered;
 }
 
-bool isWhitespace(char32_t c)
-{
-    // The only Zs character in ASCII is the space; parsers call this for every character.
-    if (c < 0x80)
-        return c == U' ' || c == U'\t';
-    return QChar::category(c) == QChar::Separator_Space;
-}
+bool detail::isNonAsciiWhitespace(char32_t c) { return QChar::category(c) == QChar::Separator_Space; }
 
-bool isNewline(char32_t c)
+bool detail::isNonAsciiWhitespaceOrNewline(char32_t c)
 {
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-bool isWhitespaceOrNewline(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 0x09 && c <= 0x0D) || c == U' ';
     if (c == 0x85)
         return true;
     const auto category = QChar::category(c);

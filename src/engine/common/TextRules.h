@@ -22,12 +22,27 @@ namespace velmora::text {
 // Unicode default lower-case mapping, independent of the locale.
 [[nodiscard]] QString lowercased(const QString &text);
 
-// White space: Unicode space separators (Zs) and TAB.
-[[nodiscard]] bool isWhitespace(char32_t c);
+namespace detail {
+[[nodiscard]] bool isNonAsciiWhitespace(char32_t c);
+[[nodiscard]] bool isNonAsciiWhitespaceOrNewline(char32_t c);
+} // namespace detail
+
+// White space: Unicode space separators (Zs) and TAB. Inline for ASCII, the one Zs character
+// there being the space: parsers ask this for nearly every character.
+[[nodiscard]] inline bool isWhitespace(char32_t c)
+{
+    return c < 0x80 ? c == U' ' || c == U'\t' : detail::isNonAsciiWhitespace(c);
+}
 // White space and line breaks: Zs, Zl, Zp, U+0009…U+000D and U+0085.
-[[nodiscard]] bool isWhitespaceOrNewline(char32_t c);
+[[nodiscard]] inline bool isWhitespaceOrNewline(char32_t c)
+{
+    return c < 0x80 ? (c >= 0x09 && c <= 0x0D) || c == U' ' : detail::isNonAsciiWhitespaceOrNewline(c);
+}
 // Line breaks: U+000A…U+000D, U+0085, U+2028, U+2029.
-[[nodiscard]] bool isNewline(char32_t c);
+[[nodiscard]] inline bool isNewline(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
 
 [[nodiscard]] QString trimmedWhitespace(const QString &text);
 [[nodiscard]] QString trimmedWhitespaceAndNewlines(const QString &text);

@@ -173,6 +173,7 @@ void SSHConfigDocumentSegment::appendRenderedRawText(QString &target, bool norma
 QList<SSHConfigEntry> SSHConfigDocumentSnapshot::entries() const
 {
     QList<SSHConfigEntry> entries;
+    entries.reserve(segments.size());
     for (const SSHConfigDocumentSegment &segment : segments) {
         if (const SSHConfigHostBlockSnapshot *block = segment.hostBlock())
             entries.append(block->entry);

@@ -37,6 +37,7 @@ public:
     {
         return std::get_if<SSHConfigHostBlockSnapshot>(&content_);
     }
+    [[nodiscard]] SSHConfigHostBlockSnapshot *hostBlock() { return std::get_if<SSHConfigHostBlockSnapshot>(&content_); }
 
     [[nodiscard]] QString rawText() const;
     [[nodiscard]] QString renderedRawText(bool normalizingHostIndentation, const QString &propertyIndent) const;

@@ -36,6 +36,15 @@ QList<SSHConfigLineRecord> SSHConfigLineRecord::split(const QString &text)
 
 std::optional<SSHConfigDirective> SSHConfigDirective::fromLine(QStringView content)
 {
+    const std::optional<Views> views = viewsOfLine(content);
+    if (!views)
+        return std::nullopt;
+    const QString name = views->name.toString();
+    return SSHConfigDirective { text::lowercased(name), name, views->value.toString() };
+}
+
+std::optional<SSHConfigDirective::Views> SSHConfigDirective::viewsOfLine(QStringView content)
+{
     const QStringView line = text::trimmedWhitespace(content);
     if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
         return std::nullopt;
@@ -54,8 +63,7 @@ std::optional<SSHConfigDirective> SSHConfigDirective::fromLine(QStringView conte
     const QStringView value = text::trimmedWhitespace(line.mid(valueStart));
     if (value.isEmpty())
         return std::nullopt;
-    const QString name = line.left(end).toString();
-    return SSHConfigDirective { text::lowercased(name), name, value.toString() };
+    return Views { line.left(end), value };
 }
 
 } // namespace velmora

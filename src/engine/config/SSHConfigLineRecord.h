@@ -70,6 +70,13 @@ struct SSHConfigDirective {
     // None for blank lines, comments and lines without a value.
     [[nodiscard]] static std::optional<SSHConfigDirective> fromLine(QStringView content);
 
+    // What fromLine reads, as views into the line: the keyword as written and the value.
+    struct Views {
+        QStringView name;
+        QStringView value;
+    };
+    [[nodiscard]] static std::optional<Views> viewsOfLine(QStringView content);
+
     friend bool operator==(const SSHConfigDirective &, const SSHConfigDirective &) = default;
 };
 

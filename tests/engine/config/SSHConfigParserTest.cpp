@@ -2,6 +2,7 @@
 #include "config/SSHConfigLoadError.h"
 #include "config/SSHConfigParser.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,32 @@ TEST(SSHConfigParser, FingerprintCoversTheBlockTextButNotTheBlankLinesAfterIt)
     for (const QString changed : { "Host a\n  Port 1\n  # c\n  User u \n", "Host a\n  Port 1\n  # d\n  User u\n",
                                    "Host a\r\n  Port 1\n  # c\n  User u\n", "Host a\n  Port 1\n  # c\n  User u" })
         EXPECT_NE(fingerprint(changed), base) << changed.toStdString();
+}
+
+TEST(SSHConfigParser, AFileOfManyBlocksGivesEachBlockItsOwnEntryInFileOrder)
+{
+    const int blocks = 1000;
+    QString text = "# many\n";
+    for (int i = 0; i < blocks; ++i)
+        text += QString("Host h%1\n  Port %1\n# after %1\n\n").arg(i);
+    const SSHConfigDocumentSnapshot snapshot = SSHConfigParser::parseDocument(text, configPath);
+    EXPECT_EQ(snapshot.renderedContents(), text);
+    const QList<SSHConfigEntry> entries = snapshot.entries();
+    ASSERT_EQ(entries.size(), blocks);
+    for (int i = 0; i < blocks; ++i) {
+        const SSHConfigEntry &entry = entries.at(i);
+        const int line = 2 + 4 * i;
+        const QString host = QString("h%1").arg(i);
+        EXPECT_EQ(entry.id, QString("%1:%2:%3").arg(configPath).arg(line).arg(host));
+        EXPECT_EQ(entry.lineNumber, line);
+        const QList<SSHConfigField> fields { { QString("%1:host").arg(line), "Host", host, "host" },
+                                             { QString("%1:1:port").arg(line), "Port", QString::number(i), "port" } };
+        EXPECT_EQ(entry.fields, fields) << i;
+        const QByteArray blockText = QString("Host %1\n  Port %2\n").arg(host).arg(i).toUtf8();
+        EXPECT_EQ(entry.sourceFingerprint,
+                  QString::fromLatin1(QCryptographicHash::hash(blockText, QCryptographicHash::Sha256).toHex()))
+            << i;
+    }
 }
 
 TEST(SSHConfigParser, KeepsAByteOrderMarkOutsideTheLines)
