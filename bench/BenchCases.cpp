@@ -1,13 +1,15 @@
 #include "BenchCases.h"
 
+#include "AwaitTask.h"
 #include "common/AppError.h"
 #include "common/FileManager.h"
-#include "common/StrictDecoding.h"
 #include "config/PreferenceValues.h"
-#include "config/SSHConfigParser.h"
+#include "config/SSHConfigDocument.h"
 #include "keys/SSHKeyStore.h"
+#include "known_hosts/SSHKnownHostsStorage.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -37,15 +39,13 @@ CaseRuns timed(int repeat, Operation operation, Size sizeOf)
     return runs;
 }
 
-QString configText(const QString &path)
+// The file of a case that reads a workspace file, checked before any timing.
+QString workspaceFile(const QString &directory, const QString &name)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    const auto text = decodeUtf8Strict(file.readAll());
-    if (!text)
-        throw failure(QStringLiteral("%1 is not UTF-8 text").arg(path));
-    return *text;
+    const QString path = QDir(directory).filePath(name);
+    if (!QFileInfo(path).isFile())
+        throw failure(QStringLiteral("%1 has no %2").arg(directory, name));
+    return path;
 }
 
 CaseRuns keyScan(const QString &directory, int repeat)
@@ -56,30 +56,42 @@ CaseRuns keyScan(const QString &directory, int repeat)
         [](const SSHKeyInventory &inventory) { return inventory.completePairs.size(); });
 }
 
-CaseRuns configParse(const QString &path, int repeat)
+CaseRuns configParse(const QString &directory, int repeat)
 {
-    struct Parsed {
-        SSHConfigDocumentSnapshot document;
+    (void)workspaceFile(directory, QStringLiteral("config"));
+    const FileManager files;
+    struct Loaded {
+        SSHConfigDocument document;
         QList<SSHConfigEntry> entries;
     };
     return timed(
         repeat,
         [&] {
-            Parsed parsed { SSHConfigParser::parseDocument(configText(path), path), {} };
-            parsed.entries = parsed.document.entries();
-            return parsed;
+            Loaded loaded { SSHConfigDocument::load(files, directory), {} };
+            loaded.entries = loaded.document.entries();
+            return loaded;
         },
-        [](const Parsed &parsed) { return parsed.entries.size(); });
+        [](const Loaded &loaded) { return loaded.entries.size(); });
 }
 
-CaseRuns configRender(const QString &path, int repeat)
+CaseRuns configRender(const QString &directory, int repeat)
 {
-    const SSHConfigDocumentSnapshot document = SSHConfigParser::parseDocument(configText(path), path);
+    (void)workspaceFile(directory, QStringLiteral("config"));
+    const SSHConfigDocument document = SSHConfigDocument::load(FileManager(), directory);
     const QString indent = value(SSHConfigHostPropertyIndentation::fourSpaces);
     const qsizetype blocks = document.entries().size();
     return timed(
-        repeat, [&] { return document.renderedContents(true, indent); },
+        repeat, [&] { return document.snapshot.renderedContents(true, indent); },
         [&](const QString &rendered) { return rendered.isEmpty() ? 0 : blocks; });
+}
+
+CaseRuns knownHostsLoad(const QString &directory, int repeat)
+{
+    (void)workspaceFile(directory, QStringLiteral("known_hosts"));
+    SSHKnownHostsStorage storage;
+    return timed(
+        repeat, [&] { return test::awaitTask(storage.loadEntries(directory)); },
+        [](const QList<SSHKnownHostEntry> &entries) { return entries.size(); });
 }
 
 } // namespace
@@ -93,6 +105,8 @@ CaseRuns runCase(const QString &name, const QString &input, int repeat)
             return configParse(input, repeat);
         if (name == QLatin1String("config-render"))
             return configRender(input, repeat);
+        if (name == QLatin1String("known-hosts"))
+            return knownHostsLoad(input, repeat);
     } catch (const AppError &error) {
         throw failure(error.description());
     }

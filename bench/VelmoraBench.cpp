@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -153,15 +154,16 @@ double milliseconds(nanoseconds time) { return double(time.count()) / 1e6; }
 
 int runBenchmarks(const QCommandLineParser &options, int repeat)
 {
-    const QString workspace = options.value(QStringLiteral("workspace"));
+    const QString keys = options.value(QStringLiteral("keys"));
     const QString config = options.value(QStringLiteral("config"));
     const QString knownHosts = options.value(QStringLiteral("known-hosts"));
     const QStringList keygenList { QStringLiteral("ssh-keygen"), QStringLiteral("-l"), QStringLiteral("-f") };
-    const QStringList sshConfig { QStringLiteral("ssh"), QStringLiteral("-G"), QStringLiteral("-F"), config,
+    const QStringList sshConfig { QStringLiteral("ssh"), QStringLiteral("-G"), QStringLiteral("-F"),
+                                  QDir(config).filePath(QStringLiteral("config")),
                                   options.value(QStringLiteral("config-alias")) };
     std::vector<Row> rows;
-    if (!workspace.isEmpty())
-        rows.push_back({ "key scan", QStringLiteral("keys"), workspace,
+    if (!keys.isEmpty())
+        rows.push_back({ "key scan", QStringLiteral("keys"), keys,
                          keygenList + QStringList { options.value(QStringLiteral("public-keys")) }, true });
     if (!config.isEmpty()) {
         rows.push_back({ "config parse + entries", QStringLiteral("config-parse"), config, sshConfig, false });
@@ -169,7 +171,7 @@ int runBenchmarks(const QCommandLineParser &options, int repeat)
     }
     if (!knownHosts.isEmpty())
         rows.push_back({ "known_hosts load", QStringLiteral("known-hosts"), knownHosts,
-                         keygenList + QStringList { knownHosts }, true });
+                         keygenList + QStringList { QDir(knownHosts).filePath(QStringLiteral("known_hosts")) }, true });
 
     std::printf("%-28s %8s %12s %12s %7s %12s\n", "case", "items", "Velmora", "peer", "ratio", "Velmora peak");
     for (const Row &row : rows) {
@@ -203,11 +205,13 @@ int main(int argc, char *argv[])
     options.setApplicationDescription(QStringLiteral("Times Velmora's file engine against OpenSSH's tools."));
     options.addHelpOption();
     options.addOptions({
-        { QStringLiteral("workspace"), QStringLiteral("Folder of key pairs to scan."), QStringLiteral("folder") },
+        { QStringLiteral("keys"), QStringLiteral("Workspace of key pairs to scan."), QStringLiteral("folder") },
         { QStringLiteral("public-keys"), QStringLiteral("The same public keys in one file."), QStringLiteral("file") },
-        { QStringLiteral("config"), QStringLiteral("Client config to parse and render."), QStringLiteral("file") },
+        { QStringLiteral("config"), QStringLiteral("Workspace whose config is parsed and rendered."),
+          QStringLiteral("folder") },
         { QStringLiteral("config-alias"), QStringLiteral("The alias ssh -G resolves."), QStringLiteral("alias") },
-        { QStringLiteral("known-hosts"), QStringLiteral("known_hosts file to load."), QStringLiteral("file") },
+        { QStringLiteral("known-hosts"), QStringLiteral("Workspace whose known_hosts is loaded."),
+          QStringLiteral("folder") },
         { QStringLiteral("repeat"), QStringLiteral("Timed runs per case (default 11)."), QStringLiteral("count"),
           QStringLiteral("11") },
         { QStringLiteral("case"), QStringLiteral("Internal: run one Velmora case."), QStringLiteral("name") },
