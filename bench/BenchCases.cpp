@@ -39,13 +39,11 @@ CaseRuns timed(int repeat, Operation operation, Size sizeOf)
     return runs;
 }
 
-// The file of a case that reads a workspace file, checked before any timing.
-QString workspaceFile(const QString &directory, const QString &name)
+// Checked before any timing, so that a wrong folder is not timed as a failing load.
+void requireWorkspaceFile(const QString &directory, const QString &name)
 {
-    const QString path = QDir(directory).filePath(name);
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(QDir(directory).filePath(name)).isFile())
         throw failure(QStringLiteral("%1 has no %2").arg(directory, name));
-    return path;
 }
 
 CaseRuns keyScan(const QString &directory, int repeat)
@@ -58,7 +56,7 @@ CaseRuns keyScan(const QString &directory, int repeat)
 
 CaseRuns configParse(const QString &directory, int repeat)
 {
-    (void)workspaceFile(directory, QStringLiteral("config"));
+    requireWorkspaceFile(directory, QStringLiteral("config"));
     const FileManager files;
     struct Loaded {
         SSHConfigDocument document;
@@ -76,7 +74,7 @@ CaseRuns configParse(const QString &directory, int repeat)
 
 CaseRuns configRender(const QString &directory, int repeat)
 {
-    (void)workspaceFile(directory, QStringLiteral("config"));
+    requireWorkspaceFile(directory, QStringLiteral("config"));
     const SSHConfigDocument document = SSHConfigDocument::load(FileManager(), directory);
     const QString indent = value(SSHConfigHostPropertyIndentation::fourSpaces);
     const qsizetype blocks = document.entries().size();
@@ -87,7 +85,7 @@ CaseRuns configRender(const QString &directory, int repeat)
 
 CaseRuns knownHostsLoad(const QString &directory, int repeat)
 {
-    (void)workspaceFile(directory, QStringLiteral("known_hosts"));
+    requireWorkspaceFile(directory, QStringLiteral("known_hosts"));
     SSHKnownHostsStorage storage;
     return timed(
         repeat, [&] { return test::awaitTask(storage.loadEntries(directory)); },

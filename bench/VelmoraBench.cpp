@@ -67,10 +67,12 @@ ProcessRun runProcess(const QStringList &command, bool capturingOutput, bool qui
     if (capturingOutput) {
         ::close(pipeEnds[1]);
         char buffer[65536];
-        ssize_t got = 0;
-        while (spawnError == 0 && ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))) {
+        while (spawnError == 0) {
+            const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
             if (got > 0)
                 run.output.append(buffer, got);
+            else if (got == 0 || errno != EINTR)
+                break;
         }
         ::close(pipeEnds[0]);
     }
@@ -102,9 +104,9 @@ struct VelmoraRun {
 // One timed run after a warm-up, in a child process of its own.
 VelmoraRun runVelmora(const QString &caseName, const QString &input)
 {
-    const ProcessRun run = runProcess({ QCoreApplication::applicationFilePath(), QStringLiteral("--case"), caseName,
-                                        QStringLiteral("--input"), input, QStringLiteral("--repeat"), QStringLiteral("1") },
-                                      true);
+    const QStringList command { QCoreApplication::applicationFilePath(), QStringLiteral("--case"), caseName,
+                                QStringLiteral("--input"), input, QStringLiteral("--repeat"), QStringLiteral("1") };
+    const ProcessRun run = runProcess(command, true);
     const QList<QByteArray> lines = run.output.trimmed().split('\n');
     if (lines.size() != 2 || !lines.first().startsWith("items "))
         throw failure(QStringLiteral("%1 printed no result").arg(caseName));
@@ -136,7 +138,8 @@ RowResult measure(const Row &row, int repeat)
     for (int i = 0; i < repeat; ++i) {
         const VelmoraRun velmora = runVelmora(row.caseName, row.input);
         if (i > 0 && velmora.items != result.items)
-            throw failure(QStringLiteral("%1: runs found %2 and %3 items").arg(QLatin1String(row.title)).arg(result.items).arg(velmora.items));
+            throw failure(QStringLiteral("%1: runs found %2 and %3 items")
+                              .arg(QLatin1String(row.title)).arg(result.items).arg(velmora.items));
         result.items = velmora.items;
         result.peakKiB = std::max(result.peakKiB, velmora.peakKiB);
         velmoraTimes.push_back(velmora.time);
@@ -189,7 +192,8 @@ int runBenchmarks(const QCommandLineParser &options, int repeat)
 
 int runOneCase(const QCommandLineParser &options, int repeat)
 {
-    const CaseRuns runs = runCase(options.value(QStringLiteral("case")), options.value(QStringLiteral("input")), repeat);
+    const CaseRuns runs =
+        runCase(options.value(QStringLiteral("case")), options.value(QStringLiteral("input")), repeat);
     std::printf("items %lld\n", static_cast<long long>(runs.items));
     for (const nanoseconds duration : runs.durations)
         std::printf("%lld\n", static_cast<long long>(duration.count()));

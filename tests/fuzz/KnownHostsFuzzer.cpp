@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = linesOf(*text);
     qint64 previousLine = 0;
     for (const SSHKnownHostEntry &entry : entries) {
-        require(entry.lineNumber > previousLine && entry.lineNumber <= lines.size(), "line numbers rise within the text",
-                *text);
+        require(entry.lineNumber > previousLine && entry.lineNumber <= lines.size(),
+                "line numbers rise within the text", *text);
         previousLine = entry.lineNumber;
         require(entry.rawLine == lines.at(entry.lineNumber - 1), "the raw line is the line at its number", *text);
         require(text->contains(entry.rawLine), "the raw line is in the text", *text);
@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const SSHKnownHostSortOrder order : allCases<SSHKnownHostSortOrder>) {
         QList<SSHKnownHostEntry> sorted = sortedBy(entries, order);
         require(sorted.size() == entries.size(), "sorting keeps every entry", *text);
-        std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.lineNumber < b.lineNumber; });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto &a, const auto &b) { return a.lineNumber < b.lineNumber; });
         require(sorted == entries, "sorting only reorders", *text);
     }
     return 0;

@@ -12,6 +12,7 @@ namespace velmora {
 
 // The file-system calls of the key and config services. Failures throw FileSystemError.
 // Methods are virtual so that tests can make one step fail; the product uses this class as is.
+// The key scan calls one instance from several threads at once.
 class FileManager {
 public:
     struct Entry {

@@ -95,7 +95,8 @@ SSHConfigHostBlockSnapshot builtBlock(const BlockLayout &layout, const std::vect
     entry.id = configPath % QLatin1Char(':') % line.text() % entry.host;
     entry.lineNumber = layout.lineNumber;
     entry.fields.reserve(qsizetype(layout.directiveCount) + 1);
-    entry.fields.append({ line.text() % QLatin1String("host"), QStringLiteral("Host"), entry.host, QStringLiteral("host") });
+    entry.fields.append(
+        { line.text() % QLatin1String("host"), QStringLiteral("Host"), entry.host, QStringLiteral("host") });
     for (size_t i = 0; i < layout.directiveCount; ++i) {
         const Directive &directive = directives[layout.firstDirective + i];
         const Keyword &keyword = *directive.keyword;

@@ -53,18 +53,18 @@ SSHKeyInventory SSHKeyStore::loadKeys(const QString &directoryPath) const
             privateKeyCandidates.push_back(&file);
     }
     // The public key is looked up on disk, so it need not have been listed.
-    const auto pairs = QtConcurrent::blockingMapped<std::vector<std::optional<SSHKeyItem>>>(
+    auto pairs = QtConcurrent::blockingMapped<std::vector<std::optional<SSHKeyItem>>>(
         privateKeyCandidates, [this](const FileManager::Entry *file) {
             return completePairItem(file->path, file->path + publicKeySuffix);
         });
 
     SSHKeyInventory inventory;
     QSet<QString> pairedPaths;
-    for (const std::optional<SSHKeyItem> &pair : pairs) {
+    for (std::optional<SSHKeyItem> &pair : pairs) {
         if (pair) {
-            inventory.completePairs.append(*pair);
             pairedPaths.insert(*pair->privateKeyPath);
             pairedPaths.insert(*pair->publicKeyPath);
+            inventory.completePairs.append(std::move(*pair));
         }
     }
     std::vector<const FileManager::Entry *> unpaired;
@@ -72,11 +72,11 @@ SSHKeyInventory SSHKeyStore::loadKeys(const QString &directoryPath) const
         if (!pairedPaths.contains(file.path))
             unpaired.push_back(&file);
     }
-    const auto keys = QtConcurrent::blockingMapped<std::vector<std::optional<SSHKeyItem>>>(
+    auto keys = QtConcurrent::blockingMapped<std::vector<std::optional<SSHKeyItem>>>(
         unpaired, [this](const FileManager::Entry *file) { return standaloneKeyItem(file->path); });
-    for (const std::optional<SSHKeyItem> &key : keys) {
+    for (std::optional<SSHKeyItem> &key : keys) {
         if (key)
-            inventory.otherKeys.append(*key);
+            inventory.otherKeys.append(std::move(*key));
     }
     return inventory;
 }
