@@ -40,4 +40,13 @@ private:
     return ids;
 }
 
+// The notice shown, as "<kind>: <message>", or an empty text when there is none.
+[[nodiscard]] inline QString noticeOf(const AppModel &model)
+{
+    if (!model.notification())
+        return {};
+    const char *kinds[] = { "success", "warning", "danger" };
+    return QString::fromLatin1(kinds[int(model.notification()->kind)]) + ": " + model.notification()->message;
+}
+
 } // namespace velmora::test

@@ -49,14 +49,6 @@ bool isSafeDestination(const QString &destination)
     return !destination.startsWith(QLatin1Char('-')) && !holdsControlCharacter(destination);
 }
 
-QString validatedTarget(const QString &target)
-{
-    const QString trimmed = text::trimmedWhitespaceAndNewlines(target);
-    if (trimmed.isEmpty() || text::containsWhitespaceOrNewline(trimmed) || !isSafeDestination(trimmed))
-        throw SSHHostRemoteActionError::invalidHostAlias();
-    return trimmed;
-}
-
 void requireDirectConnection(const SSHConfigEntry &entry)
 {
     if (!SSHHostRemoteActuator::canConnectDirectly(entry))
@@ -165,6 +157,14 @@ SSHHostRemoteActuator::SSHHostRemoteActuator(TerminalLaunchHandling &terminal, S
 {
 }
 
+QString SSHHostRemoteActuator::checkedTarget(const QString &target)
+{
+    const QString trimmed = text::trimmedWhitespaceAndNewlines(target);
+    if (trimmed.isEmpty() || text::containsWhitespaceOrNewline(trimmed) || !isSafeDestination(trimmed))
+        throw SSHHostRemoteActionError::invalidHostAlias();
+    return trimmed;
+}
+
 bool SSHHostRemoteActuator::canConnectDirectly(const SSHConfigEntry &entry)
 {
     const QStringList patterns = text::splitAtWhitespace(entry.host);
@@ -201,7 +201,7 @@ void SSHHostRemoteActuator::runSSHCopyIDInTerminal(const SSHConfigEntry &entry, 
 void SSHHostRemoteActuator::connectWithKeyInTerminal(const QString &privateKeyPath, const QString &target,
                                                      int port) const
 {
-    const QString destination = shellQuoted(validatedTarget(target));
+    const QString destination = shellQuoted(checkedTarget(target));
     const QString key = shellQuoted(paths::expandTilde(privateKeyPath));
     launchCommandScript(commandScript(QStringLiteral("\"Connecting to %s using %s...\\n\\n\" ") + destination
                                           + QLatin1Char(' ') + key,
@@ -213,7 +213,7 @@ void SSHHostRemoteActuator::connectWithKeyInTerminal(const QString &privateKeyPa
 void SSHHostRemoteActuator::runDirectSSHCopyIDInTerminal(const QString &publicKeyPath, const QString &target,
                                                          int port) const
 {
-    const QString destination = shellQuoted(validatedTarget(target));
+    const QString destination = shellQuoted(checkedTarget(target));
     const QString key = shellQuoted(existingPublicKey(publicKeyPath));
     launchCommandScript(commandScript(QStringLiteral("\"Deploying public key to %s...\\n\\n\" ") + destination,
                                       shellWord(tools_.sshCopyID) + QStringLiteral(" -i ") + key + portOption(port)
@@ -239,7 +239,7 @@ QCoro::Task<void> SSHHostRemoteActuator::deployPublicKey(SSHConfigEntry entry, Q
 QCoro::Task<void> SSHHostRemoteActuator::deployPublicKeyDirect(QString publicKeyPath, QString target, int port,
                                                                QString password) const
 {
-    const QString destination = validatedTarget(target);
+    const QString destination = checkedTarget(target);
     const std::optional<QString> number = portNumber(port);
     co_await deployInBackground({
         .program = tools_.sshCopyID,

@@ -46,6 +46,9 @@ public:
 
     // The entry names exactly one host: no wildcard, negation or second pattern.
     [[nodiscard]] static bool canConnectDirectly(const SSHConfigEntry &entry);
+    // A free target as ssh and ssh-copy-id get it: trimmed. Throws invalidHostAlias when it is
+    // empty, holds white space or could be read as an option.
+    [[nodiscard]] static QString checkedTarget(const QString &target);
 
     // Terminal sessions: synchronous, main thread. They throw SSHHostRemoteActionError or, when the
     // script cannot be written, FileSystemError. The workspace's config is handed to ssh unless

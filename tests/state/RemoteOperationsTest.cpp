@@ -1,0 +1,304 @@
+#include "ModelTest.h"
+
+#include "AwaitTask.h"
+#include "common/AppError.h"
+#include "common/Paths.h"
+#include "remote/SSHHostRemoteActionError.h"
+
+#include <functional>
+
+using namespace velmora;
+using test::configEntry;
+using test::keyItem;
+using test::noticeOf;
+
+namespace {
+
+struct StorageError : AppError {
+    [[nodiscard]] QString description() const override { return "Read-only file system"; }
+};
+
+using KeyOperation = std::function<QCoro::Task<void>(AppModel &, QString target, int port, bool save, QString alias)>;
+
+QCoro::Task<void> connectInTerminal(AppModel &m, QString target, int port, bool save, QString alias)
+{
+    return m.connectWithSelectedKey(target, port, save, alias);
+}
+
+QCoro::Task<void> copyIDInTerminal(AppModel &m, QString target, int port, bool save, QString alias)
+{
+    return m.runSelectedKeySSHCopyIDInTerminal(target, port, save, alias);
+}
+
+QCoro::Task<void> deployInApp(AppModel &m, QString target, int port, bool save, QString alias)
+{
+    return m.deploySelectedKeyInApp(target, port, "password", save, alias);
+}
+
+QString home() { return paths::homeDirectory(); }
+
+SSHConfigEntry entryWithIdentityFile(const QString &host, const QString &identityFile)
+{
+    SSHConfigEntry entry = configEntry(host, 1);
+    entry.fields.append({ entry.id + ":identityfile", "IdentityFile", identityFile, "identityfile" });
+    return entry;
+}
+
+class RemoteOperationsTest : public test::ModelTest {
+protected:
+    // A model with one selected key; config writes and reloads succeed at once, deployments too.
+    AppModel &createRemoteModel(const SSHKeyItem &key = keyItem("work", "2024-01-01T00:00:00Z"))
+    {
+        AppModel &model = createModel({ key });
+        model.setSSHDirectoryPath("/w");
+        fakes.configStorage->calls.apply.answerWith();
+        fakes.configStorage->calls.loadEntries.answerWith(QList<SSHConfigEntry> { configEntry("saved", 1) });
+        fakes.remoteActuator->calls.deployPublicKeyDirect.answerWith();
+        fakes.log.clear();
+        return model;
+    }
+
+    // The Host block the last save appended: its alias, then "<keyword> <value>" per property.
+    QStringList savedBlock()
+    {
+        const auto &[mutation, directory, indentation, backupLimit] = fakes.configStorage->calls.apply.last().arguments;
+        const SSHConfigHostSaveRequest &request = std::get<SSHConfigMutation::Add>(mutation.change).request;
+        QStringList lines { "Host " + request.host };
+        for (const SSHConfigHostPropertyValue &property : request.properties)
+            lines.append(property.name + " " + property.value);
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(RemoteOperationsTest, TheSavedHostBlockIsBuiltFromTheTargetPortAndKey)
+{
+    const SSHKeyItem inHome = keyItem("id_work", "2024-01-01T00:00:00Z", SSHKeyKind::completePair, home() + "/.ssh");
+    const SSHKeyItem outside = keyItem("id_ops", "2024-01-01T00:00:00Z", SSHKeyKind::completePair, "/opt/keys");
+    const SSHKeyItem publicOnly = keyItem("card", "2024-01-01T00:00:00Z", SSHKeyKind::publicKey, home());
+    struct Case {
+        QString target;
+        int port;
+        SSHKeyItem key;
+        QStringList block;
+    };
+    const Case cases[] = {
+        { " deploy@web.example \n", 2222, inHome,
+          { "Host web", "HostName web.example", "User deploy", "Port 2222", "IdentityFile ~/.ssh/id_work",
+            "IdentitiesOnly yes" } },
+        { "web.example", 22, inHome,
+          { "Host web", "HostName web.example", "IdentityFile ~/.ssh/id_work", "IdentitiesOnly yes" } },
+        { "@web.example", 0, outside,
+          { "Host web", "HostName web.example", "IdentityFile /opt/keys/id_ops", "IdentitiesOnly yes" } },
+        { "deploy@", 22, outside,
+          { "Host web", "HostName deploy@", "User deploy", "IdentityFile /opt/keys/id_ops", "IdentitiesOnly yes" } },
+        { "a@b@c", 2200, publicOnly, { "Host web", "HostName b@c", "User a", "Port 2200" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        AppModel &model = createRemoteModel(c.key);
+        model.setHostPropertyIndentation(SSHConfigHostPropertyIndentation::twoSpaces);
+        model.setConfigBackupLimit(2);
+        test::awaitTask(copyIDInTerminal(model, c.target, c.port, true, "  web \n"));
+        EXPECT_EQ(savedBlock(), c.block);
+        const auto &[mutation, directory, indentation, backupLimit] = fakes.configStorage->calls.apply.last().arguments;
+        EXPECT_EQ(directory, "/w");
+        EXPECT_EQ(indentation, SSHConfigHostPropertyIndentation::twoSpaces);
+        EXPECT_EQ(backupLimit, 2);
+    }
+}
+
+TEST_F(RemoteOperationsTest, TerminalSessionsSaveBeforeTheyLaunchAndAnInAppDeploymentOnlyAfterSuccess)
+{
+    struct Case {
+        const char *name;
+        KeyOperation run;
+        QStringList calls;
+        QString notice;
+    };
+    const Case cases[] = {
+        { "connect", connectInTerminal,
+          { "configStorage.apply", "configStorage.loadEntries", "remote.connectWithKeyInTerminal" },
+          "success: Opened SSH session for deploy@web in a terminal window" },
+        { "ssh-copy-id in a terminal", copyIDInTerminal,
+          { "configStorage.apply", "configStorage.loadEntries", "remote.runDirectSSHCopyIDInTerminal" },
+          "success: Launched ssh-copy-id for deploy@web in a terminal window" },
+        { "in-app deployment", deployInApp,
+          { "remote.deployPublicKeyDirect", "configStorage.apply", "configStorage.loadEntries" },
+          "success: Deployed work.pub to deploy@web" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppModel &model = createRemoteModel();
+        test::awaitTask(c.run(model, "deploy@web", 2222, true, "web"));
+        EXPECT_EQ(fakes.log.calls(), c.calls);
+        EXPECT_EQ(noticeOf(model), c.notice);
+
+        // A save that fails stops a launch, and fails a deployment whose key is already installed.
+        fakes.configStorage->calls.apply.failWith(StorageError {});
+        fakes.log.clear();
+        model.setNotification(std::nullopt);
+        EXPECT_THROW(test::awaitTask(c.run(model, "deploy@web", 2222, true, "web")), StorageError);
+        EXPECT_EQ(fakes.log.calls(), c.calls.mid(0, c.calls.indexOf("configStorage.loadEntries")));
+        EXPECT_EQ(model.notification(), std::nullopt);
+    }
+    const auto &launch = fakes.remoteActuator->launches;
+    EXPECT_EQ(launch[0], QStringList({ "/w/work", "deploy@web", "2222" }));
+    EXPECT_EQ(launch[1], QStringList({ "/w/work.pub", "deploy@web", "2222" }));
+    EXPECT_EQ(fakes.remoteActuator->calls.deployPublicKeyDirect[0].arguments,
+              std::make_tuple(QString("/w/work.pub"), QString("deploy@web"), 2222, QString("password")));
+}
+
+TEST_F(RemoteOperationsTest, NoBlockIsSavedInReadOnlyModeWithoutAnAliasOrWhenNotAsked)
+{
+    struct Case {
+        const char *name;
+        bool readOnly;
+        bool save;
+        QString alias;
+    };
+    const Case cases[] = {
+        { "read-only mode", true, true, "web" },
+        { "not asked", false, false, "web" },
+        { "blank alias", false, true, " \t\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppModel &model = createRemoteModel();
+        model.setReadOnlyModeEnabled(c.readOnly);
+        for (const KeyOperation &run : { KeyOperation(connectInTerminal), KeyOperation(copyIDInTerminal), KeyOperation(deployInApp) })
+            test::awaitTask(run(model, "web", 22, c.save, c.alias));
+        EXPECT_EQ(fakes.log.calls(), QStringList({ "remote.connectWithKeyInTerminal", "remote.runDirectSSHCopyIDInTerminal",
+                                                   "remote.deployPublicKeyDirect" }));
+        EXPECT_EQ(model.notification()->kind, AppNotificationKind::success);
+    }
+}
+
+TEST_F(RemoteOperationsTest, AnInvalidTargetIsRefusedBeforeAnyBlockIsWritten)
+{
+    const QString targets[] = { "", "   ", "-oProxyCommand=touch${IFS}/tmp/x", "deploy@web example", "web\x01" };
+    AppModel &model = createRemoteModel();
+    for (const QString &target : targets) {
+        for (const KeyOperation &run : { KeyOperation(connectInTerminal), KeyOperation(copyIDInTerminal) }) {
+            SCOPED_TRACE(target.toStdString());
+            try {
+                test::awaitTask(run(model, target, 22, true, "web"));
+                ADD_FAILURE() << "the target was accepted";
+            } catch (const SSHHostRemoteActionError &error) {
+                EXPECT_EQ(error.kind(), SSHHostRemoteActionError::Kind::invalidHostAlias);
+            }
+        }
+    }
+    EXPECT_TRUE(fakes.log.calls().isEmpty()) << fakes.log.calls().join(", ").toStdString();
+}
+
+TEST_F(RemoteOperationsTest, ASavedBlockIsSelectedOnlyWhenNothingWasAndMarksTheConfigLoaded)
+{
+    AppModel &model = createRemoteModel();
+    model.setConfigFileMissing(true);
+    model.setConfigErrorMessage("earlier");
+    fakes.configStorage->calls.loadEntries.answerWith(QList<SSHConfigEntry> { configEntry("a", 1), configEntry("web", 4) });
+    test::awaitTask(connectInTerminal(model, "web", 22, true, "web"));
+    EXPECT_EQ(model.selectedConfigEntryID(), "4:web");
+    EXPECT_FALSE(model.isConfigFileMissing());
+    EXPECT_EQ(model.loadedConfigDirectoryPath(), "/w");
+    EXPECT_EQ(model.configErrorMessage(), "earlier");
+    EXPECT_FALSE(model.isLoadingConfig());
+
+    model.setSelectedConfigEntryID("1:a");
+    fakes.configStorage->calls.loadEntries.answerWith(
+        QList<SSHConfigEntry> { configEntry("a", 1), configEntry("web", 4), configEntry("web", 8) });
+    test::awaitTask(connectInTerminal(model, "web", 22, true, "web"));
+    EXPECT_EQ(model.selectedConfigEntryID(), "1:a");
+    EXPECT_EQ(model.configEntries().size(), 3);
+}
+
+TEST_F(RemoteOperationsTest, WithoutAUsableKeyConnectingDoesNothingAndDeployingFails)
+{
+    AppModel &model = createRemoteModel(keyItem("card", "2024-01-01T00:00:00Z", SSHKeyKind::publicKey));
+    test::awaitTask(connectInTerminal(model, "web", 22, true, "web"));
+    model.setSelectedKeyID(std::nullopt);
+    for (const KeyOperation &run : { KeyOperation(copyIDInTerminal), KeyOperation(deployInApp) }) {
+        try {
+            test::awaitTask(run(model, "web", 22, true, "web"));
+            ADD_FAILURE() << "deployed without a key";
+        } catch (const SSHHostRemoteActionError &error) {
+            EXPECT_EQ(error.kind(), SSHHostRemoteActionError::Kind::missingPublicKey);
+        }
+    }
+    EXPECT_TRUE(fakes.log.calls().isEmpty());
+    EXPECT_EQ(model.notification(), std::nullopt);
+}
+
+TEST_F(RemoteOperationsTest, ACopiedCommandQuotesAnyHostTheShellWouldReadOtherwise)
+{
+    const std::pair<QString, QString> cases[] = {
+        { "web-1.example.com", "ssh web-1.example.com" },
+        { "deploy@10.0.0.1:22", "ssh deploy@10.0.0.1:22" },
+        { "my host", "ssh \"my host\"" },
+        { "web;reboot", "ssh \"web;reboot\"" },
+        { "$(reboot)", "ssh '$(reboot)'" },
+        { "`reboot` it's", "ssh '`reboot` it'\\''s'" },
+        { "a\"b", "ssh 'a\"b'" },
+        { "back\\slash", "ssh 'back\\slash'" },
+    };
+    AppModel &model = createRemoteModel();
+    for (const auto &[host, command] : cases) {
+        model.copySSHCommand(configEntry(host, 1));
+        EXPECT_EQ(fakes.keyActions->copies.last().text, command);
+        EXPECT_EQ(fakes.keyActions->copies.last().clearAfterSeconds, std::nullopt);
+        EXPECT_EQ(noticeOf(model), "success: Copied '" + command + "' to the clipboard");
+    }
+}
+
+TEST_F(RemoteOperationsTest, TheDefaultKeyToDeployFollowsTheBlocksIdentityFile)
+{
+    const QString ssh = home() + "/.ssh";
+    AppModel &model = createModel({ keyItem("work", "2024-02-01T00:00:00Z", SSHKeyKind::completePair, ssh),
+                                    keyItem("old", "2024-01-01T00:00:00Z", SSHKeyKind::completePair, ssh) });
+    model.setOtherKeys({ keyItem("card", "2024-01-01T00:00:00Z", SSHKeyKind::publicKey, ssh),
+                         keyItem("lone", "2024-01-01T00:00:00Z", SSHKeyKind::privateKey, ssh) });
+    EXPECT_EQ(model.deployablePublicKeyOptions(),
+              QList<DeployableSSHPublicKeyOption>({ { "work", ssh + "/work.pub", "ED25519" },
+                                                    { "old", ssh + "/old.pub", "ED25519" },
+                                                    { "card", ssh + "/card.pub", "ED25519" } }));
+
+    const std::pair<SSHConfigEntry, QString> cases[] = {
+        { configEntry("web", 1), ssh + "/work.pub" },
+        { entryWithIdentityFile("web", "~/.ssh/old"), ssh + "/old.pub" },
+        { entryWithIdentityFile("web", ssh + "/card.pub"), ssh + "/card.pub" },
+        { entryWithIdentityFile("web", "/elsewhere/key"), ssh + "/work.pub" },
+    };
+    for (const auto &[entry, path] : cases)
+        EXPECT_EQ(model.defaultDeployPublicKeyPath(entry), path);
+
+    model.setKeys({});
+    model.setOtherKeys({});
+    EXPECT_EQ(model.defaultDeployPublicKeyPath(configEntry("web", 1)), std::nullopt);
+}
+
+TEST_F(RemoteOperationsTest, HostBlockSessionsAnnounceTheirHostAndOnlyConnectingTurnsAFailureIntoANotice)
+{
+    AppModel &model = createRemoteModel();
+    const SSHConfigEntry web = configEntry("web", 1);
+
+    model.connectToConfigHost(web);
+    EXPECT_EQ(noticeOf(model), "success: Opened SSH session for web in a terminal window");
+    model.runSSHCopyIDInTerminal(web, "/w/work.pub");
+    EXPECT_EQ(noticeOf(model), "success: Launched ssh-copy-id for web in a terminal window");
+    fakes.remoteActuator->calls.deployPublicKey.answerWith();
+    test::awaitTask(model.deployPublicKey(web, "/w/work.pub", ""));
+    EXPECT_EQ(noticeOf(model), "success: Deployed public key to web");
+    EXPECT_EQ(fakes.remoteActuator->launches,
+              QList<QStringList>({ { "web", "/w" }, { "web", "/w/work.pub", "/w" } }));
+    EXPECT_EQ(fakes.remoteActuator->calls.deployPublicKey[0].arguments,
+              std::make_tuple(web, QString("/w/work.pub"), QString(""), QString("/w")));
+
+    fakes.remoteActuator->terminalFailure = [] { throw SSHHostRemoteActionError::terminalLaunchFailed(); };
+    model.connectToConfigHost(web);
+    EXPECT_EQ(noticeOf(model), "danger: Unable to open a terminal window for this SSH command.");
+    model.setNotification(std::nullopt);
+    EXPECT_THROW(model.runSSHCopyIDInTerminal(web, "/w/work.pub"), SSHHostRemoteActionError);
+    EXPECT_EQ(model.notification(), std::nullopt);
+}
