@@ -56,7 +56,9 @@ QCoro::Task<void> AppModel::deploySelectedKeyInApp(QString target, int port, QSt
     co_await remoteActuator_->deployPublicKeyDirect(*key->publicKeyPath, target, port, password);
     // Saved only once the key is installed; a failed save still fails the operation.
     co_await saveKeyTargetToConfigIfNeeded(*key, target, port, saveToConfig, hostAlias);
-    showNotification(QStringLiteral("Deployed %1.pub to ").arg(key->name) + target, AppNotificationKind::success);
+    // A public key alone is named after its ".pub" file already; name that file once.
+    showNotification(QStringLiteral("Deployed ") + key->defaultRenameName() + QStringLiteral(".pub to ") + target,
+                     AppNotificationKind::success);
 }
 
 QCoro::Task<void> AppModel::runSelectedKeySSHCopyIDInTerminal(QString target, int port, bool saveToConfig,

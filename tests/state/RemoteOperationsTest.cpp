@@ -109,6 +109,15 @@ TEST_F(RemoteOperationsTest, TheSavedHostBlockIsBuiltFromTheTargetPortAndKey)
     }
 }
 
+TEST_F(RemoteOperationsTest, AnInAppDeploymentNamesThePublicKeyFileOnce)
+{
+    SSHKeyItem publicAlone = keyItem("card.pub", "2024-01-01T00:00:00Z", SSHKeyKind::publicKey);
+    publicAlone.publicKeyPath = publicAlone.filePath;
+    AppModel &model = createRemoteModel(publicAlone);
+    test::awaitTask(deployInApp(model, "deploy@web", 22, false, ""));
+    EXPECT_EQ(noticeOf(model), "success: Deployed card.pub to deploy@web");
+}
+
 TEST_F(RemoteOperationsTest, TerminalSessionsSaveBeforeTheyLaunchAndAnInAppDeploymentOnlyAfterSuccess)
 {
     struct Case {
