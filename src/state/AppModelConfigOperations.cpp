@@ -1,25 +1,218 @@
 #include "AppModel.h"
+#include "WorkspaceMutationRunner.h"
+
+#include "config/SSHConfigLoadError.h"
+
+#include <algorithm>
 
 namespace velmora {
 
-// Placeholders until the config operations are built: each returns at once and changes nothing.
+namespace {
 
-QCoro::Task<void> AppModel::loadConfigIfNeeded() { co_return; }
+// The operations' work inside their busy wrappers, on the workspace path captured at their start.
+// Plain functions taking everything as parameters: a coroutine lambda's captures would live in its
+// closure, not in the coroutine frame.
 
-void AppModel::loadConfig() { }
+// Whether it loaded, also when the result was dropped after a switch.
+QCoro::Task<bool> readConfig(AppModel &model, QString path, std::optional<QString> previousSelection)
+{
+    bool isFileMissing = false;
+    std::optional<QString> failure;
+    try {
+        if (!model.isCurrentWorkspace(model.validateWorkspaceDirectory(path)))
+            co_return false;
+        co_await model.reloadConfigEntries(path);
+    } catch (const SSHConfigLoadError &) {
+        isFileMissing = true;
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
 
-QCoro::Task<void> AppModel::loadConfigAsync() { co_return; }
+    if (isFileMissing || failure) {
+        if (!model.isCurrentWorkspace(path))
+            co_return false;
+        model.setConfigEntries({});
+        model.setOriginalConfigEntries({});
+        model.setSelectedConfigEntryID(std::nullopt);
+        if (isFileMissing)
+            model.setConfigFileMissing(true);
+        else
+            model.setConfigErrorMessage(QStringLiteral("Unable to load SSH config: ") + *failure);
+        co_return false;
+    }
 
-void AppModel::scheduleAutoConfigReachabilityCheckIfNeeded() { }
+    // Chosen in whatever the list holds now, also when the reload was dropped after a switch.
+    WorkspaceMutationRunner(model).restoreSelectedConfigEntry(std::nullopt, previousSelection, false);
+    if (model.isCurrentWorkspace(path))
+        model.setLoadedConfigDirectoryPath(path);
+    co_return true;
+}
 
-void AppModel::revealConfigInFinder() { }
+// False when the workspace was switched during a wait: the rest belongs to the old one.
+QCoro::Task<bool> applyAndReload(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path,
+                                 SSHConfigMutation mutation)
+{
+    co_await storage->apply(std::move(mutation), path, model.hostPropertyIndentation(),
+                            static_cast<int>(model.configBackupLimit()));
+    if (!model.isCurrentWorkspace(path))
+        co_return false;
+    co_await model.reloadConfigEntries(path);
+    co_return model.isCurrentWorkspace(path);
+}
 
-QCoro::Task<void> AppModel::addConfigHost(SSHConfigHostSaveRequest) { co_return; }
+// Adds the block, or replaces editedEntry's block by it.
+QCoro::Task<void> saveHost(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path,
+                           SSHConfigHostSaveRequest request, std::optional<SSHConfigEntry> editedEntry)
+{
+    const QString host = request.trimmedHost();
+    SSHConfigMutation mutation = editedEntry ? SSHConfigMutation(SSHConfigMutation::Update { *editedEntry, request })
+                                             : SSHConfigMutation(SSHConfigMutation::Add { request });
+    bool isApplied = false;
+    try {
+        isApplied = co_await applyAndReload(model, storage, path, std::move(mutation));
+    } catch (...) {
+        // Reported even after a workspace switch, and also when only the reload failed.
+        model.setConfigErrorMessage((editedEntry ? QStringLiteral("Unable to update SSH config host: ")
+                                                 : QStringLiteral("Unable to add SSH config host: "))
+                                    + errorDescription(std::current_exception()));
+        throw;
+    }
+    if (!isApplied)
+        co_return;
 
-QCoro::Task<void> AppModel::updateConfigHost(SSHConfigEntry, SSHConfigHostSaveRequest) { co_return; }
+    model.invalidateConfigHostReachability();
+    // An added block is the last one with its alias, even when an older block has the same.
+    WorkspaceMutationRunner(model).restoreSelectedConfigEntry(
+        host, editedEntry ? std::optional<QString>(editedEntry->id) : std::nullopt, !editedEntry);
+    const QString notice =
+        editedEntry ? QStringLiteral("Updated SSH config host ") : QStringLiteral("Added SSH config host ");
+    model.showNotification(notice + host, AppNotificationKind::success);
+}
 
-QCoro::Task<void> AppModel::deleteSelectedConfigEntry() { co_return; }
+QCoro::Task<void> deleteHost(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path,
+                             SSHConfigEntry entry, qsizetype position)
+{
+    bool isApplied = false;
+    try {
+        isApplied = co_await applyAndReload(model, storage, path, SSHConfigMutation::Delete { entry });
+    } catch (...) {
+        model.setConfigErrorMessage(QStringLiteral("Unable to delete SSH config host ") + entry.host
+                                    + QStringLiteral(": ") + errorDescription(std::current_exception()));
+        throw;
+    }
+    if (!isApplied)
+        co_return;
 
-QCoro::Task<void> AppModel::createEmptyConfigFile() { co_return; }
+    model.invalidateConfigHostReachability();
+    WorkspaceMutationRunner(model).selectNextConfigEntry(position);
+    model.showNotification(QStringLiteral("Deleted SSH config host ") + entry.host, AppNotificationKind::success);
+}
+
+QCoro::Task<void> createConfig(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path)
+{
+    std::optional<QString> failure;
+    try {
+        (void)model.validateWorkspaceDirectory(path);
+        co_await storage->createEmptyConfig(path);
+        if (!model.isCurrentWorkspace(path))
+            co_return;
+        co_await model.reloadConfigEntries(path);
+        if (!model.isCurrentWorkspace(path))
+            co_return;
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+
+    if (failure) {
+        if (!model.isCurrentWorkspace(path))
+            co_return;
+        model.setConfigEntries({});
+        model.setOriginalConfigEntries({});
+        model.setSelectedConfigEntryID(std::nullopt);
+        model.setConfigFileMissing(true);
+        model.setConfigErrorMessage(QStringLiteral("Unable to create SSH config: ") + *failure);
+        co_return;
+    }
+    const QList<SSHConfigEntry> &entries = model.configEntries();
+    model.setSelectedConfigEntryID(entries.isEmpty() ? std::nullopt : std::optional<QString>(entries.first().id));
+    model.showNotification(QStringLiteral("Created SSH config file"), AppNotificationKind::success);
+}
+
+} // namespace
+
+QCoro::Task<void> AppModel::loadConfigIfNeeded()
+{
+    if (loadedConfigDirectoryPath_ && isCurrentWorkspace(*loadedConfigDirectoryPath_))
+        co_return;
+    co_await loadConfigAsync();
+}
+
+void AppModel::loadConfig()
+{
+    startOnNextTurn([this] { return loadConfigAsync(); });
+}
+
+QCoro::Task<void> AppModel::loadConfigAsync()
+{
+    const std::optional<QString> previousSelection = selectedConfigEntryID_;
+    const QString path = sshDirectoryPath_;
+    invalidateConfigHostReachability();
+    const bool loaded = co_await withConfigOperation(
+        true, true, [this, path, previousSelection] { return readConfig(*this, path, previousSelection); });
+    if (loaded && isCurrentWorkspace(path))
+        scheduleAutoConfigReachabilityCheckIfNeeded();
+}
+
+void AppModel::scheduleAutoConfigReachabilityCheckIfNeeded()
+{
+    if (!configEntries_.isEmpty())
+        checkConfigHostReachability();
+}
+
+void AppModel::revealConfigInFinder()
+{
+    if (canRevealSSHDirectoryInFinder())
+        keyActions_->openDirectory(sshDirectoryPath_);
+}
+
+QCoro::Task<void> AppModel::addConfigHost(SSHConfigHostSaveRequest request)
+{
+    co_await WorkspaceMutationRunner(*this).runConfigMutation(true, true, true, [this, request](QString path) {
+        return saveHost(*this, configStorage_, path, request, std::nullopt);
+    });
+}
+
+QCoro::Task<void> AppModel::updateConfigHost(SSHConfigEntry entry, SSHConfigHostSaveRequest request)
+{
+    co_await WorkspaceMutationRunner(*this).runConfigMutation(true, true, true, [this, request, entry](QString path) {
+        return saveHost(*this, configStorage_, path, request, entry);
+    });
+}
+
+QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
+{
+    const std::optional<SSHConfigEntry> entry = selectedConfigEntry();
+    if (!entry)
+        co_return;
+    // The neighbour is chosen in the whole sorted list, not the one a search shows.
+    const auto found = std::find_if(configEntries_.begin(), configEntries_.end(),
+                                    [&](const SSHConfigEntry &candidate) { return candidate.id == entry->id; });
+    const qsizetype position = found == configEntries_.end() ? 0 : found - configEntries_.begin();
+
+    co_await WorkspaceMutationRunner(*this).runConfigMutation(
+        true, true, true, [this, entry = *entry, position](QString path) {
+            return deleteHost(*this, configStorage_, path, entry, position);
+        });
+}
+
+QCoro::Task<void> AppModel::createEmptyConfigFile()
+{
+    try {
+        co_await WorkspaceMutationRunner(*this).runConfigMutation(
+            true, true, true, [this](QString path) { return createConfig(*this, configStorage_, path); });
+    } catch (const ReadOnlyModeRestrictionError &) {
+        // The refusal's warning is all the user gets; there is no sheet to show it.
+    }
+}
 
 } // namespace velmora

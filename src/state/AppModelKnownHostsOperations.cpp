@@ -1,26 +1,206 @@
 #include "AppModel.h"
+#include "WorkspaceMutationRunner.h"
+
+#include "known_hosts/SSHKnownHostsError.h"
+#include "known_hosts/SSHKnownHostsStorage.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace velmora {
 
-// Placeholders until the known_hosts operations are built: each returns at once and changes
-// nothing.
+namespace {
 
-QCoro::Task<void> AppModel::loadKnownHostsIfNeeded() { co_return; }
+std::optional<QString> firstID(const QList<SSHKnownHostEntry> &entries)
+{
+    return entries.isEmpty() ? std::nullopt : std::optional<QString>(entries.first().id);
+}
 
-void AppModel::loadKnownHosts() { }
+qsizetype positionOf(const QList<SSHKnownHostEntry> &entries, const QString &id)
+{
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const SSHKnownHostEntry &entry) { return entry.id == id; });
+    return found == entries.end() ? 0 : found - entries.begin();
+}
 
-QCoro::Task<void> AppModel::loadKnownHostsAsync() { co_return; }
+// The operations' work inside their busy wrappers, on the workspace path captured at their start.
+// Plain functions taking everything as parameters: a coroutine lambda's captures would live in its
+// closure, not in the coroutine frame.
 
-void AppModel::revealKnownHostsInFinder() { }
+QCoro::Task<void> readKnownHosts(AppModel &model, QString path, std::optional<QString> previousSelection)
+{
+    bool isFileMissing = false;
+    std::optional<QString> failure;
+    try {
+        const QString normalizedPath = model.validateWorkspaceDirectory(path);
+        if (!model.isCurrentWorkspace(normalizedPath))
+            co_return;
+        co_await model.reloadKnownHostEntries(normalizedPath);
+    } catch (const SSHKnownHostsError &error) {
+        isFileMissing = error.kind() == SSHKnownHostsError::Kind::fileMissing;
+        if (!isFileMissing)
+            failure = error.description();
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
 
-QCoro::Task<void> AppModel::createEmptyKnownHostsFile() { co_return; }
+    if (isFileMissing || failure) {
+        if (!model.isCurrentWorkspace(path))
+            co_return;
+        model.setKnownHostEntries({});
+        model.setOriginalKnownHostEntries({});
+        model.setSelectedKnownHostEntryID(std::nullopt);
+        if (isFileMissing)
+            model.setKnownHostsFileMissing(true);
+        else
+            model.setKnownHostsErrorMessage(QStringLiteral("Unable to load known_hosts: ") + *failure);
+        co_return;
+    }
 
-QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry() { co_return; }
+    const QList<SSHKnownHostEntry> shown = model.displayedKnownHostEntries();
+    const bool isPreviousShown =
+        previousSelection && std::any_of(shown.begin(), shown.end(), [&](const SSHKnownHostEntry &entry) {
+            return entry.id == *previousSelection;
+        });
+    model.setSelectedKnownHostEntryID(isPreviousShown ? previousSelection : firstID(shown));
+    if (model.isCurrentWorkspace(path))
+        model.setLoadedKnownHostsDirectoryPath(path);
+}
 
-QCoro::Task<void> AppModel::scanAndAddKnownHost(QString, int) { co_return; }
+QCoro::Task<void> createKnownHosts(AppModel &model, std::shared_ptr<SSHKnownHostsStorageManaging> storage,
+                                   QString path)
+{
+    std::optional<QString> failure;
+    try {
+        (void)model.validateWorkspaceDirectory(path);
+        co_await storage->createEmptyKnownHosts(path);
+        if (!model.isCurrentWorkspace(path))
+            co_return;
+        co_await model.reloadKnownHostEntries(path);
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    // Like every other workspace operation, nothing of this reaches a workspace switched to meanwhile.
+    if (!model.isCurrentWorkspace(path))
+        co_return;
+    if (failure) {
+        model.setKnownHostsErrorMessage(QStringLiteral("Unable to create known_hosts: ") + *failure);
+        co_return;
+    }
+    model.setSelectedKnownHostEntryID(firstID(model.displayedKnownHostEntries()));
+    model.showNotification(QStringLiteral("Created known_hosts file"), AppNotificationKind::success);
+}
 
-void AppModel::copyKnownHostFingerprint(const SSHKnownHostEntry &) { }
+QCoro::Task<void> deleteKnownHost(AppModel &model, std::shared_ptr<SSHKnownHostsStorageManaging> storage,
+                                  QString path, SSHKnownHostEntry entry, qsizetype position)
+{
+    co_await storage->deleteEntry(entry, path, static_cast<int>(model.configBackupLimit()));
+    if (!model.isCurrentWorkspace(path))
+        co_return;
+    co_await model.reloadKnownHostEntries(path);
+    if (!model.isCurrentWorkspace(path))
+        co_return;
+    WorkspaceMutationRunner(model).selectNextKnownHostEntry(position);
+    model.showNotification(QStringLiteral("Removed ") + entry.displayHost() + QStringLiteral(" from known_hosts"),
+                           AppNotificationKind::success);
+}
 
-void AppModel::copyKnownHostPublicKeyLine(const SSHKnownHostEntry &) { }
+QCoro::Task<void> scanHost(AppModel &model, std::shared_ptr<SSHKnownHostsStorageManaging> storage, QString path,
+                           QString host, int port)
+{
+    // The storage trims and checks the host itself; the notice names it as typed.
+    const int added = co_await storage->scanAndAddHost(host, port, path, static_cast<int>(model.configBackupLimit()));
+    if (!model.isCurrentWorkspace(path))
+        co_return;
+    co_await model.reloadKnownHostEntries(path);
+    if (!model.isCurrentWorkspace(path))
+        co_return;
+    const QList<SSHKnownHostEntry> shown = model.displayedKnownHostEntries();
+    model.setSelectedKnownHostEntryID(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown.last().id));
+    if (added == 0) {
+        model.showNotification(QStringLiteral("Host keys for ") + host + QStringLiteral(" are already in known_hosts"),
+                               AppNotificationKind::success);
+        co_return;
+    }
+    model.showNotification(QStringLiteral("Added ") + QString::number(added) + QStringLiteral(" host ")
+                               + (added == 1 ? QStringLiteral("key") : QStringLiteral("keys"))
+                               + QStringLiteral(" for ") + host,
+                           AppNotificationKind::success);
+}
+
+} // namespace
+
+QCoro::Task<void> AppModel::loadKnownHostsIfNeeded()
+{
+    if (loadedKnownHostsDirectoryPath_ && isCurrentWorkspace(*loadedKnownHostsDirectoryPath_))
+        co_return;
+    co_await loadKnownHostsAsync();
+}
+
+void AppModel::loadKnownHosts()
+{
+    startOnNextTurn([this] { return loadKnownHostsAsync(); });
+}
+
+QCoro::Task<void> AppModel::loadKnownHostsAsync()
+{
+    const QString path = sshDirectoryPath_;
+    const std::optional<QString> previousSelection = selectedKnownHostEntryID_;
+    co_await withKnownHostsOperation(
+        true, true, [this, path, previousSelection] { return readKnownHosts(*this, path, previousSelection); });
+}
+
+void AppModel::revealKnownHostsInFinder()
+{
+    if (!canRevealSSHDirectoryInFinder())
+        return;
+    const QString filePath = SSHKnownHostsStorage::knownHostsFilePath(sshDirectoryPath_);
+    if (QFileInfo::exists(filePath))
+        keyActions_->revealFile(filePath);
+    else
+        keyActions_->openDirectory(sshDirectoryPath_);
+}
+
+QCoro::Task<void> AppModel::createEmptyKnownHostsFile()
+{
+    try {
+        co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
+            true, true, true, [this](QString path) { return createKnownHosts(*this, knownHostsStorage_, path); });
+    } catch (const ReadOnlyModeRestrictionError &) {
+        // The refusal's warning is all the user gets; there is no sheet to show it.
+    }
+}
+
+QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
+{
+    const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry();
+    if (!entry)
+        co_return;
+    const qsizetype position = positionOf(displayedKnownHostEntries(), entry->id);
+    co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
+        true, true, true, [this, entry = *entry, position](QString path) {
+            return deleteKnownHost(*this, knownHostsStorage_, path, entry, position);
+        });
+}
+
+QCoro::Task<void> AppModel::scanAndAddKnownHost(QString host, int port)
+{
+    co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
+        true, true, true,
+        [this, host, port](QString path) { return scanHost(*this, knownHostsStorage_, path, host, port); });
+}
+
+void AppModel::copyKnownHostFingerprint(const SSHKnownHostEntry &entry)
+{
+    keyActions_->copyToPasteboard(entry.fingerprint);
+    showNotification(QStringLiteral("Host fingerprint copied to the clipboard"), AppNotificationKind::success);
+}
+
+void AppModel::copyKnownHostPublicKeyLine(const SSHKnownHostEntry &entry)
+{
+    keyActions_->copyToPasteboard(entry.rawLine);
+    showNotification(QStringLiteral("known_hosts entry copied to the clipboard"), AppNotificationKind::success);
+}
 
 } // namespace velmora

@@ -1,0 +1,309 @@
+#include "ModelTest.h"
+
+#include "AwaitTask.h"
+#include "TempWorkspace.h"
+#include "common/AppError.h"
+#include "config/SSHConfigLoadError.h"
+
+#include <QTest>
+
+using namespace velmora;
+using test::configEntry;
+using test::noticeOf;
+
+namespace {
+
+struct DiskError : AppError {
+    [[nodiscard]] QString description() const override { return "Permission denied"; }
+};
+
+class ConfigOperationsTest : public test::ModelTest {
+protected:
+    AppModel &modelAt(const QString &path, QList<SSHConfigEntry> entries = {})
+    {
+        fakes.settings->values.insert("sshDirectoryPath", path);
+        return createModel({}, std::move(entries));
+    }
+
+    auto &loads() { return fakes.configStorage->calls.loadEntries; }
+    auto &applies() { return fakes.configStorage->calls.apply; }
+};
+
+SSHConfigHostSaveRequest saveRequest(const QString &host) { return { host, {} }; }
+
+enum class Change { add, update, deletion };
+
+QCoro::Task<void> runChange(AppModel &model, Change change)
+{
+    switch (change) {
+    case Change::add:
+        return model.addConfigHost(saveRequest("web"));
+    case Change::update:
+        return model.updateConfigHost(configEntry("web", 1), saveRequest("web"));
+    case Change::deletion:
+        model.setSelectedConfigEntryID("1:web");
+        return model.deleteSelectedConfigEntry();
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+TEST_F(ConfigOperationsTest, AMissingFileShowsTheMissingStateWithoutAMessageOrACheckAndIsLoadedAgainNextTime)
+{
+    AppModel &model = modelAt("/w", { configEntry("old", 1) });
+
+    auto task = model.loadConfigIfNeeded();
+    EXPECT_TRUE(model.isLoadingConfig());
+    EXPECT_EQ(std::get<0>(loads()[0].arguments), "/w");
+    loads()[0].gate.fail(SSHConfigLoadError::fileMissing("/w/config"));
+    test::awaitTask(std::move(task));
+
+    EXPECT_TRUE(model.isConfigFileMissing());
+    EXPECT_EQ(model.configErrorMessage(), std::nullopt);
+    EXPECT_TRUE(model.configEntries().isEmpty());
+    EXPECT_TRUE(model.originalConfigEntries().isEmpty());
+    EXPECT_EQ(model.selectedConfigEntryID(), std::nullopt);
+    EXPECT_EQ(model.loadedConfigDirectoryPath(), std::nullopt);
+    EXPECT_FALSE(model.isLoadingConfig());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.isCheckingConfigHosts());
+    EXPECT_EQ(fakes.hostReachabilityChecker->calls.check.count(), 0u);
+
+    auto again = model.loadConfigIfNeeded();
+    EXPECT_FALSE(model.isConfigFileMissing()) << "cleared when the next load begins";
+    loads()[1].gate.resolve({});
+    test::awaitTask(std::move(again));
+    EXPECT_EQ(model.loadedConfigDirectoryPath(), "/w");
+}
+
+TEST_F(ConfigOperationsTest, AnUnusableWorkspaceIsReportedBehindThePrefix)
+{
+    AppModel &model = modelAt("/gone", { configEntry("old", 1) });
+    const SSHWorkspaceDirectoryError refusal(SSHWorkspaceDirectoryError::Kind::directoryMissing, "/gone");
+    fakes.workspaceValidator->refusal = refusal;
+
+    test::awaitTask(model.loadConfigIfNeeded());
+
+    EXPECT_EQ(model.configErrorMessage(), "Unable to load SSH config: " + refusal.description());
+    EXPECT_FALSE(model.isConfigFileMissing());
+    EXPECT_TRUE(model.configEntries().isEmpty());
+    EXPECT_EQ(loads().count(), 0u);
+}
+
+TEST_F(ConfigOperationsTest, ALoadKeepsTheSelectionStartsOneCheckAndIsNotRepeatedForTheSameWorkspace)
+{
+    AppModel &model = modelAt("/w", { configEntry("a", 1), configEntry("b", 4) });
+    model.setSelectedConfigEntryID("4:b");
+    model.setConfigHostStatuses({ { "1:a", SSHConfigHostReachabilityStatus::reachable } });
+
+    auto task = model.loadConfigIfNeeded();
+    EXPECT_TRUE(model.configHostStatuses().isEmpty()) << "a load forgets the previous statuses";
+    loads()[0].gate.resolve({ configEntry("a", 1), configEntry("b", 4) });
+    test::awaitTask(std::move(task));
+
+    EXPECT_EQ(model.selectedConfigEntryID(), "4:b");
+    EXPECT_EQ(model.loadedConfigDirectoryPath(), "/w");
+    EXPECT_TRUE(model.isCheckingConfigHosts());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.hostReachabilityChecker->calls.check.count() == 2; }, 5000));
+
+    test::awaitTask(model.loadConfigIfNeeded());
+    EXPECT_EQ(loads().count(), 1u);
+
+    // A refresh always reads; a block that moved to another line is another entry.
+    model.loadConfig();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads().count() == 2; }, 5000));
+    loads()[1].gate.resolve({ configEntry("a", 1), configEntry("b", 5) });
+    EXPECT_EQ(model.selectedConfigEntryID(), "1:a");
+}
+
+TEST_F(ConfigOperationsTest, AddingWritesTheTrimmedAliasAndSelectsTheLastBlockWithIt)
+{
+    AppModel &model = modelAt("/w", { configEntry("web", 1) });
+    model.setHostPropertyIndentation(SSHConfigHostPropertyIndentation::twoSpaces);
+    model.setConfigBackupLimit(3);
+    model.setConfigFileMissing(true);
+    model.setConfigHostStatuses({ { "1:web", SSHConfigHostReachabilityStatus::reachable } });
+
+    auto task = model.addConfigHost(saveRequest("  web  "));
+    EXPECT_FALSE(model.isConfigFileMissing());
+    ASSERT_EQ(applies().count(), 1u);
+    const auto &[mutation, path, indentation, backupLimit] = applies()[0].arguments;
+    ASSERT_TRUE(std::holds_alternative<SSHConfigMutation::Add>(mutation.change));
+    EXPECT_EQ(std::get<SSHConfigMutation::Add>(mutation.change).request, saveRequest("  web  "));
+    EXPECT_EQ(path, "/w");
+    EXPECT_EQ(indentation, SSHConfigHostPropertyIndentation::twoSpaces);
+    EXPECT_EQ(backupLimit, 3);
+
+    applies()[0].gate.resolve();
+    loads()[0].gate.resolve({ configEntry("web", 1), configEntry("db", 4), configEntry("web", 7) });
+    test::awaitTask(std::move(task));
+
+    EXPECT_EQ(model.selectedConfigEntryID(), "7:web");
+    EXPECT_EQ(noticeOf(model), "success: Added SSH config host web");
+    EXPECT_TRUE(model.configHostStatuses().isEmpty());
+    EXPECT_EQ(model.loadedConfigDirectoryPath(), std::nullopt) << "a change does not mark the workspace loaded";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fakes.hostReachabilityChecker->calls.check.count(), 0u) << "a change does not check again";
+}
+
+TEST_F(ConfigOperationsTest, UpdatingSelectsTheEditedBlockByItsIDElseTheFirstBlockWithTheNewAlias)
+{
+    struct Case {
+        const char *what;
+        QString alias;
+        QList<SSHConfigEntry> reloaded;
+        QString selected;
+    };
+    const Case cases[] = {
+        { "the block kept its line and alias", "old", { configEntry("old", 1), configEntry("old", 4) }, "4:old" },
+        { "the alias changed",
+          "new",
+          { configEntry("other", 1), configEntry("new", 4), configEntry("new", 8) },
+          "4:new" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppModel &model = modelAt("/w", { configEntry("old", 1), configEntry("old", 4) });
+        model.setSelectedConfigEntryID("1:old");
+
+        auto task = model.updateConfigHost(configEntry("old", 4), saveRequest(c.alias));
+        const SSHConfigMutation &mutation = std::get<0>(applies().last().arguments);
+        ASSERT_TRUE(std::holds_alternative<SSHConfigMutation::Update>(mutation.change));
+        EXPECT_EQ(std::get<SSHConfigMutation::Update>(mutation.change).entry, configEntry("old", 4));
+        applies().last().gate.resolve();
+        loads().last().gate.resolve(c.reloaded);
+        test::awaitTask(std::move(task));
+
+        EXPECT_EQ(model.selectedConfigEntryID(), c.selected);
+        EXPECT_EQ(noticeOf(model), "success: Updated SSH config host " + c.alias);
+    }
+}
+
+TEST_F(ConfigOperationsTest, DeletingSelectsTheBlockNowAtItsPlaceOrTheNewLastOne)
+{
+    AppModel &model = modelAt("/w", { configEntry("a", 1), configEntry("b", 4), configEntry("c", 7) });
+    model.setSelectedConfigEntryID("7:c");
+
+    auto task = model.deleteSelectedConfigEntry();
+    const SSHConfigMutation &mutation = std::get<0>(applies()[0].arguments);
+    ASSERT_TRUE(std::holds_alternative<SSHConfigMutation::Delete>(mutation.change));
+    EXPECT_EQ(std::get<SSHConfigMutation::Delete>(mutation.change).entry, configEntry("c", 7));
+    applies()[0].gate.resolve();
+    loads()[0].gate.resolve({ configEntry("a", 1), configEntry("b", 4) });
+    test::awaitTask(std::move(task));
+
+    EXPECT_EQ(model.selectedConfigEntryID(), "4:b");
+    EXPECT_EQ(noticeOf(model), "success: Deleted SSH config host c");
+}
+
+TEST_F(ConfigOperationsTest, AFailedChangeSetsTheErrorLineAndIsPassedOnWithTheListsUnchanged)
+{
+    struct Case {
+        Change change;
+        bool failsOnReload;
+        QString message;
+    };
+    const Case cases[] = {
+        { Change::add, false, "Unable to add SSH config host: Permission denied" },
+        { Change::update, true, "Unable to update SSH config host: Permission denied" },
+        { Change::deletion, false, "Unable to delete SSH config host web: Permission denied" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        AppModel &model = modelAt("/w", { configEntry("web", 1) });
+
+        auto task = runChange(model, c.change);
+        if (c.failsOnReload) {
+            applies().last().gate.resolve();
+            loads().last().gate.fail(DiskError {});
+        } else {
+            applies().last().gate.fail(DiskError {});
+        }
+
+        EXPECT_THROW(test::awaitTask(std::move(task)), DiskError);
+        EXPECT_EQ(model.configErrorMessage(), c.message);
+        EXPECT_EQ(model.configEntries(), QList<SSHConfigEntry> { configEntry("web", 1) });
+        EXPECT_FALSE(model.isLoadingConfig());
+        EXPECT_EQ(noticeOf(model), "");
+    }
+}
+
+TEST_F(ConfigOperationsTest, ReadOnlyModeRefusesEveryChangeWithTheWarningAndCreatingQuietly)
+{
+    AppModel &model = modelAt("/w", { configEntry("web", 1) });
+    model.setReadOnlyModeEnabled(true);
+
+    for (const Change change : { Change::add, Change::update, Change::deletion }) {
+        model.setNotification(std::nullopt);
+        EXPECT_THROW(test::awaitTask(runChange(model, change)), ReadOnlyModeRestrictionError);
+        EXPECT_EQ(noticeOf(model), "warning: Operation is unavailable.");
+    }
+    model.setNotification(std::nullopt);
+    EXPECT_NO_THROW(test::awaitTask(model.createEmptyConfigFile()));
+    EXPECT_EQ(noticeOf(model), "warning: Operation is unavailable.");
+    EXPECT_FALSE(model.isLoadingConfig());
+    EXPECT_EQ(model.configErrorMessage(), std::nullopt);
+
+    model.setNotification(std::nullopt);
+    model.setSelectedConfigEntryID(std::nullopt);
+    test::awaitTask(model.deleteSelectedConfigEntry());
+    EXPECT_EQ(noticeOf(model), "") << "with nothing selected there is nothing to refuse";
+    EXPECT_TRUE(fakes.log.calls().filter("configStorage").isEmpty());
+}
+
+TEST_F(ConfigOperationsTest, AWorkspaceSwitchDuringTheWriteLeavesTheNewWorkspaceAlone)
+{
+    AppModel &model = modelAt("/w", { configEntry("web", 1) });
+
+    auto task = model.addConfigHost(saveRequest("db"));
+    model.setSSHDirectoryPath("/v");
+    applies()[0].gate.resolve();
+    test::awaitTask(std::move(task));
+
+    EXPECT_EQ(std::get<1>(applies()[0].arguments), "/w");
+    EXPECT_EQ(loads().count(), 0u);
+    EXPECT_EQ(model.selectedConfigEntryID(), "1:web");
+    EXPECT_EQ(noticeOf(model), "");
+    EXPECT_FALSE(model.isLoadingConfig());
+}
+
+TEST_F(ConfigOperationsTest, CreatingTheFileReloadsAndSelectsTheFirstBlock)
+{
+    AppModel &model = modelAt("/w");
+    model.setConfigFileMissing(true);
+
+    auto task = model.createEmptyConfigFile();
+    EXPECT_FALSE(model.isConfigFileMissing());
+    fakes.configStorage->calls.createEmptyConfig[0].gate.resolve();
+    loads()[0].gate.resolve({ configEntry("a", 1), configEntry("b", 4) });
+    test::awaitTask(std::move(task));
+
+    EXPECT_EQ(model.selectedConfigEntryID(), "1:a");
+    EXPECT_EQ(noticeOf(model), "success: Created SSH config file");
+}
+
+TEST_F(ConfigOperationsTest, AFailedCreateShowsTheMissingStateWithTheErrorAndDoesNotFail)
+{
+    AppModel &model = modelAt("/w", { configEntry("a", 1) });
+
+    auto task = model.createEmptyConfigFile();
+    fakes.configStorage->calls.createEmptyConfig[0].gate.fail(DiskError {});
+    EXPECT_NO_THROW(test::awaitTask(std::move(task)));
+
+    EXPECT_TRUE(model.isConfigFileMissing());
+    EXPECT_EQ(model.configErrorMessage(), "Unable to create SSH config: Permission denied");
+    EXPECT_TRUE(model.configEntries().isEmpty());
+    EXPECT_EQ(model.selectedConfigEntryID(), std::nullopt);
+    EXPECT_EQ(noticeOf(model), "");
+}
+
+TEST_F(ConfigOperationsTest, ShowingTheConfigOpensTheWorkspaceFolderOnlyWhenItExists)
+{
+    const test::TempWorkspace workspace;
+    AppModel &model = modelAt(workspace.path());
+    model.revealConfigInFinder();
+    model.setSSHDirectoryPath(workspace.filePath("gone"));
+    model.revealConfigInFinder();
+    EXPECT_EQ(fakes.keyActions->openedDirectories, QStringList { workspace.path() });
+}
