@@ -1,5 +1,7 @@
 #include "StrictDecoding.h"
 
+#include "TextRules.h"
+
 #include <QStringDecoder>
 
 namespace velmora {
@@ -12,6 +14,13 @@ std::optional<QString> decodeUtf8Strict(const QByteArray &bytes)
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+QString decodeUtf8OrEmpty(const QByteArray &bytes) { return decodeUtf8Strict(bytes).value_or(QString()); }
+
+QString decodeUtf8TrimmedOrEmpty(const QByteArray &bytes)
+{
+    return text::trimmedWhitespaceAndNewlines(decodeUtf8OrEmpty(bytes));
 }
 
 std::optional<QByteArray> decodeBase64Strict(const QByteArray &ascii)

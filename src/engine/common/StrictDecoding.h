@@ -11,6 +11,11 @@ namespace velmora {
 // is kept as U+FEFF so that nothing is lost.
 [[nodiscard]] std::optional<QString> decodeUtf8Strict(const QByteArray &bytes);
 
+// A tool's output as text: bytes that are not valid UTF-8 give the empty text, never
+// replacement characters. The second form also trims white space and line breaks at both ends.
+[[nodiscard]] QString decodeUtf8OrEmpty(const QByteArray &bytes);
+[[nodiscard]] QString decodeUtf8TrimmedOrEmpty(const QByteArray &bytes);
+
 // Standard base64 (RFC 4648 alphabet, padding required); any other character, white space
 // included, fails.
 [[nodiscard]] std::optional<QByteArray> decodeBase64Strict(const QString &text);

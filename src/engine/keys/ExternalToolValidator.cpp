@@ -37,8 +37,6 @@ struct ProbeResult {
     [[nodiscard]] QString combinedOutput() const { return output + QLatin1Char('\n') + errorOutput; }
 };
 
-QString decodedOrEmpty(const QByteArray &bytes) { return decodeUtf8Strict(bytes).value_or(QString()); }
-
 ProbeResult runProbe(const QString &executablePath, const QStringList &arguments,
                      const ExternalToolProbeLimits &limits)
 {
@@ -46,7 +44,7 @@ ProbeResult runProbe(const QString &executablePath, const QStringList &arguments
         executablePath, arguments, ChildProcess::currentEnvironment(), limits.runLimit, limits.terminationGrace);
     if (!run)
         throw ExternalToolProbeError(executablePath);
-    return { run->exitStatus, decodedOrEmpty(run->output), decodedOrEmpty(run->errorOutput) };
+    return { run->exitStatus, decodeUtf8OrEmpty(run->output), decodeUtf8OrEmpty(run->errorOutput) };
 }
 
 bool isValidSSHKeygenHelpOutput(const QString &output)

@@ -3,7 +3,6 @@
 #include "common/ChildProcess.h"
 #include "common/FileDescriptor.h"
 #include "common/StrictDecoding.h"
-#include "common/TextRules.h"
 
 #include <cerrno>
 #include <cmath>
@@ -103,11 +102,6 @@ QByteArray pseudoTerminalResponses(const QStringList &responses)
     return text.toUtf8();
 }
 
-QString transcript(const QByteArray &bytes)
-{
-    return text::trimmedWhitespaceAndNewlines(decodeUtf8Strict(bytes).value_or(QString()));
-}
-
 } // namespace
 
 Result runWithPseudoTerminal(const QString &executablePath, const QStringList &arguments, const QStringList &responses,
@@ -139,7 +133,7 @@ Result runWithPseudoTerminal(const QString &executablePath, const QStringList &a
         throw ProcessRunnerError::timedOut(executablePath, timeout.count());
     }
     child.drain({ &output, 1 });
-    return { child.terminationStatus(), transcript(output.data), QString() };
+    return { child.terminationStatus(), decodeUtf8TrimmedOrEmpty(output.data), QString() };
 }
 
 } // namespace ProcessRunner

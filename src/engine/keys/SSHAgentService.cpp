@@ -27,11 +27,6 @@ struct ProcessOutput {
     }
 };
 
-QString decodedAndTrimmed(const QByteArray &bytes)
-{
-    return text::trimmedWhitespaceAndNewlines(decodeUtf8Strict(bytes).value_or(QString()));
-}
-
 // Blocks the calling (background) thread until ssh-add ends or the limit passes.
 ProcessOutput runProcess(const QString &program, const QStringList &arguments,
                          const QProcessEnvironment &environment, std::chrono::milliseconds limit)
@@ -40,7 +35,7 @@ ProcessOutput runProcess(const QString &program, const QStringList &arguments,
         runCapturingOutput(program, arguments, environment.toStringList(), limit, std::chrono::seconds(2));
     if (!run)
         throw SSHAgentError::commandFailed(QStringLiteral("ssh-add did not finish in time and was stopped."));
-    return { run->exitStatus, decodedAndTrimmed(run->output), decodedAndTrimmed(run->errorOutput) };
+    return { run->exitStatus, decodeUtf8TrimmedOrEmpty(run->output), decodeUtf8TrimmedOrEmpty(run->errorOutput) };
 }
 
 struct LoadRun {

@@ -191,10 +191,9 @@ QCoro::Task<int> SSHKnownHostsStorage::scanAndAddHost(QString host, int port, QS
                 QStringLiteral("ssh-keyscan did not finish within %1 seconds.").arg(seconds));
         }
         // The exit status says little (one unreachable address of several fails it); the keys decide.
-        const QStringList scanned = keyLines(decodeUtf8Strict(run->output).value_or(QString()));
+        const QStringList scanned = keyLines(decodeUtf8OrEmpty(run->output));
         if (scanned.isEmpty()) {
-            throw SSHKnownHostsError::keyscanFailed(
-                text::trimmedWhitespaceAndNewlines(decodeUtf8Strict(run->errorOutput).value_or(QString())));
+            throw SSHKnownHostsError::keyscanFailed(decodeUtf8TrimmedOrEmpty(run->errorOutput));
         }
 
         const std::lock_guard lock(knownHostsChangeLock());

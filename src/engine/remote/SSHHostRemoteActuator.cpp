@@ -98,11 +98,6 @@ QString commandScript(const QString &printfArguments, const QString &command)
     return QStringLiteral("#!/bin/sh\nrm -f \"$0\"\nclear\nprintf ") + printfArguments + QLatin1Char('\n') + command;
 }
 
-QString trimmedText(const QByteArray &bytes)
-{
-    return text::trimmedWhitespaceAndNewlines(decodeUtf8Strict(bytes).value_or(QString()));
-}
-
 struct Deployment {
     QString program;
     QProcessEnvironment environment;
@@ -138,8 +133,8 @@ void deployBlocking(const Deployment &deployment)
     const CapturedRun run = runCapturingOutput(deployment.program, arguments, environment.toStringList());
     if (run.exitStatus == 0)
         return;
-    const QString errorOutput = trimmedText(run.errorOutput);
-    throw SSHHostRemoteActionError::deployFailed(errorOutput.isEmpty() ? trimmedText(run.output) : errorOutput);
+    const QString errorOutput = decodeUtf8TrimmedOrEmpty(run.errorOutput);
+    throw SSHHostRemoteActionError::deployFailed(errorOutput.isEmpty() ? decodeUtf8TrimmedOrEmpty(run.output) : errorOutput);
 }
 
 QCoro::Task<void> deployInBackground(Deployment deployment)
