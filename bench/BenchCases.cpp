@@ -2,7 +2,7 @@
 
 #include "AwaitTask.h"
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "config/PreferenceValues.h"
 #include "config/SSHConfigDocument.h"
 #include "keys/SSHKeyStore.h"
@@ -48,7 +48,7 @@ void requireWorkspaceFile(const QString &directory, const QString &name)
 
 CaseRuns keyScan(const QString &directory, int repeat)
 {
-    const SSHKeyStore store(std::make_shared<FileManager>(), QStringLiteral("/usr/bin/ssh-keygen"));
+    const SSHKeyStore store(std::make_shared<FileSystem>(), QStringLiteral("/usr/bin/ssh-keygen"));
     return timed(
         repeat, [&] { return store.loadKeys(directory); },
         [](const SSHKeyInventory &inventory) { return inventory.completePairs.size(); });
@@ -57,7 +57,7 @@ CaseRuns keyScan(const QString &directory, int repeat)
 CaseRuns configParse(const QString &directory, int repeat)
 {
     requireWorkspaceFile(directory, QStringLiteral("config"));
-    const FileManager files;
+    const FileSystem files;
     struct Loaded {
         SSHConfigDocument document;
         QList<SSHConfigEntry> entries;
@@ -75,7 +75,7 @@ CaseRuns configParse(const QString &directory, int repeat)
 CaseRuns configRender(const QString &directory, int repeat)
 {
     requireWorkspaceFile(directory, QStringLiteral("config"));
-    const SSHConfigDocument document = SSHConfigDocument::load(FileManager(), directory);
+    const SSHConfigDocument document = SSHConfigDocument::load(FileSystem(), directory);
     const QString indent = value(SSHConfigHostPropertyIndentation::fourSpaces);
     const qsizetype blocks = document.entries().size();
     return timed(

@@ -1,7 +1,7 @@
 #include "AppModel.h"
 
 #include "AppPreferences.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "common/Paths.h"
 #include "common/TextRules.h"
 #include "config/SSHWorkspacePath.h"
@@ -50,7 +50,7 @@ AppModel::AppModel(QList<SSHKeyItem> keys, QList<SSHConfigEntry> configEntries, 
 {
     if (!dependencies) {
         if (!keyStore)
-            keyStore.emplace(std::make_shared<const FileManager>(), AppPreferences().sshKeygenPath());
+            keyStore.emplace(std::make_shared<const FileSystem>(), AppPreferences().sshKeygenPath());
         dependencies = AppModelDependencies::live(*keyStore, std::make_shared<AppPreferences>());
     }
 

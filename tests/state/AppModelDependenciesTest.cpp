@@ -10,7 +10,7 @@
 #include "ScopedEnvironment.h"
 #include "SSHKeyFileActions.h"
 #include "TempWorkspace.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "config/SSHConfigStorage.h"
 #include "keys/SSHAgentService.h"
 #include "keys/SSHKeyStorage.h"
@@ -78,7 +78,7 @@ TEST(AppModelDependencies, LiveWiresTheProductionServicesOverTheGivenPreferences
 {
     auto settings = std::make_shared<test::MemorySettingsStore>();
     const AppModelDependencies live = AppModelDependencies::live(
-        SSHKeyStore(std::make_shared<const FileManager>(), "/usr/bin/ssh-keygen"), std::make_shared<AppPreferences>(settings));
+        SSHKeyStore(std::make_shared<const FileSystem>(), "/usr/bin/ssh-keygen"), std::make_shared<AppPreferences>(settings));
 
     EXPECT_TRUE(dynamic_cast<SSHKeyStorage *>(live.keyStorage.get()));
     EXPECT_TRUE(dynamic_cast<SSHConfigStorage *>(live.configStorage.get()));

@@ -7,7 +7,7 @@
 #include "QtPrinters.h"
 #include "SshAgentHarness.h"
 #include "TempWorkspace.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "config/SSHConfigStorage.h"
 #include "keys/SSHAgentService.h"
 #include "keys/SSHKeyStorage.h"
@@ -40,7 +40,7 @@ TEST(KeyOperationsWithRealServices, AGeneratedKeyRenamedInTheModelIsFollowedByTh
     test::CallLog desktop;
     AppModel model({}, {}, std::nullopt,
                    AppModelDependencies(
-                       std::make_shared<SSHKeyStorage>(SSHKeyStore(std::make_shared<const FileManager>(), "/usr/bin/ssh-keygen")),
+                       std::make_shared<SSHKeyStorage>(SSHKeyStore(std::make_shared<const FileSystem>(), "/usr/bin/ssh-keygen")),
                        std::make_shared<SSHConfigStorage>(), std::make_shared<SSHKnownHostsStorage>(),
                        std::make_shared<SSHAgentService>(SSHAgentService::defaultSSHAddPath(), std::make_shared<EmptyVault>(),
                                                          test::environmentWithoutAgent(workspace.path())),

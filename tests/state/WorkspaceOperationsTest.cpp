@@ -2,7 +2,7 @@
 
 #include "AwaitTask.h"
 #include "TempWorkspace.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "config/SSHConfigStorage.h"
 #include "config/SSHWorkspaceValidator.h"
 #include "keys/SSHKeyStorage.h"
@@ -255,7 +255,7 @@ TEST_F(WorkspaceOperationsTest, SwitchingToARealWorkspaceLoadsItsListsAndChecksI
     workspace.write("known_hosts", "127.0.0.1 " + publicKey);
 
     AppModelDependencies dependencies = fakes.dependencies();
-    const auto files = std::make_shared<const FileManager>();
+    const auto files = std::make_shared<const FileSystem>();
     dependencies.keyStorage = std::make_shared<SSHKeyStorage>(SSHKeyStore(files, "/usr/bin/ssh-keygen"));
     dependencies.configStorage = std::make_shared<SSHConfigStorage>(files);
     dependencies.knownHostsStorage = std::make_shared<SSHKnownHostsStorage>();

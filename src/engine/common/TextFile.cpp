@@ -1,13 +1,13 @@
 #include "TextFile.h"
 
-#include "FileManager.h"
+#include "FileSystem.h"
 #include "StrictDecoding.h"
 
 #include <cerrno>
 
 namespace velmora {
 
-QString TextFile::readUtf8(const FileManager &files, const QString &path, qint64 sizeLimit)
+QString TextFile::readUtf8(const FileSystem &files, const QString &path, qint64 sizeLimit)
 {
     const QByteArray bytes = files.readRegularFile(path, sizeLimit + 1);
     if (bytes.size() > sizeLimit)

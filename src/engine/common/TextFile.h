@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-class FileManager;
+class FileSystem;
 
 // A file whose bytes are not UTF-8 (EILSEQ), said in plain words. Such a file is reported, never
 // rewritten: decoding it with replacement characters and writing that back would destroy it.
@@ -32,7 +32,7 @@ inline constexpr qint64 defaultSizeLimit = 256 * 1024 * 1024;
 
 // The whole regular file (after links) as strict UTF-8, a byte-order mark kept as U+FEFF.
 // Throws FileSystemError (EFBIG past the limit) or TextEncodingError.
-[[nodiscard]] QString readUtf8(const FileManager &files, const QString &path, qint64 sizeLimit = defaultSizeLimit);
+[[nodiscard]] QString readUtf8(const FileSystem &files, const QString &path, qint64 sizeLimit = defaultSizeLimit);
 
 } // namespace TextFile
 

@@ -4,7 +4,7 @@
 #include "SSHConfigParser.h"
 #include "SSHConfigWriter.h"
 #include "SSHWorkspacePath.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "common/Paths.h"
 #include "common/TextFile.h"
 #include "common/TextRules.h"
@@ -121,7 +121,7 @@ QMap<QString, QString> withTildeAliases(const QMap<QString, QString> &renamedPat
 
 } // namespace
 
-SSHConfigDocument SSHConfigDocument::load(const FileManager &files, const QString &directoryPath)
+SSHConfigDocument SSHConfigDocument::load(const FileSystem &files, const QString &directoryPath)
 {
     std::optional<SSHConfigDocument> document = loadIfPresent(files, directoryPath);
     if (!document)
@@ -129,7 +129,7 @@ SSHConfigDocument SSHConfigDocument::load(const FileManager &files, const QStrin
     return std::move(*document);
 }
 
-std::optional<SSHConfigDocument> SSHConfigDocument::loadIfPresent(const FileManager &files, const QString &directoryPath)
+std::optional<SSHConfigDocument> SSHConfigDocument::loadIfPresent(const FileSystem &files, const QString &directoryPath)
 {
     const QString path = SSHWorkspacePath::configFilePath(directoryPath);
     if (!files.exists(path))
@@ -139,7 +139,7 @@ std::optional<SSHConfigDocument> SSHConfigDocument::loadIfPresent(const FileMana
                                SSHConfigParser::parseDocument(text, path) };
 }
 
-SSHConfigDocument SSHConfigDocument::loadOrCreateForMutation(const FileManager &files, const SSHConfigMutation &mutation,
+SSHConfigDocument SSHConfigDocument::loadOrCreateForMutation(const FileSystem &files, const SSHConfigMutation &mutation,
                                                              const QString &directoryPath)
 {
     if (std::holds_alternative<SSHConfigMutation::Add>(mutation.change))
@@ -166,7 +166,7 @@ void SSHConfigDocument::applyHostMutation(const SSHConfigMutation &mutation,
         mutation.change);
 }
 
-void SSHConfigDocument::write(const FileManager &files, SSHConfigHostPropertyIndentation propertyIndentation,
+void SSHConfigDocument::write(const FileSystem &files, SSHConfigHostPropertyIndentation propertyIndentation,
                               int backupLimit) const
 {
     const QString rendered = snapshot.renderedContents(true, value(propertyIndentation));

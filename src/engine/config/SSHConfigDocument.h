@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-class FileManager;
+class FileSystem;
 
 // The `config` of one workspace, loaded for one storage operation and dropped after it.
 struct SSHConfigDocument {
@@ -23,12 +23,12 @@ struct SSHConfigDocument {
 
     // Throws SSHConfigLoadError::fileMissing (with the "~" form of the path) when nothing is
     // there, FileSystemError or TextEncodingError when the file cannot be read as UTF-8 text.
-    [[nodiscard]] static SSHConfigDocument load(const FileManager &files, const QString &directoryPath);
+    [[nodiscard]] static SSHConfigDocument load(const FileSystem &files, const QString &directoryPath);
     // Absent instead of fileMissing.
-    [[nodiscard]] static std::optional<SSHConfigDocument> loadIfPresent(const FileManager &files,
+    [[nodiscard]] static std::optional<SSHConfigDocument> loadIfPresent(const FileSystem &files,
                                                                         const QString &directoryPath);
     // An addition first creates an empty config when there is none; the others need the file.
-    [[nodiscard]] static SSHConfigDocument loadOrCreateForMutation(const FileManager &files,
+    [[nodiscard]] static SSHConfigDocument loadOrCreateForMutation(const FileSystem &files,
                                                                    const SSHConfigMutation &mutation,
                                                                    const QString &directoryPath);
 
@@ -39,7 +39,7 @@ struct SSHConfigDocument {
     // Re-indents the directives of every Host block, makes the numbered backup and replaces the
     // file atomically (a symbolic link stays one, the mode is kept). Throws FileSystemError;
     // after a failed backup the file is unchanged.
-    void write(const FileManager &files, SSHConfigHostPropertyIndentation propertyIndentation, int backupLimit) const;
+    void write(const FileSystem &files, SSHConfigHostPropertyIndentation propertyIndentation, int backupLimit) const;
 
     // Points every IdentityFile line whose value is an old key path (absolute, or "~" for a path
     // under home) at the new path, keeping quotes, separator and what follows the value.

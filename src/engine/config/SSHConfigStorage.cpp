@@ -2,17 +2,17 @@
 
 #include "SSHConfigDocument.h"
 #include "SSHConfigWriter.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 
 namespace velmora {
 
-SSHConfigStorage::SSHConfigStorage(std::shared_ptr<const FileManager> fileManager)
-    : files_(std::move(fileManager))
+SSHConfigStorage::SSHConfigStorage(std::shared_ptr<const FileSystem> fileSystem)
+    : files_(std::move(fileSystem))
 {
 }
 
 SSHConfigStorage::SSHConfigStorage()
-    : SSHConfigStorage(std::make_shared<FileManager>())
+    : SSHConfigStorage(std::make_shared<FileSystem>())
 {
 }
 

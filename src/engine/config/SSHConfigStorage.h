@@ -7,13 +7,13 @@
 
 namespace velmora {
 
-class FileManager;
+class FileSystem;
 
 // Runs every config operation on one serial executor of its own: operations never overlap, each
 // runs to its end in call order, and none blocks the awaiting thread.
 class SSHConfigStorage : public SSHConfigStorageManaging {
 public:
-    explicit SSHConfigStorage(std::shared_ptr<const FileManager> fileManager);
+    explicit SSHConfigStorage(std::shared_ptr<const FileSystem> fileSystem);
     SSHConfigStorage();
 
     QCoro::Task<QList<SSHConfigEntry>> loadEntries(QString directoryPath) override;
@@ -25,7 +25,7 @@ public:
     QCoro::Task<void> createEmptyConfig(QString directoryPath) override;
 
 private:
-    std::shared_ptr<const FileManager> files_;
+    std::shared_ptr<const FileSystem> files_;
     SerialExecutor executor_;
 };
 

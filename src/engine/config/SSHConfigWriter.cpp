@@ -1,7 +1,7 @@
 #include "SSHConfigWriter.h"
 
 #include "SSHWorkspacePath.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "common/TextRules.h"
 
 namespace velmora {
@@ -93,12 +93,12 @@ QString preferredLineEnding(const QString &text)
     return QStringLiteral("\n");
 }
 
-void createEmptyConfig(const FileManager &files, const QString &directoryPath)
+void createEmptyConfig(const FileSystem &files, const QString &directoryPath)
 {
     (void)files.createFile(SSHWorkspacePath::configFilePath(directoryPath), 0600);
 }
 
-void createBackupIfNeeded(const FileManager &files, const QString &filePath, int limit)
+void createBackupIfNeeded(const FileSystem &files, const QString &filePath, int limit)
 {
     const int kept = SSHConfigBackupLimit::clamped(limit);
     if (kept == 0 || !files.exists(filePath))

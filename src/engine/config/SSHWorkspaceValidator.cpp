@@ -1,7 +1,7 @@
 #include "SSHWorkspaceValidator.h"
 
 #include "SSHWorkspacePath.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 
 namespace velmora {
 
@@ -25,12 +25,12 @@ QString SSHWorkspaceDirectoryError::description() const
 }
 
 SSHWorkspaceValidator::SSHWorkspaceValidator()
-    : SSHWorkspaceValidator(std::make_shared<FileManager>())
+    : SSHWorkspaceValidator(std::make_shared<FileSystem>())
 {
 }
 
-SSHWorkspaceValidator::SSHWorkspaceValidator(std::shared_ptr<const FileManager> fileManager)
-    : fileManager_(std::move(fileManager))
+SSHWorkspaceValidator::SSHWorkspaceValidator(std::shared_ptr<const FileSystem> fileSystem)
+    : fileSystem_(std::move(fileSystem))
 {
 }
 
@@ -39,14 +39,14 @@ QString SSHWorkspaceValidator::validate(const QString &directoryPath) const
     using Kind = SSHWorkspaceDirectoryError::Kind;
     const QString path = SSHWorkspacePath::normalizeDirectoryPath(directoryPath);
     const QString shown = SSHWorkspacePath::displayPath(path);
-    if (!fileManager_->exists(path))
+    if (!fileSystem_->exists(path))
         throw SSHWorkspaceDirectoryError(Kind::directoryMissing, shown);
-    if (!fileManager_->isDirectory(path))
+    if (!fileSystem_->isDirectory(path))
         throw SSHWorkspaceDirectoryError(Kind::notDirectory, shown);
-    if (!fileManager_->isReadableByUser(path))
+    if (!fileSystem_->isReadableByUser(path))
         throw SSHWorkspaceDirectoryError(Kind::unreadable, shown);
     try {
-        (void)fileManager_->contentsOfDirectory(path);
+        (void)fileSystem_->contentsOfDirectory(path);
     } catch (const FileSystemError &) {
         throw SSHWorkspaceDirectoryError(Kind::unreadable, shown);
     }

@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-class FileManager;
+class FileSystem;
 
 // Why a chosen workspace directory cannot be used; carries the directory's "~" form.
 class SSHWorkspaceDirectoryError : public AppError {
@@ -42,12 +42,12 @@ public:
 class SSHWorkspaceValidator final : public SSHWorkspaceValidating {
 public:
     SSHWorkspaceValidator();
-    explicit SSHWorkspaceValidator(std::shared_ptr<const FileManager> fileManager);
+    explicit SSHWorkspaceValidator(std::shared_ptr<const FileSystem> fileSystem);
 
     [[nodiscard]] QString validate(const QString &directoryPath) const override;
 
 private:
-    std::shared_ptr<const FileManager> fileManager_;
+    std::shared_ptr<const FileSystem> fileSystem_;
 };
 
 } // namespace velmora

@@ -83,9 +83,9 @@ bool probeSSHKeygenBinary(const QString &executablePath, const ExternalToolProbe
 
 } // namespace
 
-ExternalToolValidator::ExternalToolValidator(std::shared_ptr<const FileManager> fileManager,
+ExternalToolValidator::ExternalToolValidator(std::shared_ptr<const FileSystem> fileSystem,
                                              ExternalToolProbeLimits limits)
-    : fileManager_(std::move(fileManager))
+    : fileSystem_(std::move(fileSystem))
     , limits_(limits)
 {
 }
@@ -93,9 +93,9 @@ ExternalToolValidator::ExternalToolValidator(std::shared_ptr<const FileManager> 
 ExternalToolStatus ExternalToolValidator::status(ExternalTool tool, const QString &path) const
 {
     const QString normalized = ExternalToolPath::normalizeExecutablePath(path, defaultPath(tool));
-    if (!fileManager_->exists(normalized))
+    if (!fileSystem_->exists(normalized))
         return ExternalToolStatus::missing(normalized);
-    if (fileManager_->isDirectory(normalized) || !fileManager_->isExecutableByUser(normalized))
+    if (fileSystem_->isDirectory(normalized) || !fileSystem_->isExecutableByUser(normalized))
         return ExternalToolStatus::notExecutable(normalized);
     if (!probeSSHKeygenBinary(normalized, limits_))
         return ExternalToolStatus::invalidBinary(normalized);

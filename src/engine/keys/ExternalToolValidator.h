@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "keys/ExternalTool.h"
 
 #include <QString>
@@ -32,15 +32,15 @@ public:
 class ExternalToolValidator final : public ExternalToolValidating {
 public:
     explicit ExternalToolValidator(
-        std::shared_ptr<const FileManager> fileManager = std::make_shared<const FileManager>(),
+        std::shared_ptr<const FileSystem> fileSystem = std::make_shared<const FileSystem>(),
         ExternalToolProbeLimits limits = {});
 
-    [[nodiscard]] const std::shared_ptr<const FileManager> &fileManager() const { return fileManager_; }
+    [[nodiscard]] const std::shared_ptr<const FileSystem> &fileSystem() const { return fileSystem_; }
 
     [[nodiscard]] ExternalToolStatus status(ExternalTool tool, const QString &path) const override;
 
 private:
-    std::shared_ptr<const FileManager> fileManager_;
+    std::shared_ptr<const FileSystem> fileSystem_;
     ExternalToolProbeLimits limits_;
 };
 

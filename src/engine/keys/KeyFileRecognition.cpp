@@ -1,7 +1,7 @@
 #include "KeyFileRecognition.h"
 
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "common/StrictDecoding.h"
 #include "common/TextRules.h"
 
@@ -41,7 +41,7 @@ const PrivateKeyFormat privateKeyFormats[] = {
 
 const QByteArray openSSHMagic("openssh-key-v1\0", 15);
 
-std::optional<QString> readKeyFileText(const FileManager &files, const QString &path)
+std::optional<QString> readKeyFileText(const FileSystem &files, const QString &path)
 {
     QByteArray bytes;
     try {
@@ -57,13 +57,13 @@ std::optional<QString> readKeyFileText(const FileManager &files, const QString &
 
 } // namespace
 
-std::optional<PrivateKeyMetadata> readPrivateKeyMetadata(const FileManager &files, const QString &path)
+std::optional<PrivateKeyMetadata> readPrivateKeyMetadata(const FileSystem &files, const QString &path)
 {
     const auto contents = readKeyFileText(files, path);
     return contents ? privateKeyMetadata(*contents) : std::nullopt;
 }
 
-std::optional<PublicKey> readPublicKey(const FileManager &files, const QString &path)
+std::optional<PublicKey> readPublicKey(const FileSystem &files, const QString &path)
 {
     const auto contents = readKeyFileText(files, path);
     return contents ? publicKey(*contents) : std::nullopt;

@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-class FileManager;
+class FileSystem;
 
 namespace keyfiles {
 
@@ -33,10 +33,10 @@ struct PrivateKeyMetadata {
     friend bool operator==(const PrivateKeyMetadata &, const PrivateKeyMetadata &) = default;
 };
 
-// Read through the file manager: regular files only (after links), at most maximumKeyFileSize
+// Read through the file system seam: regular files only (after links), at most maximumKeyFileSize
 // bytes, strict UTF-8.
-[[nodiscard]] std::optional<PrivateKeyMetadata> readPrivateKeyMetadata(const FileManager &files, const QString &path);
-[[nodiscard]] std::optional<PublicKey> readPublicKey(const FileManager &files, const QString &path);
+[[nodiscard]] std::optional<PrivateKeyMetadata> readPrivateKeyMetadata(const FileSystem &files, const QString &path);
+[[nodiscard]] std::optional<PublicKey> readPublicKey(const FileSystem &files, const QString &path);
 
 [[nodiscard]] std::optional<PrivateKeyMetadata> privateKeyMetadata(const QString &contents);
 [[nodiscard]] std::optional<PublicKey> publicKey(const QString &contents);

@@ -1,7 +1,7 @@
 #include "SSHKeyStore.h"
 
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "keys/ExternalToolValidator.h"
 #include "keys/ProcessRunner.h"
 
@@ -40,7 +40,7 @@ QString SSHKeyStore::generateKey(const SSHKeyGenerationRequest &request, const Q
     const QString privateKeyPath = directory + QLatin1Char('/') + name;
     const QString publicKeyPath = privateKeyPath + publicKeySuffix;
     for (const QString &path : { privateKeyPath, publicKeyPath }) {
-        if (fileManager_->exists(path))
+        if (fileSystem_->exists(path))
             throw SSHKeyStoreError::keyNameAlreadyExists(fileName(path));
     }
 
@@ -52,14 +52,14 @@ QString SSHKeyStore::generateKey(const SSHKeyGenerationRequest &request, const Q
 
     try {
         runSSHKeygen(arguments, { passphrase, passphrase }, &SSHKeyStoreError::keyGenerationFailed);
-        fileManager_->setPermissions(privateKeyPath, privateKeyMode);
-        fileManager_->setPermissions(publicKeyPath, publicKeyMode);
+        fileSystem_->setPermissions(privateKeyPath, privateKeyMode);
+        fileSystem_->setPermissions(publicKeyPath, publicKeyMode);
     } catch (...) {
         for (const QString &path : { privateKeyPath, publicKeyPath }) {
-            if (!fileManager_->exists(path))
+            if (!fileSystem_->exists(path))
                 continue;
             try {
-                fileManager_->removeItem(path);
+                fileSystem_->removeItem(path);
             } catch (const FileSystemError &) {
             }
         }
@@ -74,7 +74,7 @@ void SSHKeyStore::changePassphrase(const SSHKeyItem &item, const QString &oldPas
     if (!item.privateKeyPath)
         throw SSHKeyStoreError::passphraseChangeRequiresPrivateKey();
     const QString &privateKeyPath = *item.privateKeyPath;
-    if (!fileManager_->exists(privateKeyPath))
+    if (!fileSystem_->exists(privateKeyPath))
         throw SSHKeyStoreError::keyFileMissing(privateKeyPath);
 
     // ssh-keygen asks for the old passphrase only when the key has one.
@@ -89,16 +89,16 @@ void SSHKeyStore::changePassphrase(const SSHKeyItem &item, const QString &oldPas
 QString SSHKeyStore::preparedSSHDirectory(const QString &directoryPath) const
 {
     const QString directory = expandedDirectoryPath(directoryPath);
-    if (!fileManager_->exists(directory))
-        fileManager_->createDirectory(directory, createdDirectoryMode, true);
-    else if (!fileManager_->isDirectory(directory))
+    if (!fileSystem_->exists(directory))
+        fileSystem_->createDirectory(directory, createdDirectoryMode, true);
+    else if (!fileSystem_->isDirectory(directory))
         throw SSHKeyStoreError::sshDirectoryIsNotDirectory(directory);
     return directory;
 }
 
 QString SSHKeyStore::validatedSSHKeygenPath() const
 {
-    const ExternalToolStatus status = ExternalToolValidator(fileManager_).status(ExternalTool::sshKeygen, sshKeygenPath_);
+    const ExternalToolStatus status = ExternalToolValidator(fileSystem_).status(ExternalTool::sshKeygen, sshKeygenPath_);
     if (!status.isAvailable())
         throw SSHKeyStoreError::sshKeygenUnavailable(status);
     return status.path();

@@ -1,7 +1,7 @@
 #include "SSHKeyStorage.h"
 
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "common/TextFile.h"
 #include "keys/KeyFileRecognition.h"
 #include "keys/SSHKeyFileActionError.h"
@@ -28,7 +28,7 @@ QCoro::Task<QString> SSHKeyStorage::publicKeyContents(SSHKeyItem item)
     return withKeyStore([item](const SSHKeyStore &store) {
         if (!item.publicKeyPath)
             throw SSHKeyFileActionError(SSHKeyFileActionError::Kind::missingPublicKey);
-        return TextFile::readUtf8(*store.fileManager(), *item.publicKeyPath, keyfiles::maximumKeyFileSize);
+        return TextFile::readUtf8(*store.fileSystem(), *item.publicKeyPath, keyfiles::maximumKeyFileSize);
     });
 }
 
@@ -37,7 +37,7 @@ QCoro::Task<QString> SSHKeyStorage::privateKeyContents(SSHKeyItem item)
     return withKeyStore([item](const SSHKeyStore &store) {
         if (!item.privateKeyPath)
             throw SSHKeyFileActionError(SSHKeyFileActionError::Kind::missingPrivateKey);
-        return TextFile::readUtf8(*store.fileManager(), *item.privateKeyPath, keyfiles::maximumKeyFileSize);
+        return TextFile::readUtf8(*store.fileSystem(), *item.privateKeyPath, keyfiles::maximumKeyFileSize);
     });
 }
 

@@ -1,6 +1,6 @@
 #include "SSHKeyStore.h"
 
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "common/Paths.h"
 #include "keys/KeyFileRecognition.h"
 
@@ -21,16 +21,16 @@ bool hasPublicKeyExtension(const QString &name)
 
 } // namespace
 
-SSHKeyStore::SSHKeyStore(std::shared_ptr<const FileManager> fileManager, QString sshKeygenPath)
-    : fileManager_(std::move(fileManager))
+SSHKeyStore::SSHKeyStore(std::shared_ptr<const FileSystem> fileSystem, QString sshKeygenPath)
+    : fileSystem_(std::move(fileSystem))
     , sshKeygenPath_(std::move(sshKeygenPath))
 {
-    Q_ASSERT(fileManager_);
+    Q_ASSERT(fileSystem_);
 }
 
 SSHKeyStore SSHKeyStore::updatingSSHKeygenPath(QString sshKeygenPath) const
 {
-    return SSHKeyStore(fileManager_, std::move(sshKeygenPath));
+    return SSHKeyStore(fileSystem_, std::move(sshKeygenPath));
 }
 
 QString SSHKeyStore::fileName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
@@ -39,22 +39,22 @@ SSHKeyInventory SSHKeyStore::loadKeys(const QString &directoryPath) const
 {
     const QString directory = expandedDirectoryPath(directoryPath);
     // Only regular files (after links) are candidates: a FIFO or device node must never be read.
-    std::vector<FileManager::Entry> files;
-    for (FileManager::Entry &entry : fileManager_->contentsOfDirectory(directory)) {
+    std::vector<FileSystem::Entry> files;
+    for (FileSystem::Entry &entry : fileSystem_->contentsOfDirectory(directory)) {
         if (!entry.isHidden && entry.isRegularFile)
             files.push_back(std::move(entry));
     }
 
     // Files are read and recognised on the pool's threads, a workspace of many keys being bound by
     // file-system calls; the results are collected in listing order.
-    std::vector<const FileManager::Entry *> privateKeyCandidates;
-    for (const FileManager::Entry &file : files) {
+    std::vector<const FileSystem::Entry *> privateKeyCandidates;
+    for (const FileSystem::Entry &file : files) {
         if (!hasPublicKeyExtension(file.name))
             privateKeyCandidates.push_back(&file);
     }
     // The public key is looked up on disk, so it need not have been listed.
     auto pairs = QtConcurrent::blockingMapped<std::vector<std::optional<SSHKeyItem>>>(
-        privateKeyCandidates, [this](const FileManager::Entry *file) {
+        privateKeyCandidates, [this](const FileSystem::Entry *file) {
             return completePairItem(file->path, file->path + publicKeySuffix);
         });
 
@@ -67,13 +67,13 @@ SSHKeyInventory SSHKeyStore::loadKeys(const QString &directoryPath) const
             inventory.completePairs.append(std::move(*pair));
         }
     }
-    std::vector<const FileManager::Entry *> unpaired;
-    for (const FileManager::Entry &file : files) {
+    std::vector<const FileSystem::Entry *> unpaired;
+    for (const FileSystem::Entry &file : files) {
         if (!pairedPaths.contains(file.path))
             unpaired.push_back(&file);
     }
     auto keys = QtConcurrent::blockingMapped<std::vector<std::optional<SSHKeyItem>>>(
-        unpaired, [this](const FileManager::Entry *file) { return standaloneKeyItem(file->path); });
+        unpaired, [this](const FileSystem::Entry *file) { return standaloneKeyItem(file->path); });
     for (std::optional<SSHKeyItem> &key : keys) {
         if (key)
             inventory.otherKeys.append(std::move(*key));
@@ -94,10 +94,10 @@ QString SSHKeyStore::expandedDirectoryPath(const QString &directoryPath)
 std::optional<SSHKeyItem> SSHKeyStore::completePairItem(const QString &privateKeyPath,
                                                         const QString &publicKeyPath) const
 {
-    const auto privateKey = keyfiles::readPrivateKeyMetadata(*fileManager_, privateKeyPath);
+    const auto privateKey = keyfiles::readPrivateKeyMetadata(*fileSystem_, privateKeyPath);
     if (!privateKey)
         return std::nullopt;
-    const auto publicKey = keyfiles::readPublicKey(*fileManager_, publicKeyPath);
+    const auto publicKey = keyfiles::readPublicKey(*fileSystem_, publicKeyPath);
     if (!publicKey)
         return std::nullopt;
     // The pair shows the public key's algorithm and the private key file's protection.
@@ -119,7 +119,7 @@ std::optional<SSHKeyItem> SSHKeyStore::completePairItem(const QString &privateKe
 std::optional<SSHKeyItem> SSHKeyStore::standaloneKeyItem(const QString &path) const
 {
     if (hasPublicKeyExtension(fileName(path))) {
-        if (const auto publicKey = keyfiles::readPublicKey(*fileManager_, path)) {
+        if (const auto publicKey = keyfiles::readPublicKey(*fileSystem_, path)) {
             return SSHKeyItem {
                 .id = path,
                 .name = fileName(path),
@@ -136,7 +136,7 @@ std::optional<SSHKeyItem> SSHKeyStore::standaloneKeyItem(const QString &path) co
         }
     }
     // A ".pub" file that holds no valid public key may still be a private key.
-    if (const auto privateKey = keyfiles::readPrivateKeyMetadata(*fileManager_, path)) {
+    if (const auto privateKey = keyfiles::readPrivateKeyMetadata(*fileSystem_, path)) {
         return SSHKeyItem {
             .id = path,
             .name = fileName(path),
@@ -156,7 +156,7 @@ std::optional<SSHKeyItem> SSHKeyStore::standaloneKeyItem(const QString &path) co
 
 QDateTime SSHKeyStore::creationDate(const QString &path) const
 {
-    return fileManager_->creationDate(path).value_or(QDateTime::currentDateTimeUtc());
+    return fileSystem_->creationDate(path).value_or(QDateTime::currentDateTimeUtc());
 }
 
 } // namespace velmora

@@ -15,7 +15,7 @@
 
 namespace velmora {
 
-class FileManager;
+class FileSystem;
 
 // The result of a scan; each list in directory-listing order, unsorted.
 struct SSHKeyInventory {
@@ -35,12 +35,12 @@ struct SSHKeyRenameResult {
 
 // Reads and changes the key files of a workspace folder. A plain value without state between
 // calls: every operation reads the disk anew and blocks its caller, so it runs only on the key
-// storage executor. Every file-system call goes through the file manager.
+// storage executor. Every file-system call goes through the file system seam.
 class SSHKeyStore {
 public:
-    SSHKeyStore(std::shared_ptr<const FileManager> fileManager, QString sshKeygenPath);
+    SSHKeyStore(std::shared_ptr<const FileSystem> fileSystem, QString sshKeygenPath);
 
-    [[nodiscard]] const std::shared_ptr<const FileManager> &fileManager() const { return fileManager_; }
+    [[nodiscard]] const std::shared_ptr<const FileSystem> &fileSystem() const { return fileSystem_; }
     [[nodiscard]] const QString &sshKeygenPath() const { return sshKeygenPath_; }
     [[nodiscard]] SSHKeyStore updatingSSHKeygenPath(QString sshKeygenPath) const;
 
@@ -114,7 +114,7 @@ private:
     [[nodiscard]] std::optional<SSHKeyItem> standaloneKeyItem(const QString &path) const;
     [[nodiscard]] QDateTime creationDate(const QString &path) const;
 
-    std::shared_ptr<const FileManager> fileManager_;
+    std::shared_ptr<const FileSystem> fileSystem_;
     QString sshKeygenPath_;
 };
 

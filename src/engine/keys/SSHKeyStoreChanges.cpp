@@ -1,7 +1,7 @@
 #include "SSHKeyStore.h"
 
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "common/StrictDecoding.h"
 #include "common/TextRules.h"
 #include "keys/KeyFileRecognition.h"
@@ -67,11 +67,11 @@ void SSHKeyStore::validateTargets(const FileMoves &moves, TargetRule rule) const
     if (QSet<QString>(targets.begin(), targets.end()).size() != targets.size())
         throw SSHKeyStoreError::invalidKeyName();
     for (qsizetype i = 0; i < sources.size(); ++i) {
-        if (!fileManager_->exists(sources.at(i)))
+        if (!fileSystem_->exists(sources.at(i)))
             throw SSHKeyStoreError::keyFileMissing(sources.at(i));
         if (rule == TargetRule::mayBeItsSource && targets.at(i) == sources.at(i))
             continue;
-        if (fileManager_->exists(targets.at(i)))
+        if (fileSystem_->exists(targets.at(i)))
             throw SSHKeyStoreError::keyNameAlreadyExists(fileName(targets.at(i)));
     }
 }
@@ -99,8 +99,8 @@ SSHKeyStore::FileMoves SSHKeyStore::fileMoves(const SSHKeyItem &item, const QStr
 void SSHKeyStore::deleteKey(const SSHKeyItem &item) const
 {
     for (const QString &path : filesOf(item)) {
-        if (fileManager_->exists(path))
-            fileManager_->removeItem(path);
+        if (fileSystem_->exists(path))
+            fileSystem_->removeItem(path);
     }
 }
 
@@ -111,7 +111,7 @@ void SSHKeyStore::updateComment(const SSHKeyItem &item, const QString &comment) 
     const QString &path = *item.publicKeyPath;
     std::optional<QString> contents;
     try {
-        const QByteArray bytes = fileManager_->readRegularFile(path, keyfiles::maximumKeyFileSize + 1);
+        const QByteArray bytes = fileSystem_->readRegularFile(path, keyfiles::maximumKeyFileSize + 1);
         if (bytes.size() <= keyfiles::maximumKeyFileSize)
             contents = decodeUtf8Strict(bytes);
     } catch (const FileSystemError &) {
@@ -127,7 +127,7 @@ void SSHKeyStore::updateComment(const SSHKeyItem &item, const QString &comment) 
     if (const QString normalized = normalizedKeyComment(comment); !normalized.isEmpty())
         line += QLatin1Char(' ') + normalized;
     line += QLatin1Char('\n');
-    fileManager_->writeFileAtomically(path, line.toUtf8());
+    fileSystem_->writeFileAtomically(path, line.toUtf8());
 }
 
 SSHKeyRenameResult SSHKeyStore::rename(const SSHKeyItem &item, const QString &newName) const
@@ -143,14 +143,14 @@ SSHKeyRenameResult SSHKeyStore::rename(const SSHKeyItem &item, const QString &ne
         if (moves.sources.at(i) == moves.targets.at(i))
             continue;
         try {
-            fileManager_->moveItem(moves.sources.at(i), moves.targets.at(i));
+            fileSystem_->moveItem(moves.sources.at(i), moves.targets.at(i));
         } catch (...) {
             // Put back what moved already; the failure itself is what the user needs to see.
             for (qsizetype j = i - 1; j >= 0; --j) {
-                if (moves.sources.at(j) == moves.targets.at(j) || !fileManager_->exists(moves.targets.at(j)))
+                if (moves.sources.at(j) == moves.targets.at(j) || !fileSystem_->exists(moves.targets.at(j)))
                     continue;
                 try {
-                    fileManager_->moveItem(moves.targets.at(j), moves.sources.at(j));
+                    fileSystem_->moveItem(moves.targets.at(j), moves.sources.at(j));
                 } catch (const FileSystemError &) {
                 }
             }
@@ -167,13 +167,13 @@ QString SSHKeyStore::duplicate(const SSHKeyItem &item, const QString &newName) c
 
     for (qsizetype i = 0; i < copies.sources.size(); ++i) {
         try {
-            fileManager_->copyItem(copies.sources.at(i), copies.targets.at(i));
+            fileSystem_->copyItem(copies.sources.at(i), copies.targets.at(i));
         } catch (...) {
             for (qsizetype j = i - 1; j >= 0; --j) {
-                if (!fileManager_->exists(copies.targets.at(j)))
+                if (!fileSystem_->exists(copies.targets.at(j)))
                     continue;
                 try {
-                    fileManager_->removeItem(copies.targets.at(j));
+                    fileSystem_->removeItem(copies.targets.at(j));
                 } catch (const FileSystemError &) {
                 }
             }
@@ -199,9 +199,9 @@ QString SSHKeyStore::availableKeyName(const QString &baseName, const QString &di
 QSet<QString> SSHKeyStore::existingKeyFileNames(const QString &directoryPath) const
 {
     QSet<QString> names;
-    for (const FileManager::Entry &entry : fileManager_->contentsOfDirectory(expandedDirectoryPath(directoryPath))) {
+    for (const FileSystem::Entry &entry : fileSystem_->contentsOfDirectory(expandedDirectoryPath(directoryPath))) {
         // Anything but a folder takes the name, as generation's own existence check sees it.
-        if (!entry.isHidden && !entry.isDirectory && (entry.isRegularFile || fileManager_->exists(entry.path)))
+        if (!entry.isHidden && !entry.isDirectory && (entry.isRegularFile || fileSystem_->exists(entry.path)))
             names.insert(entry.name);
     }
     return names;

@@ -2,7 +2,7 @@
 
 #include "common/CapturedRun.h"
 #include "common/ChildProcess.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "common/SerialExecutor.h"
 #include "common/StrictDecoding.h"
 #include "common/TextFile.h"
@@ -123,13 +123,13 @@ QString withLineEndingBeforeAppending(const QString &text, const QString &lineEn
 } // namespace
 
 SSHKnownHostsStorage::SSHKnownHostsStorage()
-    : SSHKnownHostsStorage(std::make_shared<FileManager>(), defaultKeyscanPath)
+    : SSHKnownHostsStorage(std::make_shared<FileSystem>(), defaultKeyscanPath)
 {
 }
 
-SSHKnownHostsStorage::SSHKnownHostsStorage(std::shared_ptr<const FileManager> fileManager, QString keyscanPath,
+SSHKnownHostsStorage::SSHKnownHostsStorage(std::shared_ptr<const FileSystem> fileSystem, QString keyscanPath,
                                            SSHKeyscanLimits keyscanLimits)
-    : files_(std::move(fileManager))
+    : files_(std::move(fileSystem))
     , keyscanPath_(std::move(keyscanPath))
     , keyscanLimits_(keyscanLimits)
 {

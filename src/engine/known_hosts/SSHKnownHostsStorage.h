@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-class FileManager;
+class FileSystem;
 
 struct SSHKeyscanLimits {
     // ssh-keyscan's own time-out is per connection; this ends a run that hangs regardless.
@@ -25,7 +25,7 @@ public:
     static inline const QString defaultKeyscanPath = QStringLiteral("/usr/bin/ssh-keyscan");
 
     SSHKnownHostsStorage();
-    SSHKnownHostsStorage(std::shared_ptr<const FileManager> fileManager, QString keyscanPath,
+    SSHKnownHostsStorage(std::shared_ptr<const FileSystem> fileSystem, QString keyscanPath,
                          SSHKeyscanLimits keyscanLimits = {});
 
     QCoro::Task<QList<SSHKnownHostEntry>> loadEntries(QString directoryPath) override;
@@ -43,7 +43,7 @@ public:
     [[nodiscard]] static QList<SSHKnownHostEntry> parse(const QString &contents);
 
 private:
-    std::shared_ptr<const FileManager> files_;
+    std::shared_ptr<const FileSystem> files_;
     QString keyscanPath_;
     SSHKeyscanLimits keyscanLimits_;
 };

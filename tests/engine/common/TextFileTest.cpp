@@ -1,4 +1,4 @@
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "common/TextFile.h"
 
 #include "QtPrinters.h"
@@ -13,7 +13,7 @@ using namespace velmora;
 TEST(TextFile, ReadsStrictUTF8KeepingAByteOrderMark)
 {
     test::TempWorkspace workspace;
-    const FileManager files;
+    const FileSystem files;
     workspace.write("bom", "\xef\xbb\xbfHost caf\xc3\xa9\n");
     EXPECT_EQ(TextFile::readUtf8(files, workspace.filePath("bom")), QString(QChar(0xFEFF)) + "Host café\n");
 

@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 #include "ScopedEnvironment.h"
 #include "TempWorkspace.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "common/TextFile.h"
 #include "config/SSHConfigDocument.h"
 #include "config/SSHConfigLoadError.h"
@@ -90,7 +90,7 @@ TEST(SSHConfigDocument, LoadsFromTheNormalisedFolderAndNamesAMissingFileTheHomeW
 {
     const test::TempWorkspace home;
     const test::ScopedEnvironmentVariable override("HOME", QFile::encodeName(home.path()));
-    const FileManager files;
+    const FileSystem files;
     QDir(home.path()).mkdir(".ssh");
 
     try {

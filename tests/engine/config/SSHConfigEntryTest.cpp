@@ -48,7 +48,7 @@ TEST(SSHConfigEntry, SearchTriesHostNameHostIdentityFilesAndTheFirstUser)
         EXPECT_EQ(SSHConfigEntry::fuzzyMatches(c.query, e), c.matches) << c.query.toStdString();
 }
 
-TEST(SSHConfigEntry, SortOrdersAreStableAndOrderNamesAsTheFileManagerDoes)
+TEST(SSHConfigEntry, SortOrdersAreStableAndOrderNamesAsTheFileSystemDoes)
 {
     const QList<SSHConfigEntry> entries =
         SSHConfigParser::parseDocument("Host host10\nHost same\n  HostName b\nHost host9\nHost Host2\nHost same\n  HostName a\n", "/c")

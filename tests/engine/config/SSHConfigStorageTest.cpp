@@ -1,6 +1,6 @@
 #include "AwaitTask.h"
 #include "ErrorOf.h"
-#include "FailingFileManager.h"
+#include "FailingFileSystem.h"
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
 #include "common/TextFile.h"
@@ -183,7 +183,7 @@ TEST(SSHConfigStorage, AFailedBackupLeavesTheConfigUntouched)
 {
     const test::TempWorkspace workspace;
     workspace.write("config", "Host a\n");
-    auto files = std::make_shared<test::FailingFileManager>();
+    auto files = std::make_shared<test::FailingFileSystem>();
     files->failingCopiesTo.insert(workspace.filePath("config.backup.1"));
     SSHConfigStorage storage(files);
 

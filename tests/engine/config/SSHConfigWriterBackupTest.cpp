@@ -1,4 +1,4 @@
-#include "FailingFileManager.h"
+#include "FailingFileSystem.h"
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
 #include "config/SSHConfigWriter.h"
@@ -58,7 +58,7 @@ TEST(SSHConfigWriterBackup, RotatesTheNumberedBackupsUpToTheLimit)
           { { 0, "now" }, { 1, "now" }, { 6, "b6" } } },
         { "no file, no backup", { { 1, "b1" } }, 3, { { 1, "b1" } } },
     };
-    const FileManager files;
+    const FileSystem files;
     for (const Case &c : cases) {
         const test::TempWorkspace workspace;
         writeState(workspace, c.before);
@@ -71,7 +71,7 @@ TEST(SSHConfigWriterBackup, AFailedStepStopsTheRotationWhereItIs)
 {
     const test::TempWorkspace workspace;
     writeState(workspace, { { 0, "now" }, { 1, "b1" }, { 2, "b2" } });
-    test::FailingFileManager files;
+    test::FailingFileSystem files;
     files.failingMovesFrom.insert(workspace.filePath("config.backup.1"));
 
     EXPECT_THROW(SSHConfigWriter::createBackupIfNeeded(files, workspace.filePath("config"), 3), FileSystemError);

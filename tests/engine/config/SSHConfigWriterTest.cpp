@@ -2,7 +2,7 @@
 #include "TempWorkspace.h"
 #include "config/SSHConfigParser.h"
 #include "config/SSHConfigWriter.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +250,7 @@ TEST(SSHConfigWriter, ChangesLeaveTheSnapshotTheyStartFromAsItWas)
 TEST(SSHConfigWriter, CreatesAnEmptyPrivateConfigOnlyWhereNoneExists)
 {
     const test::TempWorkspace workspace;
-    const FileManager files;
+    const FileSystem files;
     SSHConfigWriter::createEmptyConfig(files, workspace.path() + "/");
     EXPECT_EQ(workspace.read("config"), QByteArray());
     EXPECT_EQ(workspace.mode("config"), 0600u);

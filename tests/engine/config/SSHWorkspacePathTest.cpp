@@ -1,6 +1,6 @@
 #include "ScopedEnvironment.h"
 #include "TempWorkspace.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "config/PreferenceValues.h"
 #include "config/SSHWorkspacePath.h"
 #include "config/SSHWorkspaceValidator.h"
@@ -86,7 +86,7 @@ TEST(SSHWorkspaceValidator, RefusesMissingPathsAndFilesWithTheHomeRelativePath)
 
 namespace {
 
-class UnlistableFileManager : public FileManager {
+class UnlistableFileSystem : public FileSystem {
 public:
     std::vector<Entry> contentsOfDirectory(const QString &path) const override
     {
@@ -94,7 +94,7 @@ public:
     }
 };
 
-class UnreadableFileManager : public UnlistableFileManager {
+class UnreadableFileSystem : public UnlistableFileSystem {
 public:
     bool isReadableByUser(const QString &) const override { return false; }
 };
@@ -106,10 +106,10 @@ TEST(SSHWorkspaceValidator, RefusesADirectoryItCannotRead)
     // A directory with mode 0000 is still readable by root, so the refusals come from the seam.
     const test::TempWorkspace workspace;
     const HomeOverride home(workspace.path());
-    for (const auto &fileManager : { std::shared_ptr<const FileManager>(std::make_shared<UnreadableFileManager>()),
-                                     std::shared_ptr<const FileManager>(std::make_shared<UnlistableFileManager>()) }) {
+    for (const auto &fileSystem : { std::shared_ptr<const FileSystem>(std::make_shared<UnreadableFileSystem>()),
+                                     std::shared_ptr<const FileSystem>(std::make_shared<UnlistableFileSystem>()) }) {
         try {
-            (void)SSHWorkspaceValidator(fileManager).validate(workspace.path());
+            (void)SSHWorkspaceValidator(fileSystem).validate(workspace.path());
             FAIL() << "an unreadable directory was accepted";
         } catch (const SSHWorkspaceDirectoryError &error) {
             EXPECT_EQ(error, SSHWorkspaceDirectoryError(SSHWorkspaceDirectoryError::Kind::unreadable, "~"));

@@ -145,7 +145,7 @@ TEST(ExternalToolValidator, ARunPastItsLimitIsTerminatedThenKilledAndReaped)
                                          "echo $$ > \"$0.pid\"\n"
                                          "while :; do sleep 0.05; done\n",
                                          0755);
-    const ExternalToolValidator validator(std::make_shared<const FileManager>(),
+    const ExternalToolValidator validator(std::make_shared<const FileSystem>(),
                                           { .runLimit = 1s, .terminationGrace = 300ms });
     EXPECT_EQ(validator.status(ExternalTool::sshKeygen, tool), ExternalToolStatus::invalidBinary(tool));
     EXPECT_EQ(workspace.read("ssh-keygen.signals"), "TERM\n");

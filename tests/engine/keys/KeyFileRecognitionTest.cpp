@@ -1,6 +1,6 @@
 #include "keys/KeyFileRecognition.h"
 
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
@@ -155,7 +155,7 @@ TEST(KeyFileRecognition, OpenSSHStringsStopAtTheEndOfTheData)
 TEST(KeyFileRecognition, FilesAreReadOnlyWhenSmallRegularAndUtf8)
 {
     test::TempWorkspace workspace;
-    const FileManager files;
+    const FileSystem files;
     const QByteArray line = "ssh-ed25519 " + blob.toLatin1() + " me\n";
 
     EXPECT_TRUE(readPublicKey(files, workspace.write("plain.pub", line)).has_value());

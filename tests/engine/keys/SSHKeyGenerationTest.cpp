@@ -1,10 +1,10 @@
 #include "keys/SSHKeyStore.h"
 
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 
 #include "ExpectStoreError.h"
-#include "FailingFileManager.h"
+#include "FailingFileSystem.h"
 #include "FakeSSHKeygen.h"
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
@@ -22,7 +22,7 @@ namespace {
 
 const QString sshKeygen = QStringLiteral("/usr/bin/ssh-keygen");
 
-SSHKeyStore makeStore(std::shared_ptr<const FileManager> files = std::make_shared<FileManager>(),
+SSHKeyStore makeStore(std::shared_ptr<const FileSystem> files = std::make_shared<FileSystem>(),
                       const QString &sshKeygenPath = sshKeygen)
 {
     return SSHKeyStore(std::move(files), sshKeygenPath);
@@ -103,7 +103,7 @@ TEST(SSHKeyGeneration, BadNamesAndTakenNamesAreRefusedBeforeAnythingRuns)
     workspace.write("id_work.pub", "someone else's\n");
     workspace.write("file", "x");
     // Nothing may run: a probe of this path would fail with a different error.
-    const SSHKeyStore store = makeStore(std::make_shared<FileManager>(), workspace.filePath("no-ssh-keygen"));
+    const SSHKeyStore store = makeStore(std::make_shared<FileSystem>(), workspace.filePath("no-ssh-keygen"));
     const auto generate = [&](const QString &name, const QString &directory) {
         return [&store, name, directory] {
             (void)store.generateKey({ name, SSHKeyGenerationType::ed25519, "", std::nullopt }, directory);
@@ -134,7 +134,7 @@ TEST(SSHKeyGeneration, AnUnusableSshKeygenChangesNoKeyFile)
     };
     for (const auto &[path, status] : cases) {
         SCOPED_TRACE(path.toStdString());
-        const SSHKeyStore store = makeStore(std::make_shared<FileManager>(), path);
+        const SSHKeyStore store = makeStore(std::make_shared<FileSystem>(), path);
         try {
             (void)store.generateKey({ "id_new", SSHKeyGenerationType::ed25519, "", std::nullopt },
                                     workspace.filePath("created"));
@@ -165,7 +165,7 @@ TEST(SSHKeyGeneration, AFailedRunLeavesNoKeyFileBehind)
     const QString keys = workspace.filePath("keys");
 
     try {
-        (void)makeStore(std::make_shared<FileManager>(), failing)
+        (void)makeStore(std::make_shared<FileSystem>(), failing)
             .generateKey({ "id_new", SSHKeyGenerationType::rsa, "", "secret" }, keys);
         ADD_FAILURE() << "generation succeeded";
     } catch (const SSHKeyStoreError &error) {
@@ -175,7 +175,7 @@ TEST(SSHKeyGeneration, AFailedRunLeavesNoKeyFileBehind)
     EXPECT_TRUE(filesIn(keys).isEmpty());
 
     // Real ssh-keygen, but the public key's mode cannot be set.
-    auto files = std::make_shared<test::FailingFileManager>();
+    auto files = std::make_shared<test::FailingFileSystem>();
     files->failingPermissionChanges.insert(keys + "/id_new.pub");
     EXPECT_THROW((void)makeStore(files).generateKey({ "id_new", SSHKeyGenerationType::ed25519, "", std::nullopt }, keys),
                  FileSystemError);

@@ -1,7 +1,7 @@
 #include "keys/SSHKeyStorage.h"
 
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 #include "keys/SSHKeyFileActionError.h"
 
 #include "AwaitTask.h"
@@ -23,7 +23,7 @@ using test::awaitTask;
 
 namespace {
 
-std::unique_ptr<SSHKeyStorage> makeStorage(std::shared_ptr<const FileManager> files = std::make_shared<FileManager>(),
+std::unique_ptr<SSHKeyStorage> makeStorage(std::shared_ptr<const FileSystem> files = std::make_shared<FileSystem>(),
                                            const QString &sshKeygenPath = QStringLiteral("/usr/bin/ssh-keygen"))
 {
     return std::make_unique<SSHKeyStorage>(SSHKeyStore(std::move(files), sshKeygenPath));
@@ -42,7 +42,7 @@ QString failureOf(QCoro::Task<T> task)
 
 // Notes which folder listings run, and holds the first one until a second one starts or a
 // second has passed: listings that overlap are then seen, whatever the thread timing.
-class ListingRecorder : public FileManager {
+class ListingRecorder : public FileSystem {
 public:
     std::vector<Entry> contentsOfDirectory(const QString &path) const override
     {
@@ -54,7 +54,7 @@ public:
             if (std::exchange(isFirst_, false))
                 changed_.wait_for(lock, std::chrono::seconds(1), [this] { return overlapped_; });
         }
-        std::vector<Entry> entries = FileManager::contentsOfDirectory(path);
+        std::vector<Entry> entries = FileSystem::contentsOfDirectory(path);
         std::lock_guard lock(mutex_);
         --inside_;
         log_ << "leave " + path.section('/', -1);
@@ -156,7 +156,7 @@ TEST(SSHKeyStorage, OperationsAfterAPathChangeUseTheNewSshKeygen)
     const QString fake = test::writeFakeSSHKeygen(
         workspace, "fake-keygen", "echo generated >> '" + QFile::encodeName(log) + "'\n" + test::fakeKeyFileWriter());
     const QString keys = workspace.filePath("keys");
-    const auto storage = makeStorage(std::make_shared<FileManager>(), workspace.filePath("missing-keygen"));
+    const auto storage = makeStorage(std::make_shared<FileSystem>(), workspace.filePath("missing-keygen"));
     const SSHKeyGenerationRequest request { "id_new", SSHKeyGenerationType::ed25519, "", std::nullopt };
 
     // Started before the change: the old path, which is missing.

@@ -1,10 +1,10 @@
 #include "keys/SSHKeyStore.h"
 
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 
 #include "ExpectStoreError.h"
-#include "FailingFileManager.h"
+#include "FailingFileSystem.h"
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
 
@@ -19,7 +19,7 @@ using test::expectStoreError;
 
 namespace {
 
-SSHKeyStore makeStore(std::shared_ptr<const FileManager> files = std::make_shared<FileManager>())
+SSHKeyStore makeStore(std::shared_ptr<const FileSystem> files = std::make_shared<FileSystem>())
 {
     return SSHKeyStore(std::move(files), QStringLiteral("/usr/bin/ssh-keygen"));
 }
@@ -129,7 +129,7 @@ TEST(SSHKeyStoreChanges, RenamingToTheOwnNameTouchesNothing)
     test::TempWorkspace workspace;
     workspace.makeKey("id_ed25519");
     workspace.write("deploy.pub", keyLine + "\n");
-    auto files = std::make_shared<test::FailingFileManager>();
+    auto files = std::make_shared<test::FailingFileSystem>();
     // Any move would fail loudly.
     for (const char *name : { "id_ed25519", "id_ed25519.pub", "deploy.pub" })
         files->failingMovesFrom.insert(workspace.filePath(name));
@@ -182,7 +182,7 @@ TEST(SSHKeyStoreChanges, ATargetThatAppearsAfterTheCheckIsNeverReplaced)
     workspace.write("b.pub", "someone else's\n");
     const SSHKeyItem pair = scannedItem(workspace, "a");
     const QByteArray privateKey = workspace.read("a");
-    auto files = std::make_shared<test::FailingFileManager>();
+    auto files = std::make_shared<test::FailingFileSystem>();
     files->hiddenFromExistenceCheck.insert(workspace.filePath("b.pub"));
     const SSHKeyStore store = makeStore(files);
 
@@ -200,7 +200,7 @@ TEST(SSHKeyStoreChanges, AFailedSecondMoveMovesTheFirstFileBack)
     test::TempWorkspace workspace;
     workspace.makeKey("id_rsa");
     const QByteArray privateKey = workspace.read("id_rsa");
-    auto files = std::make_shared<test::FailingFileManager>();
+    auto files = std::make_shared<test::FailingFileSystem>();
     files->failingMovesFrom.insert(workspace.filePath("id_rsa.pub"));
 
     try {
@@ -235,7 +235,7 @@ TEST(SSHKeyStoreChanges, AFailedSecondCopyRemovesTheFirstCopy)
 {
     test::TempWorkspace workspace;
     workspace.makeKey("id_ed25519");
-    auto files = std::make_shared<test::FailingFileManager>();
+    auto files = std::make_shared<test::FailingFileSystem>();
     files->failingCopiesTo.insert(workspace.filePath("twin.pub"));
 
     try {
@@ -256,7 +256,7 @@ TEST(SSHKeyStoreChanges, DeletingRemovesThePrivateKeyFirstAndStopsAtAFailure)
     const SSHKeyItem goneItem = scannedItem(workspace, "gone_pub");
     const SSHKeyItem stuckItem = scannedItem(workspace, "stuck");
     QFile::remove(workspace.filePath("gone_pub.pub"));
-    auto files = std::make_shared<test::FailingFileManager>();
+    auto files = std::make_shared<test::FailingFileSystem>();
     files->failingRemovals.insert(workspace.filePath("stuck"));
     const SSHKeyStore store = makeStore(files);
 

@@ -1,7 +1,7 @@
 #include "keys/SSHKeyStore.h"
 
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 
 #include "QtPrinters.h"
 #include "ScopedEnvironment.h"
@@ -26,7 +26,7 @@ using namespace velmora;
 
 namespace {
 
-SSHKeyStore makeStore(std::shared_ptr<const FileManager> files = std::make_shared<FileManager>())
+SSHKeyStore makeStore(std::shared_ptr<const FileSystem> files = std::make_shared<FileSystem>())
 {
     return SSHKeyStore(std::move(files), QStringLiteral("/usr/bin/ssh-keygen"));
 }
@@ -43,7 +43,7 @@ QStringList names(const QList<SSHKeyItem> &items)
 QStringList inListingOrder(const QString &directory, const QStringList &wanted)
 {
     QStringList result;
-    for (const FileManager::Entry &entry : FileManager().contentsOfDirectory(directory)) {
+    for (const FileSystem::Entry &entry : FileSystem().contentsOfDirectory(directory)) {
         if (wanted.contains(entry.name))
             result << entry.name;
     }
@@ -281,7 +281,7 @@ TEST(SSHKeyStore, SpecialFilesAndOversizedFilesAreNotRead)
 
 TEST(SSHKeyStore, WithoutAFileDateTheScanTimeIsUsed)
 {
-    class NoDates : public FileManager {
+    class NoDates : public FileSystem {
     public:
         std::optional<QDateTime> creationDate(const QString &) const override { return std::nullopt; }
     };
@@ -297,13 +297,13 @@ TEST(SSHKeyStore, WithoutAFileDateTheScanTimeIsUsed)
     EXPECT_LE(createdAt, QDateTime::currentDateTimeUtc());
 }
 
-TEST(SSHKeyStore, ChangingTheSshKeygenPathKeepsTheFileManager)
+TEST(SSHKeyStore, ChangingTheSshKeygenPathKeepsTheFileSystem)
 {
-    const auto files = std::make_shared<FileManager>();
+    const auto files = std::make_shared<FileSystem>();
     const SSHKeyStore store(files, "/usr/bin/ssh-keygen");
     const SSHKeyStore changed = store.updatingSSHKeygenPath("/opt/bin/ssh-keygen");
     EXPECT_EQ(changed.sshKeygenPath(), "/opt/bin/ssh-keygen");
-    EXPECT_EQ(changed.fileManager(), files);
+    EXPECT_EQ(changed.fileSystem(), files);
     EXPECT_EQ(store.sshKeygenPath(), "/usr/bin/ssh-keygen");
 }
 

@@ -1,6 +1,6 @@
 #include "AwaitTask.h"
 #include "ErrorOf.h"
-#include "FailingFileManager.h"
+#include "FailingFileSystem.h"
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
 #include "common/TextFile.h"
@@ -136,7 +136,7 @@ TEST(SSHKnownHostsStorage, DeletingBacksUpFirstAndStopsWhenTheBackupFails)
     workspace.write("known_hosts", before);
     const SSHKnownHostEntry entry = SSHKnownHostsStorage::parse(before).at(0);
 
-    auto files = std::make_shared<test::FailingFileManager>();
+    auto files = std::make_shared<test::FailingFileSystem>();
     files->failingCopiesTo.insert(workspace.filePath("known_hosts.backup.1"));
     SSHKnownHostsStorage failing(files, SSHKnownHostsStorage::defaultKeyscanPath);
     EXPECT_THROW(awaitTask(failing.deleteEntry(entry, workspace.path(), 2)), FileSystemError);
@@ -155,7 +155,7 @@ TEST(SSHKnownHostsStorage, AFileThatIsNotUTF8IsNeverRewritten)
     keyscan.prints(line("new") + "\n");
     const QByteArray before = line("caf\xe9") + "\n" + line("a") + "\n";
     workspace.write("known_hosts", before);
-    SSHKnownHostsStorage storage(std::make_shared<FileManager>(), keyscan.path());
+    SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
 
     EXPECT_TRUE(errorOf<TextEncodingError>([&] { awaitTask(storage.loadEntries(workspace.path())); }));
     const SSHKnownHostEntry entry = SSHKnownHostsStorage::parse(line("a") + "\n").at(0);
@@ -191,7 +191,7 @@ TEST(SSHKnownHostsStorage, ScansWithACheckedHostAndPortAsSeparateArguments)
         const test::TempWorkspace workspace;
         const FakeKeyscan keyscan;
         keyscan.prints(line("server.example") + "\n");
-        SSHKnownHostsStorage storage(std::make_shared<FileManager>(), keyscan.path());
+        SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
         const auto error = knownHostsErrorOf([&] { awaitTask(storage.scanAndAddHost(c.host, c.port, workspace.path(), 0)); });
         EXPECT_EQ(error, c.error) << c.host.toStdString();
         EXPECT_EQ(keyscan.ran() ? keyscan.arguments() : QStringList(), c.arguments) << c.host.toStdString();
@@ -203,7 +203,7 @@ TEST(SSHKnownHostsStorage, AScanWithoutKeysReportsWhatSshKeyscanSaid)
 {
     const test::TempWorkspace workspace;
     const FakeKeyscan keyscan;
-    SSHKnownHostsStorage storage(std::make_shared<FileManager>(), keyscan.path());
+    SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
     const auto scanError = [&] {
         return errorOf<SSHKnownHostsError>([&] { awaitTask(storage.scanAndAddHost("h", 22, workspace.path(), 0)); });
     };
@@ -220,7 +220,7 @@ TEST(SSHKnownHostsStorage, AScanAppendsOnlyNewKeysAfterABackup)
 {
     const test::TempWorkspace workspace;
     const FakeKeyscan keyscan;
-    SSHKnownHostsStorage storage(std::make_shared<FileManager>(), keyscan.path());
+    SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
     const QByteArray before = "# mine\n  " + line("h") + "  \n";
     workspace.write("known_hosts", before);
 
@@ -258,7 +258,7 @@ TEST(SSHKnownHostsStorage, AppendedKeysFollowTheFilesLastLine)
         keyscan.prints(n + "\n");
         if (c.before)
             workspace.write("known_hosts", *c.before);
-        SSHKnownHostsStorage storage(std::make_shared<FileManager>(), keyscan.path());
+        SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
         EXPECT_EQ(awaitTask(storage.scanAndAddHost("new", 22, workspace.path(), 1)), 1) << c.name;
         EXPECT_EQ(workspace.read("known_hosts"), c.after) << c.name;
         EXPECT_EQ(workspace.exists("known_hosts.backup.1"), c.before.has_value()) << c.name;
@@ -270,7 +270,7 @@ TEST(SSHKnownHostsStorage, AHangingScanIsStoppedAndReported)
     const test::TempWorkspace workspace;
     const FakeKeyscan keyscan;
     keyscan.hangs();
-    SSHKnownHostsStorage storage(std::make_shared<FileManager>(), keyscan.path(), { 300ms, 300ms });
+    SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path(), { 300ms, 300ms });
     const auto error = errorOf<SSHKnownHostsError>(
         [&] { awaitTask(storage.scanAndAddHost("h", 22, workspace.path(), 0)); });
     ASSERT_TRUE(error);
@@ -281,7 +281,7 @@ TEST(SSHKnownHostsStorage, AHangingScanIsStoppedAndReported)
 TEST(SSHKnownHostsStorage, AMissingScannerIsASystemError)
 {
     const test::TempWorkspace workspace;
-    SSHKnownHostsStorage storage(std::make_shared<FileManager>(), workspace.filePath("no-ssh-keyscan"));
+    SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), workspace.filePath("no-ssh-keyscan"));
     EXPECT_THROW(awaitTask(storage.scanAndAddHost("h", 22, workspace.path(), 0)), FileSystemError);
 }
 
@@ -294,7 +294,7 @@ TEST(SSHKnownHostsStorage, ConcurrentDeletesAndScansKeepEveryChange)
         before += line("old" + QByteArray::number(i)) + "\n";
     workspace.write("known_hosts", before);
     keyscan.prints(line("scanned") + "\n");
-    SSHKnownHostsStorage storage(std::make_shared<FileManager>(), keyscan.path());
+    SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
 
     std::vector<QCoro::Task<void>> deletes;
     for (const SSHKnownHostEntry &entry : SSHKnownHostsStorage::parse(before).mid(0, 10))

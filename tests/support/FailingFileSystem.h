@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 
 #include <QSet>
 #include <QString>
@@ -12,7 +12,7 @@ namespace velmora::test {
 
 // The real file system, except that the calls named here fail with EIO. CI runs as root, where
 // permission bits cannot make a step fail.
-class FailingFileManager : public FileManager {
+class FailingFileSystem : public FileSystem {
 public:
     QSet<QString> failingMovesFrom;
     QSet<QString> failingCopiesTo;
@@ -24,32 +24,32 @@ public:
 
     bool exists(const QString &path) const override
     {
-        return !hiddenFromExistenceCheck.contains(path) && FileManager::exists(path);
+        return !hiddenFromExistenceCheck.contains(path) && FileSystem::exists(path);
     }
     void writeFileAtomically(const QString &path, const QByteArray &contents) const override
     {
         failIfListed(failingWrites, path, "Cannot write");
-        FileManager::writeFileAtomically(path, contents);
+        FileSystem::writeFileAtomically(path, contents);
     }
     void moveItem(const QString &from, const QString &to) const override
     {
         failIfListed(failingMovesFrom, from, "Cannot move");
-        FileManager::moveItem(from, to);
+        FileSystem::moveItem(from, to);
     }
     void copyItem(const QString &from, const QString &to) const override
     {
         failIfListed(failingCopiesTo, to, "Cannot copy to");
-        FileManager::copyItem(from, to);
+        FileSystem::copyItem(from, to);
     }
     void removeItem(const QString &path) const override
     {
         failIfListed(failingRemovals, path, "Cannot remove");
-        FileManager::removeItem(path);
+        FileSystem::removeItem(path);
     }
     void setPermissions(const QString &path, mode_t mode) const override
     {
         failIfListed(failingPermissionChanges, path, "Cannot set permissions of");
-        FileManager::setPermissions(path, mode);
+        FileSystem::setPermissions(path, mode);
     }
 
 private:

@@ -1,4 +1,4 @@
-#include "FileManager.h"
+#include "FileSystem.h"
 
 #include "AppError.h"
 #include "FileDescriptor.h"
@@ -26,7 +26,7 @@ bool statFollowing(const QString &path, struct stat &info)
 
 } // namespace
 
-std::vector<FileManager::Entry> FileManager::contentsOfDirectory(const QString &path) const
+std::vector<FileSystem::Entry> FileSystem::contentsOfDirectory(const QString &path) const
 {
     DIR *directory = ::opendir(encoded(path).constData());
     if (!directory)
@@ -64,35 +64,35 @@ std::vector<FileManager::Entry> FileManager::contentsOfDirectory(const QString &
     return entries;
 }
 
-bool FileManager::exists(const QString &path) const
+bool FileSystem::exists(const QString &path) const
 {
     struct stat info {};
     return statFollowing(path, info);
 }
 
-bool FileManager::isDirectory(const QString &path) const
+bool FileSystem::isDirectory(const QString &path) const
 {
     struct stat info {};
     return statFollowing(path, info) && S_ISDIR(info.st_mode);
 }
 
-bool FileManager::isRegularFile(const QString &path) const
+bool FileSystem::isRegularFile(const QString &path) const
 {
     struct stat info {};
     return statFollowing(path, info) && S_ISREG(info.st_mode);
 }
 
-bool FileManager::isExecutableByUser(const QString &path) const
+bool FileSystem::isExecutableByUser(const QString &path) const
 {
     return ::access(encoded(path).constData(), X_OK) == 0;
 }
 
-bool FileManager::isReadableByUser(const QString &path) const
+bool FileSystem::isReadableByUser(const QString &path) const
 {
     return ::access(encoded(path).constData(), R_OK) == 0;
 }
 
-std::optional<QDateTime> FileManager::creationDate(const QString &path) const
+std::optional<QDateTime> FileSystem::creationDate(const QString &path) const
 {
     // One statx call: the key scan asks this for every key, and QFileInfo takes several.
     struct statx info {};
@@ -108,7 +108,7 @@ std::optional<QDateTime> FileManager::creationDate(const QString &path) const
     return std::nullopt;
 }
 
-QByteArray FileManager::readRegularFile(const QString &path, qint64 maxBytes) const
+QByteArray FileSystem::readRegularFile(const QString &path, qint64 maxBytes) const
 {
     // O_NONBLOCK keeps open() from waiting for a FIFO writer; the type check follows.
     const FileDescriptor fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -139,7 +139,7 @@ QByteArray FileManager::readRegularFile(const QString &path, qint64 maxBytes) co
     return contents;
 }
 
-void FileManager::writeFileAtomically(const QString &path, const QByteArray &contents) const
+void FileSystem::writeFileAtomically(const QString &path, const QByteArray &contents) const
 {
     QSaveFile file(path);
     // QSaveFile reports Qt texts only; errno still holds the cause of the last failed call.
@@ -151,7 +151,7 @@ void FileManager::writeFileAtomically(const QString &path, const QByteArray &con
         throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path);
 }
 
-bool FileManager::createFile(const QString &path, mode_t mode) const
+bool FileSystem::createFile(const QString &path, mode_t mode) const
 {
     // O_EXCL instead of a check and a write, so a file made meanwhile is never replaced.
     const FileDescriptor fd(::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -165,7 +165,7 @@ bool FileManager::createFile(const QString &path, mode_t mode) const
     return true;
 }
 
-void FileManager::moveItem(const QString &from, const QString &to) const
+void FileSystem::moveItem(const QString &from, const QString &to) const
 {
     const QByteArray source = encoded(from);
     const QByteArray target = encoded(to);
@@ -183,7 +183,7 @@ void FileManager::moveItem(const QString &from, const QString &to) const
     }
 }
 
-void FileManager::copyItem(const QString &from, const QString &to) const
+void FileSystem::copyItem(const QString &from, const QString &to) const
 {
     const FileDescriptor source(::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0)
@@ -224,13 +224,13 @@ void FileManager::copyItem(const QString &from, const QString &to) const
         fail(errno);
 }
 
-void FileManager::removeItem(const QString &path) const
+void FileSystem::removeItem(const QString &path) const
 {
     if (::unlink(encoded(path).constData()) != 0)
         throw FileSystemError::fromErrno(QStringLiteral("Cannot remove"), path);
 }
 
-void FileManager::createDirectory(const QString &path, mode_t mode, bool withIntermediates) const
+void FileSystem::createDirectory(const QString &path, mode_t mode, bool withIntermediates) const
 {
     if (withIntermediates) {
         const QString parent = QFileInfo(path).path();
@@ -246,7 +246,7 @@ void FileManager::createDirectory(const QString &path, mode_t mode, bool withInt
     setPermissions(path, mode);
 }
 
-void FileManager::setPermissions(const QString &path, mode_t mode) const
+void FileSystem::setPermissions(const QString &path, mode_t mode) const
 {
     if (::chmod(encoded(path).constData(), mode) != 0)
         throw FileSystemError::fromErrno(QStringLiteral("Cannot set permissions of"), path);

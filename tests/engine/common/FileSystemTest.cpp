@@ -1,5 +1,5 @@
 #include "common/AppError.h"
-#include "common/FileManager.h"
+#include "common/FileSystem.h"
 
 #include "TempWorkspace.h"
 
@@ -14,10 +14,10 @@
 
 using namespace velmora;
 
-TEST(FileManager, MoveAndCopyNeverReplaceAnExistingTarget)
+TEST(FileSystem, MoveAndCopyNeverReplaceAnExistingTarget)
 {
     test::TempWorkspace workspace;
-    const FileManager files;
+    const FileSystem files;
     workspace.write("a", "first");
     workspace.write("b", "second");
     EXPECT_THROW(files.moveItem(workspace.filePath("a"), workspace.filePath("b")), FileSystemError);
@@ -30,37 +30,37 @@ TEST(FileManager, MoveAndCopyNeverReplaceAnExistingTarget)
     EXPECT_EQ(workspace.read("c"), "first");
 }
 
-TEST(FileManager, CopyKeepsAPrivateFileMode)
+TEST(FileSystem, CopyKeepsAPrivateFileMode)
 {
     test::TempWorkspace workspace;
-    const FileManager files;
+    const FileSystem files;
     workspace.write("key", "secret", 0600);
     files.copyItem(workspace.filePath("key"), workspace.filePath("key-copy"));
     EXPECT_EQ(workspace.mode("key-copy"), 0600u);
     EXPECT_EQ(workspace.read("key-copy"), "secret");
 }
 
-TEST(FileManager, ReadingAFifoFailsAtOnceInsteadOfBlocking)
+TEST(FileSystem, ReadingAFifoFailsAtOnceInsteadOfBlocking)
 {
     test::TempWorkspace workspace;
-    const FileManager files;
+    const FileSystem files;
     const QString fifo = workspace.filePath("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_THROW((void)files.readRegularFile(fifo, 1024), FileSystemError);
     EXPECT_FALSE(files.isRegularFile(fifo));
 }
 
-TEST(FileManager, ReadingStopsAtTheLimit)
+TEST(FileSystem, ReadingStopsAtTheLimit)
 {
     test::TempWorkspace workspace;
-    const FileManager files;
+    const FileSystem files;
     workspace.write("big", QByteArray(100000, 'x'));
     EXPECT_EQ(files.readRegularFile(workspace.filePath("big"), 1000).size(), 1000);
 }
 
-TEST(FileManager, FailuresCarryTheSystemText)
+TEST(FileSystem, FailuresCarryTheSystemText)
 {
-    const FileManager files;
+    const FileSystem files;
     try {
         (void)files.contentsOfDirectory("/nonexistent-velmora");
         FAIL() << "listing a missing folder succeeded";
@@ -70,10 +70,10 @@ TEST(FileManager, FailuresCarryTheSystemText)
     }
 }
 
-TEST(FileManager, CreatingAFileGivesExactlyTheModeAskedForAndNeverReplacesAnything)
+TEST(FileSystem, CreatingAFileGivesExactlyTheModeAskedForAndNeverReplacesAnything)
 {
     test::TempWorkspace workspace;
-    const FileManager files;
+    const FileSystem files;
     const mode_t savedMask = ::umask(0077);
     const bool created = files.createFile(workspace.filePath("new"), 0644);
     ::umask(savedMask);
@@ -90,10 +90,10 @@ TEST(FileManager, CreatingAFileGivesExactlyTheModeAskedForAndNeverReplacesAnythi
     EXPECT_FALSE(workspace.exists("nowhere"));
 }
 
-TEST(FileManager, ListingTellsFilesFromFoldersAfterFollowingLinks)
+TEST(FileSystem, ListingTellsFilesFromFoldersAfterFollowingLinks)
 {
     test::TempWorkspace workspace;
-    const FileManager files;
+    const FileSystem files;
     workspace.write("file", "x");
     workspace.write(".hidden", "x");
     ASSERT_TRUE(QDir(workspace.path()).mkdir("folder"));
@@ -113,9 +113,9 @@ TEST(FileManager, ListingTellsFilesFromFoldersAfterFollowingLinks)
         { "link-to-file", { true, false, false } },   { "link-to-folder", { false, true, false } },
         { "broken-link", { false, false, false } },
     };
-    const std::vector<FileManager::Entry> entries = files.contentsOfDirectory(workspace.path());
+    const std::vector<FileSystem::Entry> entries = files.contentsOfDirectory(workspace.path());
     ASSERT_EQ(entries.size(), expected.size());
-    for (const FileManager::Entry &entry : entries) {
+    for (const FileSystem::Entry &entry : entries) {
         const auto found = expected.find(entry.name);
         ASSERT_NE(found, expected.end()) << entry.name.toStdString();
         EXPECT_EQ(entry.path, workspace.filePath(entry.name));
@@ -125,10 +125,10 @@ TEST(FileManager, ListingTellsFilesFromFoldersAfterFollowingLinks)
     }
 }
 
-TEST(FileManager, CreationDateIsInUtcAndAbsentForWhatDoesNotExist)
+TEST(FileSystem, CreationDateIsInUtcAndAbsentForWhatDoesNotExist)
 {
     test::TempWorkspace workspace;
-    const FileManager files;
+    const FileSystem files;
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
     workspace.write("file", "x");
     ASSERT_TRUE(QFile::link(workspace.filePath("gone"), workspace.filePath("broken-link")));

@@ -13,7 +13,7 @@ namespace velmora {
 // The file-system calls of the key and config services. Failures throw FileSystemError.
 // Methods are virtual so that tests can make one step fail; the product uses this class as is.
 // The key scan calls one instance from several threads at once.
-class FileManager {
+class FileSystem {
 public:
     struct Entry {
         QString name;
@@ -23,7 +23,7 @@ public:
         bool isHidden = false;      // the name begins with a dot
     };
 
-    virtual ~FileManager() = default;
+    virtual ~FileSystem() = default;
 
     // One level, in the file system's order, without "." and "..".
     [[nodiscard]] virtual std::vector<Entry> contentsOfDirectory(const QString &path) const;
