@@ -337,7 +337,7 @@ QList<SSHKeyItem> AppModel::displayedKeys() const
         return list;
     QList<SSHKeyItem> shown;
     for (const SSHKeyItem &key : list) {
-        if (SSHKeyItem::fuzzyMatch(searchText_, key.name))
+        if (text::fuzzyMatch(searchText_, key.name))
             shown.append(key);
     }
     return shown;

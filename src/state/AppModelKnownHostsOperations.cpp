@@ -1,6 +1,7 @@
 #include "AppModel.h"
 #include "WorkspaceMutationRunner.h"
 
+#include "config/SSHWorkspacePath.h"
 #include "known_hosts/SSHKnownHostsError.h"
 #include "known_hosts/SSHKnownHostsStorage.h"
 
@@ -155,7 +156,7 @@ void AppModel::revealKnownHostsInFinder()
 {
     if (!canRevealSSHDirectoryInFinder())
         return;
-    const QString filePath = SSHKnownHostsStorage::knownHostsFilePath(sshDirectoryPath_);
+    const QString filePath = SSHWorkspacePath::knownHostsFilePath(sshDirectoryPath_);
     if (QFileInfo::exists(filePath))
         keyActions_->revealFile(filePath);
     else

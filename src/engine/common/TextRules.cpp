@@ -187,4 +187,27 @@ QStringList splitAtWhitespace(const QString &text)
     return pieces;
 }
 
+QString preferredLineEnding(const QString &text)
+{
+    if (text.contains(QLatin1String("\r\n")))
+        return QStringLiteral("\r\n");
+    if (text.contains(QLatin1Char('\r')))
+        return QStringLiteral("\r");
+    return QStringLiteral("\n");
+}
+
+bool fuzzyMatch(const QString &query, const QString &text)
+{
+    if (query.isEmpty())
+        return true;
+    const QStringList wanted = graphemeClusters(lowercased(query));
+    const QStringList candidate = graphemeClusters(lowercased(text));
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < candidate.size() && found < wanted.size(); ++i) {
+        if (canonicallyEqual(wanted.at(found), candidate.at(i)))
+            ++found;
+    }
+    return found == wanted.size();
+}
+
 } // namespace velmora::text

@@ -55,6 +55,14 @@ namespace detail {
 // dropping empty lines. Lines are not trimmed.
 [[nodiscard]] QStringList nonEmptyLines(const QString &text);
 
+// "\r\n" if the text has one anywhere, else "\r" if it has one, else "\n": what a rewritten file
+// keeps using.
+[[nodiscard]] QString preferredLineEnding(const QString &text);
+
+// The query's characters appear in the text in order, ignoring letter case, under canonical
+// equivalence. An empty query matches everything.
+[[nodiscard]] bool fuzzyMatch(const QString &query, const QString &text);
+
 // Splits at U+0020 only, dropping empty pieces; a tab is an ordinary character.
 [[nodiscard]] QStringList splitAtSpaces(const QString &text);
 

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/Enumeration.h"
+#include "common/NumberedBackups.h"
 
 #include <QString>
 
@@ -22,7 +23,7 @@ inline constexpr auto allCases<SSHConfigHostPropertyIndentation> =
 
 namespace SSHConfigBackupLimit {
 
-inline constexpr int maximum = 5;
+inline constexpr int maximum = NumberedBackups::maximum;
 
 // The number of numbered backups kept, limited to 0...5.
 [[nodiscard]] int clamped(qint64 limit);

@@ -5,6 +5,7 @@
 #include "SSHConfigWriter.h"
 #include "SSHWorkspacePath.h"
 #include "common/FileSystem.h"
+#include "common/NumberedBackups.h"
 #include "common/Paths.h"
 #include "common/TextFile.h"
 #include "common/TextRules.h"
@@ -135,7 +136,7 @@ std::optional<SSHConfigDocument> SSHConfigDocument::loadIfPresent(const FileSyst
     if (!files.exists(path))
         return std::nullopt;
     const QString text = TextFile::readUtf8(files, path);
-    return SSHConfigDocument { path, SSHConfigWriter::preferredLineEnding(text),
+    return SSHConfigDocument { path, text::preferredLineEnding(text),
                                SSHConfigParser::parseDocument(text, path) };
 }
 
@@ -170,7 +171,7 @@ void SSHConfigDocument::write(const FileSystem &files, SSHConfigHostPropertyInde
                               int backupLimit) const
 {
     const QString rendered = snapshot.renderedContents(true, value(propertyIndentation));
-    SSHConfigWriter::createBackupIfNeeded(files, configPath, backupLimit);
+    NumberedBackups::createBackupIfNeeded(files, configPath, backupLimit);
     files.writeFileAtomically(configPath, rendered.toUtf8());
 }
 

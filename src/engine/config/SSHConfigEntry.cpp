@@ -1,7 +1,6 @@
 #include "SSHConfigEntry.h"
 
 #include "common/TextRules.h"
-#include "keys/KeyTypes.h"
 
 #include <algorithm>
 
@@ -39,14 +38,14 @@ bool SSHConfigEntry::fuzzyMatches(const QString &query, const SSHConfigEntry &en
 {
     if (query.isEmpty())
         return true;
-    if (SSHKeyItem::fuzzyMatch(query, entry.hostName()) || SSHKeyItem::fuzzyMatch(query, entry.host))
+    if (text::fuzzyMatch(query, entry.hostName()) || text::fuzzyMatch(query, entry.host))
         return true;
     for (const SSHConfigField &field : entry.fields) {
-        if (field.normalizedName == QLatin1String("identityfile") && SSHKeyItem::fuzzyMatch(query, field.value))
+        if (field.normalizedName == QLatin1String("identityfile") && text::fuzzyMatch(query, field.value))
             return true;
     }
     const std::optional<QString> user = entry.user();
-    return user && SSHKeyItem::fuzzyMatch(query, *user);
+    return user && text::fuzzyMatch(query, *user);
 }
 
 QString rawValue(SSHConfigSortOrder order)

@@ -54,11 +54,6 @@ bool isValidPropertyName(const QString &name)
     });
 }
 
-QString backupPath(const QString &filePath, int index)
-{
-    return filePath + QStringLiteral(".backup.") + QString::number(index);
-}
-
 } // namespace
 
 QString renderedEntry(const SSHConfigHostSaveRequest &request, const QString &lineEnding,
@@ -84,36 +79,9 @@ QString renderedEntry(const SSHConfigHostSaveRequest &request, const QString &li
     return rendered;
 }
 
-QString preferredLineEnding(const QString &text)
-{
-    if (text.contains(QLatin1String("\r\n")))
-        return QStringLiteral("\r\n");
-    if (text.contains(QLatin1Char('\r')))
-        return QStringLiteral("\r");
-    return QStringLiteral("\n");
-}
-
 void createEmptyConfig(const FileSystem &files, const QString &directoryPath)
 {
     (void)files.createFile(SSHWorkspacePath::configFilePath(directoryPath), 0600);
-}
-
-void createBackupIfNeeded(const FileSystem &files, const QString &filePath, int limit)
-{
-    const int kept = SSHConfigBackupLimit::clamped(limit);
-    if (kept == 0 || !files.exists(filePath))
-        return;
-    // Slots past the limit (left by a higher one earlier) and the oldest kept slot make room.
-    for (int index = SSHConfigBackupLimit::maximum; index >= kept; --index) {
-        if (files.exists(backupPath(filePath, index)))
-            files.removeItem(backupPath(filePath, index));
-    }
-    // Highest first, so each destination is already free.
-    for (int index = kept - 1; index >= 1; --index) {
-        if (files.exists(backupPath(filePath, index)))
-            files.moveItem(backupPath(filePath, index), backupPath(filePath, index + 1));
-    }
-    files.copyItem(filePath, backupPath(filePath, 1));
 }
 
 } // namespace SSHConfigWriter

@@ -39,18 +39,9 @@ namespace SSHConfigWriter {
 [[nodiscard]] QString renderedEntry(const SSHConfigHostSaveRequest &request, const QString &lineEnding,
                                     SSHConfigHostPropertyIndentation propertyIndentation);
 
-// "\r\n" if the text has one anywhere, else "\r" if it has one, else "\n".
-[[nodiscard]] QString preferredLineEnding(const QString &text);
-
 // Creates an empty `config` (mode 0600: ssh refuses a config others may write) in the workspace
 // unless something is already there. The directory is not created. Throws FileSystemError.
 void createEmptyConfig(const FileSystem &files, const QString &directoryPath);
-
-// Before the file is overwritten: shifts the numbered backups up one slot (newest is 1), drops
-// those past the limit (clamped to 0...5; 0 keeps none and touches nothing) and copies the file to
-// slot 1. Does nothing when the file does not exist. Stops at the first failure with
-// FileSystemError; the steps before it stay done.
-void createBackupIfNeeded(const FileSystem &files, const QString &filePath, int limit);
 
 } // namespace SSHConfigWriter
 

@@ -7,9 +7,9 @@ namespace velmora::SSHWorkspacePath {
 
 namespace {
 
-QString appendingConfig(const QString &directory)
+QString appending(const QString &directory, QLatin1String name)
 {
-    return directory == QLatin1String("/") ? QStringLiteral("/config") : directory + QStringLiteral("/config");
+    return directory == QLatin1String("/") ? QLatin1Char('/') + name : directory + QLatin1Char('/') + name;
 }
 
 } // namespace
@@ -27,8 +27,24 @@ QString displayPath(const QString &path)
     return paths::abbreviatingHome(normalizeDirectoryPath(path), paths::homeDirectory());
 }
 
-QString configFilePath(const QString &directoryPath) { return appendingConfig(normalizeDirectoryPath(directoryPath)); }
+QString configFilePath(const QString &directoryPath)
+{
+    return appending(normalizeDirectoryPath(directoryPath), QLatin1String("config"));
+}
 
-QString configDisplayPath(const QString &directoryPath) { return appendingConfig(displayPath(directoryPath)); }
+QString configDisplayPath(const QString &directoryPath)
+{
+    return appending(displayPath(directoryPath), QLatin1String("config"));
+}
+
+QString knownHostsFilePath(const QString &directoryPath)
+{
+    return appending(normalizeDirectoryPath(directoryPath), QLatin1String("known_hosts"));
+}
+
+QString knownHostsDisplayPath(const QString &directoryPath)
+{
+    return appending(displayPath(directoryPath), QLatin1String("known_hosts"));
+}
 
 } // namespace velmora::SSHWorkspacePath

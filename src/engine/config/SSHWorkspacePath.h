@@ -14,7 +14,12 @@ namespace velmora::SSHWorkspacePath {
 // The normalised path with the home folder written "~".
 [[nodiscard]] QString displayPath(const QString &path);
 
+// "<normalised folder>/config", and the same with the home folder written "~".
 [[nodiscard]] QString configFilePath(const QString &directoryPath);
 [[nodiscard]] QString configDisplayPath(const QString &directoryPath);
+
+// "<normalised folder>/known_hosts", and the same with the home folder written "~".
+[[nodiscard]] QString knownHostsFilePath(const QString &directoryPath);
+[[nodiscard]] QString knownHostsDisplayPath(const QString &directoryPath);
 
 } // namespace velmora::SSHWorkspacePath

@@ -124,20 +124,6 @@ bool SSHKeyItem::canUseReplacementName(const QString &proposedName) const
         && trimmed != QLatin1String(".") && trimmed != QLatin1String("..");
 }
 
-bool SSHKeyItem::fuzzyMatch(const QString &query, const QString &text)
-{
-    if (query.isEmpty())
-        return true;
-    const QStringList wanted = text::graphemeClusters(text::lowercased(query));
-    const QStringList candidate = text::graphemeClusters(text::lowercased(text));
-    qsizetype found = 0;
-    for (qsizetype i = 0; i < candidate.size() && found < wanted.size(); ++i) {
-        if (text::canonicallyEqual(wanted.at(found), candidate.at(i)))
-            ++found;
-    }
-    return found == wanted.size();
-}
-
 namespace {
 
 bool canonicallyEqual(const std::optional<QString> &a, const std::optional<QString> &b)

@@ -84,9 +84,6 @@ struct SSHKeyItem {
     // Whether a rename or duplicate sheet may submit the proposed name.
     [[nodiscard]] bool canUseReplacementName(const QString &proposedName) const;
 
-    // Case-insensitive subsequence test over user-perceived characters.
-    [[nodiscard]] static bool fuzzyMatch(const QString &query, const QString &text);
-
     friend bool operator==(const SSHKeyItem &a, const SSHKeyItem &b);
 };
 

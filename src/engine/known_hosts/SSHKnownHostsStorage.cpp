@@ -3,17 +3,17 @@
 #include "common/CapturedRun.h"
 #include "common/ChildProcess.h"
 #include "common/FileSystem.h"
+#include "common/HostRules.h"
+#include "common/NumberedBackups.h"
 #include "common/SerialExecutor.h"
 #include "common/StrictDecoding.h"
 #include "common/TextFile.h"
 #include "common/TextRules.h"
-#include "config/SSHConfigWriter.h"
 #include "config/SSHWorkspacePath.h"
 #include "keys/KeyFileRecognition.h"
 
 #include <QSet>
 
-#include <algorithm>
 #include <mutex>
 
 namespace velmora {
@@ -36,11 +36,6 @@ QStringList normalizedLines(const QString &text)
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return normalized.split(QLatin1Char('\n'));
-}
-
-QString appendingKnownHosts(const QString &directory)
-{
-    return directory == QLatin1String("/") ? QStringLiteral("/known_hosts") : directory + QStringLiteral("/known_hosts");
 }
 
 QString displayKeyType(const QString &keyType)
@@ -95,9 +90,7 @@ std::optional<SSHKnownHostEntry> entryFromLine(const QString &line, qint64 lineN
 
 bool isValidScanHost(const QString &host)
 {
-    // Refused before anything runs: ssh-keyscan would read a leading "-" as an option.
-    return !host.isEmpty() && !text::containsWhitespaceOrNewline(host) && !host.startsWith(QLatin1Char('-'))
-        && std::none_of(host.begin(), host.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return !host.isEmpty() && !text::containsWhitespaceOrNewline(host) && hosts::isSafeToolArgument(host);
 }
 
 // ssh-keyscan's output lines that are keys, trimmed, in output order.
@@ -138,7 +131,7 @@ SSHKnownHostsStorage::SSHKnownHostsStorage(std::shared_ptr<const FileSystem> fil
 QCoro::Task<QList<SSHKnownHostEntry>> SSHKnownHostsStorage::loadEntries(QString directoryPath)
 {
     return runInBackground([files = files_, directoryPath] {
-        const QString path = knownHostsFilePath(directoryPath);
+        const QString path = SSHWorkspacePath::knownHostsFilePath(directoryPath);
         if (!files->exists(path))
             throw SSHKnownHostsError::fileMissing();
         return parse(TextFile::readUtf8(*files, path));
@@ -149,11 +142,11 @@ QCoro::Task<void> SSHKnownHostsStorage::deleteEntry(SSHKnownHostEntry entry, QSt
 {
     return runInBackground([files = files_, entry, directoryPath, backupLimit] {
         const std::lock_guard lock(knownHostsChangeLock());
-        const QString path = knownHostsFilePath(directoryPath);
+        const QString path = SSHWorkspacePath::knownHostsFilePath(directoryPath);
         if (!files->exists(path))
             throw SSHKnownHostsError::fileMissing();
         const QString text = TextFile::readUtf8(*files, path);
-        const QString lineEnding = SSHConfigWriter::preferredLineEnding(text);
+        const QString lineEnding = text::preferredLineEnding(text);
         QStringList lines = normalizedLines(text);
 
         // Lines added or removed above it since it was read move the entry; its text finds it.
@@ -164,7 +157,7 @@ QCoro::Task<void> SSHKnownHostsStorage::deleteEntry(SSHKnownHostEntry entry, QSt
             throw SSHKnownHostsError::entryNotFound();
         lines.removeAt(index);
 
-        SSHConfigWriter::createBackupIfNeeded(*files, path, backupLimit);
+        NumberedBackups::createBackupIfNeeded(*files, path, backupLimit);
         files->writeFileAtomically(path, lines.join(lineEnding).toUtf8());
     });
 }
@@ -197,7 +190,7 @@ QCoro::Task<int> SSHKnownHostsStorage::scanAndAddHost(QString host, int port, QS
         }
 
         const std::lock_guard lock(knownHostsChangeLock());
-        const QString path = knownHostsFilePath(directoryPath);
+        const QString path = SSHWorkspacePath::knownHostsFilePath(directoryPath);
         const QString text = files->exists(path) ? TextFile::readUtf8(*files, path) : QString();
         QSet<QString> present;
         for (const QString &line : text::nonEmptyLines(text))
@@ -210,8 +203,8 @@ QCoro::Task<int> SSHKnownHostsStorage::scanAndAddHost(QString host, int port, QS
         if (added.isEmpty())
             return 0;
 
-        SSHConfigWriter::createBackupIfNeeded(*files, path, backupLimit);
-        const QString lineEnding = SSHConfigWriter::preferredLineEnding(text);
+        NumberedBackups::createBackupIfNeeded(*files, path, backupLimit);
+        const QString lineEnding = text::preferredLineEnding(text);
         const QString updated = withLineEndingBeforeAppending(text, lineEnding) + added.join(lineEnding) + lineEnding;
         files->writeFileAtomically(path, updated.toUtf8());
         return static_cast<int>(added.size());
@@ -222,7 +215,7 @@ QCoro::Task<void> SSHKnownHostsStorage::createEmptyKnownHosts(QString directoryP
 {
     return runInBackground([files = files_, directoryPath] {
         // Created exclusively: a file that exists, or appears meanwhile, is never emptied.
-        (void)files->createFile(knownHostsFilePath(directoryPath), 0644);
+        (void)files->createFile(SSHWorkspacePath::knownHostsFilePath(directoryPath), 0644);
     });
 }
 
@@ -236,16 +229,6 @@ QList<SSHKnownHostEntry> SSHKnownHostsStorage::parse(const QString &contents)
             entries.append(std::move(*entry));
     }
     return entries;
-}
-
-QString SSHKnownHostsStorage::knownHostsFilePath(const QString &directoryPath)
-{
-    return appendingKnownHosts(SSHWorkspacePath::normalizeDirectoryPath(directoryPath));
-}
-
-QString SSHKnownHostsStorage::knownHostsDisplayPath(const QString &directoryPath)
-{
-    return appendingKnownHosts(SSHWorkspacePath::displayPath(directoryPath));
 }
 
 } // namespace velmora

@@ -33,11 +33,6 @@ public:
     QCoro::Task<int> scanAndAddHost(QString host, int port, QString directoryPath, int backupLimit) override;
     QCoro::Task<void> createEmptyKnownHosts(QString directoryPath) override;
 
-    // "<normalised folder>/known_hosts".
-    [[nodiscard]] static QString knownHostsFilePath(const QString &directoryPath);
-    // The same with the home folder written "~".
-    [[nodiscard]] static QString knownHostsDisplayPath(const QString &directoryPath);
-
     // Never fails: lines that are not entries (blank, comments, too few fields, a key that is not
     // base64) are skipped but still counted.
     [[nodiscard]] static QList<SSHKnownHostEntry> parse(const QString &contents);

@@ -1,5 +1,6 @@
 #include "SSHHostReachabilityResolver.h"
 
+#include "common/HostRules.h"
 #include "common/TextRules.h"
 
 #include <algorithm>
@@ -27,11 +28,6 @@ std::optional<QString> singlePiece(const QString &text)
     if (pieces.size() != 1)
         return std::nullopt;
     return pieces.first();
-}
-
-bool isSupportedHostAlias(const QString &alias)
-{
-    return !alias.contains(QLatin1Char('*')) && !alias.contains(QLatin1Char('?')) && !alias.contains(QLatin1Char('!'));
 }
 
 // "%" starts an ssh token (%h and the like) that only ssh can expand.
@@ -72,7 +68,7 @@ std::optional<std::uint16_t> resolvePort(const SSHConfigEntry &entry)
 SSHHostReachabilityResolution resolveTarget(const SSHConfigEntry &entry)
 {
     const std::optional<QString> alias = singlePiece(entry.host);
-    if (!alias || !isSupportedHostAlias(*alias))
+    if (!alias || hosts::isPattern(*alias))
         return SSHHostReachabilityResolution::unsupported();
     const QString host = firstTrimmedValue(entry, QLatin1String("hostname")).value_or(*alias);
     if (!isSupportedResolvedHost(host))

@@ -1,6 +1,7 @@
 #include "SSHHostRemoteActuator.h"
 
 #include "common/CapturedRun.h"
+#include "common/HostRules.h"
 #include "common/Paths.h"
 #include "common/SerialExecutor.h"
 #include "common/StrictDecoding.h"
@@ -36,17 +37,6 @@ QString shellWord(const QString &text)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
     return plain.match(text).hasMatch() ? text : shellQuoted(text);
-}
-
-bool holdsControlCharacter(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
-}
-
-// ssh and ssh-copy-id would take a destination that starts with "-" for an option.
-bool isSafeDestination(const QString &destination)
-{
-    return !destination.startsWith(QLatin1Char('-')) && !holdsControlCharacter(destination);
 }
 
 void requireDirectConnection(const SSHConfigEntry &entry)
@@ -155,7 +145,7 @@ SSHHostRemoteActuator::SSHHostRemoteActuator(TerminalLaunchHandling &terminal, S
 QString SSHHostRemoteActuator::checkedTarget(const QString &target)
 {
     const QString trimmed = text::trimmedWhitespaceAndNewlines(target);
-    if (trimmed.isEmpty() || text::containsWhitespaceOrNewline(trimmed) || !isSafeDestination(trimmed))
+    if (trimmed.isEmpty() || text::containsWhitespaceOrNewline(trimmed) || !hosts::isSafeToolArgument(trimmed))
         throw SSHHostRemoteActionError::invalidHostAlias();
     return trimmed;
 }
@@ -166,8 +156,7 @@ bool SSHHostRemoteActuator::canConnectDirectly(const SSHConfigEntry &entry)
     if (patterns.size() != 1)
         return false;
     const QString &alias = patterns.first();
-    return !alias.contains(QLatin1Char('*')) && !alias.contains(QLatin1Char('?')) && !alias.contains(QLatin1Char('!'))
-        && isSafeDestination(alias) && !holdsControlCharacter(entry.host);
+    return !hosts::isPattern(alias) && hosts::isSafeToolArgument(alias) && !hosts::holdsControlCharacter(entry.host);
 }
 
 void SSHHostRemoteActuator::connectInTerminal(const SSHConfigEntry &entry, const QString &sshDirectoryPath) const

@@ -80,3 +80,37 @@ TEST(TextRules, AsciiCharactersAreClassifiedAndLowerCasedAsUnicodeDoes)
     EXPECT_EQ(text::lowercased(QStringLiteral("HostName")), QStringLiteral("hostname"));
     EXPECT_EQ(text::lowercased(QString::fromUtf8("\u00c4BC-\u03a3")), QString::fromUtf8("\u00e4bc-\u03c3"));
 }
+
+TEST(TextRules, FuzzyMatchIsACaseInsensitiveSubsequenceOfCharacters)
+{
+    struct Case {
+        QString query;
+        QString text;
+        bool matches;
+    };
+    const Case cases[] = {
+        { "", "anything", true },
+        { "", "", true },
+        { " ", "ab", false },
+        { "IDR", "id_rsa", true },
+        { "rsa_id", "id_rsa", false },
+        { "ssh", "my-sSh-key", true },
+        { "ba", "abc", false },
+        { QString::fromUtf8("a\u00e9"), QString::fromUtf8("xae\u0301"), true },
+        { QString::fromUtf8("\u00c9"), QString::fromUtf8("x\u00e9"), true },
+        { "e", QString::fromUtf8("\u00e9"), false },
+        { "e", QString::fromUtf8("e\u0301"), false },
+        { "\n", "a\r\nb", false },
+        { "ab", "a", false },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(text::fuzzyMatch(c.query, c.text), c.matches) << c.query.toStdString() << " in " << c.text.toStdString();
+}
+
+TEST(TextRules, PrefersTheLineEndingOfAnyCarriageReturn)
+{
+    EXPECT_EQ(text::preferredLineEnding("a\r\nb\nc\n"), "\r\n");
+    EXPECT_EQ(text::preferredLineEnding("a\rb"), "\r");
+    EXPECT_EQ(text::preferredLineEnding("a\nb"), "\n");
+    EXPECT_EQ(text::preferredLineEnding(""), "\n");
+}

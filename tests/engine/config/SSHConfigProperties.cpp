@@ -2,6 +2,7 @@
 
 #include "config/SSHConfigLineRecord.h"
 #include "config/SSHConfigWriter.h"
+#include "common/TextRules.h"
 
 namespace velmora::test {
 
@@ -126,7 +127,7 @@ QString appendFailure(const SSHConfigDocumentSnapshot &snapshot, const SSHConfig
                       const QString &configPath)
 {
     const QString before = snapshot.renderedContents();
-    const QString lineEnding = SSHConfigWriter::preferredLineEnding(before);
+    const QString lineEnding = text::preferredLineEnding(before);
     const QString block = SSHConfigWriter::renderedEntry(request, lineEnding, SSHConfigHostPropertyIndentation::twoSpaces);
     const SSHConfigDocumentSnapshot appended = snapshot.appendingHost(block, configPath, lineEnding);
     const SSHConfigEntry added = SSHConfigParser::parseDocument(block, configPath).entries().value(0);
@@ -174,7 +175,7 @@ QString replacementFailure(const SSHConfigDocumentSnapshot &snapshot, qsizetype 
                            const SSHConfigHostSaveRequest &request, const QString &configPath)
 {
     const QString before = snapshot.renderedContents();
-    const QString lineEnding = SSHConfigWriter::preferredLineEnding(before);
+    const QString lineEnding = text::preferredLineEnding(before);
     const QString block = SSHConfigWriter::renderedEntry(request, lineEnding, SSHConfigHostPropertyIndentation::fourSpaces);
     const QList<SSHConfigEntry> entries = snapshot.entries();
     const SSHConfigDocumentSnapshot after = snapshot.replacingHost(entries.at(entryIndex), block, configPath);

@@ -2,6 +2,7 @@
 #include "TempWorkspace.h"
 #include "config/SSHConfigParser.h"
 #include "config/SSHConfigWriter.h"
+#include "common/TextRules.h"
 #include "common/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -106,14 +107,6 @@ TEST(SSHConfigWriter, RefusesInvalidRequestsInValidationOrder)
     }
 }
 
-TEST(SSHConfigWriter, PrefersTheLineEndingOfAnyCarriageReturn)
-{
-    EXPECT_EQ(SSHConfigWriter::preferredLineEnding("a\r\nb\nc\n"), "\r\n");
-    EXPECT_EQ(SSHConfigWriter::preferredLineEnding("a\rb"), "\r");
-    EXPECT_EQ(SSHConfigWriter::preferredLineEnding("a\nb"), "\n");
-    EXPECT_EQ(SSHConfigWriter::preferredLineEnding(""), "\n");
-}
-
 TEST(SSHConfigWriter, AppendingPartsTheNewBlockFromTheTextBefore)
 {
     struct Case {
@@ -204,7 +197,7 @@ TEST(SSHConfigWriter, ReplacingKeepsTheSurroundingTextAndTheCommentsOfTheOldBloc
     };
     for (const Case &c : cases) {
         const SSHConfigDocumentSnapshot before = parsed(c.before);
-        const QString lineEnding = SSHConfigWriter::preferredLineEnding(c.before);
+        const QString lineEnding = text::preferredLineEnding(c.before);
         const SSHConfigDocumentSnapshot after =
             before.replacingHost(entryNamed(before, "a"), rendered(request("a", c.properties), lineEnding), configPath);
         EXPECT_EQ(after.renderedContents(), c.expected) << c.before.toStdString();

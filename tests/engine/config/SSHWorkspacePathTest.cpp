@@ -57,6 +57,10 @@ TEST(SSHWorkspacePath, ShowsPathsUnderHomeWithTilde)
     EXPECT_EQ(SSHWorkspacePath::configDisplayPath("~/.ssh"), "~/.ssh/config");
     EXPECT_EQ(SSHWorkspacePath::configFilePath("/"), "/config");
     EXPECT_EQ(SSHWorkspacePath::configDisplayPath("/"), "/config");
+    EXPECT_EQ(SSHWorkspacePath::knownHostsFilePath("~/.ssh/"), "/home/me/.ssh/known_hosts");
+    EXPECT_EQ(SSHWorkspacePath::knownHostsDisplayPath("~/.ssh/"), "~/.ssh/known_hosts");
+    EXPECT_EQ(SSHWorkspacePath::knownHostsFilePath("/"), "/known_hosts");
+    EXPECT_EQ(SSHWorkspacePath::knownHostsDisplayPath("/"), "/known_hosts");
 }
 
 TEST(SSHWorkspaceValidator, AcceptsAReadableDirectoryAndReturnsItNormalised)

@@ -40,32 +40,6 @@ QStringList ids(const QList<SSHKeyItem> &items)
 
 } // namespace
 
-TEST(KeyTypes, FuzzyMatchIsACaseInsensitiveSubsequenceOfCharacters)
-{
-    struct Case {
-        QString query;
-        QString text;
-        bool matches;
-    };
-    const Case cases[] = {
-        { "", "anything", true },
-        { "", "", true },
-        { " ", "ab", false },
-        { "IDR", "id_rsa", true },
-        { "rsa_id", "id_rsa", false },
-        { "ssh", "my-sSh-key", true },
-        { "ba", "abc", false },
-        { QString::fromUtf8("a\u00e9"), QString::fromUtf8("xae\u0301"), true },
-        { QString::fromUtf8("\u00c9"), QString::fromUtf8("x\u00e9"), true },
-        { "e", QString::fromUtf8("\u00e9"), false },
-        { "e", QString::fromUtf8("e\u0301"), false },
-        { "\n", "a\r\nb", false },
-        { "ab", "a", false },
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(SSHKeyItem::fuzzyMatch(c.query, c.text), c.matches) << c.query.toStdString() << " in " << c.text.toStdString();
-}
-
 TEST(KeyTypes, NameSortIsFinderOrderAndStable)
 {
     SSHKeyItem firstSame = item("same");

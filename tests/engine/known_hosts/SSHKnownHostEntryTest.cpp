@@ -1,5 +1,4 @@
 #include "QtPrinters.h"
-#include "ScopedEnvironment.h"
 #include "TempWorkspace.h"
 #include "known_hosts/SSHKnownHostsStorage.h"
 
@@ -170,13 +169,4 @@ TEST(SSHKnownHostEntry, SortOrdersOfferTheirTitlesInDeclarationOrder)
     }
     EXPECT_EQ(titles, (QStringList { "Line Order", "Host A-Z", "Host Z-A", "Key Type" }));
     EXPECT_EQ(fromRaw<SSHKnownHostSortOrder>("HostAscending"), std::nullopt);
-}
-
-TEST(SSHKnownHostEntry, ShowsTheFilePathTheHomeWay)
-{
-    const test::ScopedEnvironmentVariable home("HOME", "/home/me");
-    EXPECT_EQ(SSHKnownHostsStorage::knownHostsDisplayPath("/"), "/known_hosts");
-    EXPECT_EQ(SSHKnownHostsStorage::knownHostsDisplayPath("~/.ssh/"), "~/.ssh/known_hosts");
-    EXPECT_EQ(SSHKnownHostsStorage::knownHostsFilePath("~/.ssh/"), "/home/me/.ssh/known_hosts");
-    EXPECT_EQ(SSHKnownHostsStorage::knownHostsFilePath("/"), "/known_hosts");
 }

@@ -1,7 +1,7 @@
 #include "FailingFileSystem.h"
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
-#include "config/SSHConfigWriter.h"
+#include "common/NumberedBackups.h"
 
 #include <QMap>
 
@@ -33,7 +33,7 @@ BackupState readState(const test::TempWorkspace &workspace)
 
 } // namespace
 
-TEST(SSHConfigWriterBackup, RotatesTheNumberedBackupsUpToTheLimit)
+TEST(NumberedBackups, RotatesTheNumberedBackupsUpToTheLimit)
 {
     struct Case {
         const char *name;
@@ -62,19 +62,19 @@ TEST(SSHConfigWriterBackup, RotatesTheNumberedBackupsUpToTheLimit)
     for (const Case &c : cases) {
         const test::TempWorkspace workspace;
         writeState(workspace, c.before);
-        SSHConfigWriter::createBackupIfNeeded(files, workspace.filePath("config"), c.limit);
+        NumberedBackups::createBackupIfNeeded(files, workspace.filePath("config"), c.limit);
         EXPECT_EQ(readState(workspace), c.after) << c.name;
     }
 }
 
-TEST(SSHConfigWriterBackup, AFailedStepStopsTheRotationWhereItIs)
+TEST(NumberedBackups, AFailedStepStopsTheRotationWhereItIs)
 {
     const test::TempWorkspace workspace;
     writeState(workspace, { { 0, "now" }, { 1, "b1" }, { 2, "b2" } });
     test::FailingFileSystem files;
     files.failingMovesFrom.insert(workspace.filePath("config.backup.1"));
 
-    EXPECT_THROW(SSHConfigWriter::createBackupIfNeeded(files, workspace.filePath("config"), 3), FileSystemError);
+    EXPECT_THROW(NumberedBackups::createBackupIfNeeded(files, workspace.filePath("config"), 3), FileSystemError);
     // Slot 2 had already moved on; no new copy was made.
     EXPECT_EQ(readState(workspace), (BackupState { { 0, "now" }, { 1, "b1" }, { 3, "b2" } }));
 }
