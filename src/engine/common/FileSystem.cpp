@@ -143,9 +143,16 @@ void FileSystem::writeFileAtomically(const QString &path, const QByteArray &cont
 {
     QSaveFile file(path);
     // QSaveFile reports Qt texts only; errno still holds the cause of the last failed call.
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a full disk fails write() itself: Qt 6.4's commit() ignores a failed final
+    // flush and renames the short temporary file over the original. Without a commit the temporary
+    // file is removed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path);
     if (file.write(contents) != contents.size())
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path);
+    // Some file systems report a lack of space only when the data goes to disk; commit() ignores
+    // the result of its own sync.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL)
         throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path);
     if (!file.commit())
         throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path);
