@@ -35,21 +35,25 @@ QString renderedSegments(const QList<SSHConfigDocumentSegment> &segments, bool n
     return rendered;
 }
 
-// Blank lines to put before an appended block so that exactly one blank line parts it from the
-// text before. A "\r\n" is one character and not "\n", so CR LF text always gets two endings.
+// Blank lines to put before an appended block so that one blank line parts it from the text
+// before. Every line ending counts once, a CR LF too: counting its CR and LF apart would add two
+// blank lines to a CR LF file at each append, and a later removal keeps them.
 QString appendSeparator(const QString &current, const QString &lineEnding)
 {
     if (current.isEmpty())
         return {};
-    int trailingNewlines = 0;
-    for (qsizetype i = current.size() - 1; i >= 0 && current.at(i) == u'\n'; --i) {
-        if (i > 0 && current.at(i - 1) == u'\r')
+    int trailingLineEndings = 0;
+    for (qsizetype end = current.size(); end > 0 && trailingLineEndings < 2; ++trailingLineEndings) {
+        if (current.at(end - 1) == u'\n')
+            end -= end > 1 && current.at(end - 2) == u'\r' ? 2 : 1;
+        else if (current.at(end - 1) == u'\r')
+            end -= 1;
+        else
             break;
-        ++trailingNewlines;
     }
-    if (trailingNewlines >= 2)
+    if (trailingLineEndings >= 2)
         return {};
-    return trailingNewlines == 1 ? lineEnding : lineEnding + lineEnding;
+    return trailingLineEndings == 1 ? lineEnding : lineEnding + lineEnding;
 }
 
 SSHConfigHostBlockSnapshot hostBlock(const QString &renderedBlock, const QString &configPath)

@@ -102,6 +102,26 @@ TEST(SSHConfigStorage, EveryChangeReindentsAllBlocksAndKeepsTheOldFileAsBackup)
     EXPECT_EQ(workspace.read("config.backup.2"), before);
 }
 
+TEST(SSHConfigStorage, AddingAndDeletingABlockAgainAndAgainDoesNotGrowTheFile)
+{
+    for (const QByteArray ending : { "\r\n", "\n", "\r" }) {
+        SCOPED_TRACE(ending.toPercentEncoding().toStdString());
+        const test::TempWorkspace workspace;
+        workspace.write("config", "# mine" + ending + "Host a" + ending + "  User x" + ending);
+        SSHConfigStorage storage;
+        QByteArray afterFirstRound;
+        for (int round = 1; round <= 20; ++round) {
+            awaitTask(storage.apply(SSHConfigMutation::Add { request("n", { { "Port", "1" } }) }, workspace.path(),
+                                    twoSpaces, 0));
+            awaitTask(storage.apply(SSHConfigMutation::Delete { entryNamed(storage, workspace.path(), "n") },
+                                    workspace.path(), twoSpaces, 0));
+            if (round == 1)
+                afterFirstRound = workspace.read("config");
+        }
+        EXPECT_EQ(workspace.read("config"), afterFirstRound);
+    }
+}
+
 TEST(SSHConfigStorage, ABlockChangedOnDiskIsNotFoundAndNothingIsWritten)
 {
     const test::TempWorkspace workspace;

@@ -121,8 +121,11 @@ TEST(SSHConfigWriter, AppendingPartsTheNewBlockFromTheTextBefore)
         { "x\n\n", "\n", "x\n\nHost n\n  Port 1\n" },
         { "x\n\n\n", "\n", "x\n\n\nHost n\n  Port 1\n" },
         { "Host a\n  Port 2", "\n", "Host a\n  Port 2\n\nHost n\n  Port 1\n" },
-        // A CR LF ending is not a "\n" character, so such files get two blank lines.
-        { "x\r\n", "\r\n", "x\r\n\r\n\r\nHost n\r\n  Port 1\r\n" },
+        // A CR LF is one line ending, as are LF and a lone CR.
+        { "x\r\n", "\r\n", "x\r\n\r\nHost n\r\n  Port 1\r\n" },
+        { "x\r\n\r\n", "\r\n", "x\r\n\r\nHost n\r\n  Port 1\r\n" },
+        { "x\r", "\r", "x\r\rHost n\r  Port 1\r" },
+        { "x\r\n\n", "\r\n", "x\r\n\nHost n\r\n  Port 1\r\n" },
         { QChar(0xFEFF) + QString(), "\n", QChar(0xFEFF) + QString("Host n\n  Port 1\n") },
     };
     for (const Case &c : cases) {
