@@ -1,0 +1,138 @@
+// The kit's foundation: colour roles, text styles, symbols, shapes, surfaces and elided labels.
+
+#include "PaintedScene.h"
+#include "SnapshotScene.h"
+
+#include "kit/ElidedLabel.h"
+#include "kit/FontRole.h"
+#include "kit/RoundedShape.h"
+#include "kit/SecondarySurfaceBackground.h"
+#include "kit/Symbol.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace velmora::snapshot {
+
+namespace {
+
+struct NamedRole {
+    const char *name;
+    ColorRole role;
+};
+
+constexpr NamedRole namedRoles[] = {
+    { "accent", ColorRole::accent },       { "controlBackground", ColorRole::controlBackground },
+    { "primary", ColorRole::primary },     { "secondary", ColorRole::secondary },
+    { "quaternary", ColorRole::quaternary }, { "separator", ColorRole::separator },
+    { "red", ColorRole::red },             { "green", ColorRole::green },
+    { "orange", ColorRole::orange },       { "yellow", ColorRole::yellow },
+    { "gray", ColorRole::gray },
+};
+
+QWidget *colorRoles()
+{
+    constexpr int rowHeight = 26;
+    return new PaintedScene(QSize(300, int(std::size(namedRoles)) * rowHeight), [](QPainter &painter, const Theme &theme) {
+        painter.setFont(fontFor(FontRole::body));
+        int y = 0;
+        for (const auto &[name, role] : namedRoles) {
+            RoundedShape swatch(QRectF(0, y + 2, 60, rowHeight - 4), 7);
+            swatch.fill(painter, theme.color(role));
+            swatch.strokeInside(painter, theme.color(ColorRole::separator, 0.58));
+            painter.setPen(theme.color(ColorRole::primary));
+            painter.drawText(QRectF(72, y, 228, rowHeight), Qt::AlignVCenter, QString::fromLatin1(name));
+            y += rowHeight;
+        }
+    });
+}
+
+QWidget *fontRoles()
+{
+    struct NamedFont {
+        const char *name;
+        FontRole role;
+    };
+    static constexpr NamedFont roles[] = {
+        { "largeTitle", FontRole::largeTitle }, { "title2", FontRole::title2 },   { "headline", FontRole::headline },
+        { "body", FontRole::body },             { "callout", FontRole::callout }, { "subheadline", FontRole::subheadline },
+        { "caption", FontRole::caption },
+    };
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const auto &[name, role] : roles) {
+        auto *label = new ElidedLabel(QStringLiteral("%1 — The quick brown fox").arg(QString::fromLatin1(name)));
+        label->setFont(fontFor(role));
+        layout->addWidget(label);
+    }
+    auto *mono = new ElidedLabel(QStringLiteral("monospaced body — SHA256:Hx4l0Ab"));
+    mono->setFont(monospacedFontFor(FontRole::body));
+    layout->addWidget(mono);
+    return column;
+}
+
+QWidget *symbols()
+{
+    const QStringList names = QDir(QStringLiteral(":/symbols")).entryList(QDir::Files, QDir::Name);
+    static constexpr int columns = 3;
+    static constexpr QSize cell(230, 26);
+    const int rows = int((names.size() + columns - 1) / columns);
+    return new PaintedScene(QSize(columns * cell.width(), rows * cell.height()), [names](QPainter &painter, const Theme &theme) {
+        painter.setFont(fontFor(FontRole::caption));
+        for (int i = 0; i < names.size(); ++i) {
+            const QString name = names[i].chopped(4);
+            const QPoint origin((i % columns) * cell.width(), (i / columns) * cell.height());
+            Symbol::paint(painter, QRectF(origin, QSizeF(20, cell.height())), name, 16, theme.color(ColorRole::primary));
+            painter.setPen(theme.color(ColorRole::secondary));
+            painter.drawText(QRectF(origin + QPoint(26, 0), QSizeF(cell.width() - 26, cell.height())), Qt::AlignVCenter, name);
+        }
+    });
+}
+
+QWidget *shapes()
+{
+    return new PaintedScene(QSize(420, 120), [](QPainter &painter, const Theme &theme) {
+        SecondarySurfaceBackground::paint(painter, QRectF(0, 0, 200, 120), 16, theme);
+        RoundedShape(QRectF(0.5, 0.5, 199, 119), 16).strokeInside(painter, theme.color(ColorRole::quaternary));
+        const RoundedShape control(QRectF(16, 16, 120, 32), 7);
+        control.fill(painter, theme.color(ColorRole::controlBackground));
+        control.strokeInside(painter, theme.color(ColorRole::separator, 0.58));
+        const RoundedShape capsule = RoundedShape::capsule(QRectF(16, 64, 120, 24));
+        capsule.fill(painter, theme.color(ColorRole::accent, 0.12));
+        capsule.strokeInside(painter, theme.color(ColorRole::accent));
+        SecondarySurfaceBackground::paint(painter, QRectF(220, 0, 200, 120), std::nullopt, theme);
+    });
+}
+
+QWidget *elidedLabels()
+{
+    auto *column = new QWidget;
+    column->setFixedWidth(220);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QString path = QStringLiteral("~/.ssh/projects/customer-infrastructure/production/config");
+    for (const auto mode : { Qt::ElideRight, Qt::ElideMiddle }) {
+        auto *label = new ElidedLabel(path, mode);
+        label->setFont(fontFor(FontRole::caption));
+        label->setColorRole(ColorRole::secondary);
+        layout->addWidget(label);
+    }
+    auto *markup = new ElidedLabel(QStringLiteral("<b>not bold</b> & one\nline"));
+    markup->setFont(fontFor(FontRole::body));
+    layout->addWidget(markup);
+    return column;
+}
+
+const SceneRegistration registration {
+    { "kit", "color-roles", colorRoles },
+    { "kit", "font-roles", fontRoles },
+    { "kit", "symbols", symbols },
+    { "kit", "shapes-and-surfaces", shapes },
+    { "kit", "elided-label", elidedLabels },
+};
+
+} // namespace
+
+} // namespace velmora::snapshot

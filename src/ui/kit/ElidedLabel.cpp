@@ -1,0 +1,80 @@
+#include "ElidedLabel.h"
+
+#include <QPainter>
+
+namespace velmora {
+
+namespace {
+
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+} // namespace
+
+ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode elideMode, QWidget *parent)
+    : QWidget(parent)
+    , text_(text)
+    , line_(oneLine(text))
+    , elideMode_(elideMode)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    line_ = oneLine(text);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    elideMode_ = mode;
+    update();
+}
+
+void ElidedLabel::setColorRole(ColorRole role)
+{
+    colorRole_ = role;
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment;
+    update();
+}
+
+QString ElidedLabel::displayedText() const { return fontMetrics().elidedText(line_, elideMode_, width()); }
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return { metrics.horizontalAdvance(line_), metrics.height() };
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return { metrics.horizontalAdvance(QStringLiteral("…")), metrics.height() };
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(Theme::of(this).color(colorRole_));
+    // Drawn as plain text whatever it holds: names and paths come from outside.
+    painter.drawText(rect(), int(alignment_) | Qt::TextSingleLine, displayedText());
+}
+
+} // namespace velmora

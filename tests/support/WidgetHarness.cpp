@@ -1,0 +1,122 @@
+#include "WidgetHarness.h"
+
+#include "kit/StateAnimation.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTest>
+
+namespace velmora {
+
+namespace {
+
+constexpr int margin = 24;
+
+} // namespace
+
+WidgetHarness::WidgetHarness(Appearance appearance)
+    : previousPalette_(QApplication::palette())
+    , previousAnimations_(StateAnimation::animationsEnabled())
+    , window_(std::make_unique<QWidget>())
+{
+    StateAnimation::setAnimationsEnabled(false);
+    setAppearance(appearance);
+    auto *row = new QHBoxLayout(window_.get());
+    row->setContentsMargins(margin, margin, margin, margin);
+    row->setSpacing(8);
+}
+
+WidgetHarness::~WidgetHarness()
+{
+    window_.reset();
+    QApplication::setPalette(previousPalette_);
+    StateAnimation::setAnimationsEnabled(previousAnimations_);
+}
+
+void WidgetHarness::setAppearance(Appearance appearance)
+{
+    QApplication::setPalette(Theme::referencePalette(appearance));
+}
+
+void WidgetHarness::place(QWidget *widget)
+{
+    window_->layout()->addWidget(widget);
+    if (!window_->isVisible()) {
+        window_->show();
+        window_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+    QApplication::processEvents();
+}
+
+QPoint WidgetHarness::windowPoint(QWidget *widget, std::optional<QPoint> at) const
+{
+    return widget->mapTo(window_.get(), at.value_or(widget->rect().center()));
+}
+
+void WidgetHarness::hover(QWidget *widget, std::optional<QPoint> at)
+{
+    QTest::mouseMove(window_->windowHandle(), windowPoint(widget, at));
+    QApplication::processEvents();
+}
+
+void WidgetHarness::leave()
+{
+    QTest::mouseMove(window_->windowHandle(), QPoint(2, 2));
+    QApplication::processEvents();
+}
+
+void WidgetHarness::press(QWidget *widget)
+{
+    const QPoint point = windowPoint(widget, std::nullopt);
+    QTest::mouseMove(window_->windowHandle(), point);
+    QTest::mousePress(window_->windowHandle(), Qt::LeftButton, {}, point);
+    QApplication::processEvents();
+}
+
+void WidgetHarness::release(QWidget *widget)
+{
+    QTest::mouseRelease(window_->windowHandle(), Qt::LeftButton, {}, windowPoint(widget, std::nullopt));
+    QApplication::processEvents();
+}
+
+void WidgetHarness::click(QWidget *widget)
+{
+    press(widget);
+    release(widget);
+}
+
+void WidgetHarness::type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window_->windowHandle(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QApplication::processEvents();
+}
+
+QImage WidgetHarness::grab() const
+{
+    // Sizes set after show() take effect first.
+    window_->layout()->activate();
+    QApplication::processEvents();
+    return window_->grab().toImage();
+}
+
+QColor WidgetHarness::pixel(QWidget *widget, QPoint at) const { return grab().pixelColor(windowPoint(widget, at)); }
+
+bool WidgetHarness::waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds bound)
+{
+    return QTest::qWaitFor(condition, int(bound.count()));
+}
+
+::testing::AssertionResult colorNear(const QColor &actual, const QColor &expected, int tolerance)
+{
+    const QColor a = actual.toRgb();
+    const QColor e = expected.toRgb();
+    if (std::abs(a.red() - e.red()) <= tolerance && std::abs(a.green() - e.green()) <= tolerance
+        && std::abs(a.blue() - e.blue()) <= tolerance && std::abs(a.alpha() - e.alpha()) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "painted " << qPrintable(a.name(QColor::HexArgb)) << ", expected "
+                                         << qPrintable(e.name(QColor::HexArgb)) << " within " << tolerance;
+}
+
+} // namespace velmora

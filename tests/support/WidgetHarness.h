@@ -1,0 +1,77 @@
+#pragma once
+
+#include "kit/Theme.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPalette>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+// Shows widgets to a test as a person meets them: in a window of a reference palette, with the
+// kit's animations off, driven by pointer and key events sent through the window, and looked at
+// through the window's painted pixels.
+class WidgetHarness {
+public:
+    explicit WidgetHarness(Appearance appearance = Appearance::light);
+    ~WidgetHarness();
+    WidgetHarness(const WidgetHarness &) = delete;
+    WidgetHarness &operator=(const WidgetHarness &) = delete;
+
+    // Adds the widget to the window's row (with room around it for the pointer to leave to) and
+    // shows the window, active.
+    template<typename W>
+    W *show(W *widget)
+    {
+        place(widget);
+        return widget;
+    }
+    [[nodiscard]] QWidget *window() const { return window_.get(); }
+    void setAppearance(Appearance appearance);
+
+    // The pointer moves onto the widget (its centre unless `at` says where in it).
+    void hover(QWidget *widget, std::optional<QPoint> at = std::nullopt);
+    // The pointer moves onto the window's margin, off every widget shown.
+    void leave();
+    void press(QWidget *widget);
+    void release(QWidget *widget);
+    void click(QWidget *widget);
+    // Keys typed into the focused widget of the window.
+    void type(const QString &text);
+
+    [[nodiscard]] QImage grab() const;
+    // The colour painted at a point of the widget.
+    [[nodiscard]] QColor pixel(QWidget *widget, QPoint at) const;
+
+    template<typename W = QWidget>
+    [[nodiscard]] W *find(const QString &objectName) const
+    {
+        return window_->findChild<W *>(objectName);
+    }
+    // Runs the event loop until the condition holds, or the generous bound passes.
+    [[nodiscard]] static bool waitUntil(const std::function<bool()> &condition,
+                                        std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+private:
+    void place(QWidget *widget);
+    [[nodiscard]] QPoint windowPoint(QWidget *widget, std::optional<QPoint> at) const;
+
+    QPalette previousPalette_;
+    bool previousAnimations_;
+    std::unique_ptr<QWidget> window_;
+};
+
+// Colours equal within `tolerance` in each of red, green, blue and alpha.
+[[nodiscard]] ::testing::AssertionResult colorNear(const QColor &actual, const QColor &expected, int tolerance = 3);
+
+} // namespace velmora
