@@ -74,6 +74,8 @@ QImage takePicture(const Scene &scene)
     if (!QTest::qWaitForWindowExposed(stage.get()))
         return {};
     (void)QTest::qWaitForWindowActive(stage.get());
+    // Nothing starts focused: activating a window focuses its first control otherwise.
+    stage->setFocus(Qt::OtherFocusReason);
 
     QWidget *target = scene.target.isEmpty() ? content : stage->findChild<QWidget *>(scene.target);
     if (!target) {
@@ -83,10 +85,12 @@ QImage takePicture(const Scene &scene)
     }
     QWindow *window = stage->windowHandle();
     const QPoint point = centreInWindow(target);
+    // Off the scene first: Qt drops a move to where the pointer already is, which the previous
+    // picture may have left it; of two different points at least one is a real move.
+    QTest::mouseMove(window, QPoint(0, 0));
+    QTest::mouseMove(window, QPoint(1, 1));
     switch (scene.pose) {
     case Pose::none:
-        // Keep the pointer of the previous picture off this one.
-        QTest::mouseMove(window, QPoint(1, 1));
         break;
     case Pose::hover:
         QTest::mouseMove(window, point);
@@ -96,8 +100,9 @@ QImage takePicture(const Scene &scene)
         QTest::mousePress(window, Qt::LeftButton, {}, point);
         break;
     case Pose::focus:
-        QTest::mouseMove(window, QPoint(1, 1));
-        target->setFocus(Qt::TabFocusReason);
+        // Through the keyboard, as a person moves focus, so that controls show their focus ring.
+        for (int presses = 0; presses < 50 && !target->hasFocus(); ++presses)
+            QTest::keyClick(window, Qt::Key_Tab);
         break;
     case Pose::openPopup:
         QTest::mouseMove(window, point);

@@ -41,10 +41,17 @@ void WidgetHarness::setAppearance(Appearance appearance)
 void WidgetHarness::place(QWidget *widget)
 {
     window_->layout()->addWidget(widget);
+    window_->adjustSize();
     if (!window_->isVisible()) {
         window_->show();
         window_->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        // Nothing starts focused, as when a person has not clicked or tabbed yet.
+        window_->setFocus(Qt::OtherFocusReason);
+        // Qt drops a move to where the pointer already is, which an earlier test may have left
+        // it; of two different points at least one is a real move.
+        QTest::mouseMove(window_->windowHandle(), QPoint(0, 0));
+        QTest::mouseMove(window_->windowHandle(), QPoint(1, 1));
     }
     QApplication::processEvents();
 }
@@ -95,8 +102,10 @@ void WidgetHarness::type(const QString &text)
 
 QImage WidgetHarness::grab() const
 {
-    // Sizes set after show() take effect first.
+    // Widgets added and sizes set after show() take effect first; the window gives every widget
+    // the room it asks for.
     window_->layout()->activate();
+    window_->adjustSize();
     QApplication::processEvents();
     return window_->grab().toImage();
 }

@@ -1,6 +1,6 @@
 // The kit's foundation: colour roles, text styles, symbols, shapes, surfaces and elided labels.
 
-#include "PaintedScene.h"
+#include "SceneWidgets.h"
 #include "SnapshotScene.h"
 
 #include "kit/ElidedLabel.h"

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <QList>
+
 #include <functional>
 
 namespace velmora::snapshot {
@@ -26,5 +28,16 @@ protected:
 private:
     Paint paint_;
 };
+
+// Widgets side by side or one above the other, for scenes that show several controls at once.
+[[nodiscard]] QWidget *sceneRow(const QList<QWidget *> &widgets, int spacing = 10);
+[[nodiscard]] QWidget *sceneColumn(const QList<QWidget *> &widgets, int spacing = 10);
+// The widget, named for a pose to find.
+template<typename W>
+W *named(const QString &objectName, W *widget)
+{
+    widget->setObjectName(objectName);
+    return widget;
+}
 
 } // namespace velmora::snapshot
