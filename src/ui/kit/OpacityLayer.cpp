@@ -28,6 +28,7 @@ void paintInLayer(QPainter &painter, const QRect &bounds, qreal opacity, const s
     }
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(bounds.topLeft(), layer);
     painter.restore();
 }

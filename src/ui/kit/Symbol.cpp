@@ -64,7 +64,11 @@ void Symbol::paint(QPainter &painter, const QRectF &frame, const QString &name, 
     // Whole pixels keep the icon's edges sharp.
     const QRectF target(qRound(frame.center().x() - pixelSize / 2.0), qRound(frame.center().y() - pixelSize / 2.0),
                         pixelSize, pixelSize);
+    painter.save();
+    // A pressed control draws its symbol scaled; without smoothing a whole column can drop out.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, icon, QRectF(icon.rect()));
+    painter.restore();
 }
 
 } // namespace velmora
