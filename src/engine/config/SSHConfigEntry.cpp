@@ -1,5 +1,6 @@
 #include "SSHConfigEntry.h"
 
+#include "SSHConfigArguments.h"
 #include "common/TextRules.h"
 
 #include <algorithm>
@@ -8,11 +9,14 @@ namespace velmora {
 
 namespace {
 
+// A line whose value is only a comment has no value for ssh, which then refuses the file.
 std::optional<QString> firstValue(const SSHConfigEntry &entry, QLatin1String normalizedName)
 {
     for (const SSHConfigField &field : entry.fields) {
-        if (field.normalizedName == normalizedName)
-            return field.value;
+        if (field.normalizedName == normalizedName) {
+            QString value = field.effectiveValue();
+            return value.isEmpty() ? std::nullopt : std::optional(std::move(value));
+        }
     }
     return std::nullopt;
 }
@@ -30,9 +34,16 @@ size_t qHash(const SSHConfigEntry &entry, size_t seed) noexcept
                       entry.sourceFingerprint);
 }
 
+QString SSHConfigField::effectiveValue() const { return sshConfigEffectiveValue(value); }
+
+QStringList SSHConfigEntry::patterns() const { return sshConfigArguments(host).value_or(QStringList { host }); }
+
 std::optional<QString> SSHConfigEntry::user() const { return firstValue(*this, QLatin1String("user")); }
 
-QString SSHConfigEntry::hostName() const { return firstValue(*this, QLatin1String("hostname")).value_or(host); }
+QString SSHConfigEntry::hostName() const
+{
+    return firstValue(*this, QLatin1String("hostname")).value_or(sshConfigEffectiveValue(host));
+}
 
 bool SSHConfigEntry::fuzzyMatches(const QString &query, const SSHConfigEntry &entry)
 {

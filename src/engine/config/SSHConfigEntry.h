@@ -17,6 +17,10 @@ struct SSHConfigField {
     QString value;
     QString normalizedName; // lower case; every lookup by keyword compares this
 
+    // The value as ssh reads it: quotes removed, a trailing comment dropped. `value` keeps the
+    // text as written, which the Host block editor shows and writes back.
+    [[nodiscard]] QString effectiveValue() const;
+
     friend bool operator==(const SSHConfigField &, const SSHConfigField &) = default;
 };
 
@@ -30,9 +34,11 @@ struct SSHConfigEntry {
     QList<SSHConfigField> fields; // the Host line first, then the directives in file order
     QString sourceFingerprint;    // finds the block again in the file before a change
 
-    // The first User line's value; later ones are ignored, as ssh does.
+    // The Host line's patterns as ssh reads them (a trailing comment is none).
+    [[nodiscard]] QStringList patterns() const;
+    // The first User line's value as ssh reads it; later ones are ignored, as ssh does.
     [[nodiscard]] std::optional<QString> user() const;
-    // The first HostName line's value, else the pattern list.
+    // The first HostName line's value as ssh reads it, else the pattern list.
     [[nodiscard]] QString hostName() const;
 
     // The Config list's search: HostName, Host, every IdentityFile value, then User.

@@ -9,14 +9,14 @@ namespace velmora::SSHHostReachabilityResolver {
 
 namespace {
 
-// Trimmed, and absent when empty: unlike SSHConfigEntry::hostName, a blank value does not count.
+// As ssh reads it and trimmed, and absent when empty: a blank value does not count.
 std::optional<QString> firstTrimmedValue(const SSHConfigEntry &entry, QLatin1String normalizedName)
 {
     const auto field = std::find_if(entry.fields.begin(), entry.fields.end(),
                                     [&](const SSHConfigField &f) { return f.normalizedName == normalizedName; });
     if (field == entry.fields.end())
         return std::nullopt;
-    QString value = text::trimmedWhitespaceAndNewlines(field->value);
+    QString value = text::trimmedWhitespaceAndNewlines(field->effectiveValue());
     if (value.isEmpty())
         return std::nullopt;
     return value;
@@ -67,7 +67,8 @@ std::optional<std::uint16_t> resolvePort(const SSHConfigEntry &entry)
 
 SSHHostReachabilityResolution resolveTarget(const SSHConfigEntry &entry)
 {
-    const std::optional<QString> alias = singlePiece(entry.host);
+    const QStringList patterns = entry.patterns();
+    const std::optional<QString> alias = patterns.size() == 1 ? std::optional(patterns.first()) : std::nullopt;
     if (!alias || hosts::isPattern(*alias))
         return SSHHostReachabilityResolution::unsupported();
     const QString host = firstTrimmedValue(entry, QLatin1String("hostname")).value_or(*alias);

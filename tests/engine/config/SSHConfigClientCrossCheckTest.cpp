@@ -13,12 +13,14 @@ using namespace velmora;
 
 namespace {
 
-// HostName, Port and User as the real client resolves them for one alias, without connecting.
-QMap<QString, QString> resolvedByClient(const QString &configFile, const QString &alias)
+// HostName, Port and User as the real client resolves them for one alias, without connecting;
+// absent when the client refuses the file.
+std::optional<QMap<QString, QString>> resolvedByClientIfAccepted(const QString &configFile, const QString &alias)
 {
     const test::ToolRun run = test::runTool(
         "ssh", { "-G", "-F", configFile, "-o", "CanonicalizeHostname=no", "-o", "BatchMode=yes", "--", alias });
-    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    if (run.exitCode != 0)
+        return std::nullopt;
     QMap<QString, QString> values;
     for (const QByteArray &line : run.output.split('\n')) {
         const qsizetype space = line.indexOf(' ');
@@ -27,6 +29,13 @@ QMap<QString, QString> resolvedByClient(const QString &configFile, const QString
             values.insert(key, QString::fromUtf8(line.mid(space + 1)));
     }
     return values;
+}
+
+QMap<QString, QString> resolvedByClient(const QString &configFile, const QString &alias)
+{
+    const auto values = resolvedByClientIfAccepted(configFile, alias);
+    EXPECT_TRUE(values) << "ssh refused " << configFile.toStdString();
+    return values.value_or(QMap<QString, QString>());
 }
 
 } // namespace
@@ -87,4 +96,38 @@ TEST(SSHConfigClientCrossCheck, TheClientReadsAnEditedFileAsTheEditorMeantIt)
               (QMap<QString, QString> { { "hostname", "192.0.2.30" }, { "port", "2303" }, { "user", "frank" } }));
     EXPECT_EQ(resolvedByClient(path, "new").value("port"), "2302");
     EXPECT_EQ(resolvedByClient(path, "gone").value("port"), "22");
+}
+
+TEST(SSHConfigClientCrossCheck, ValuesAreReadWithoutTheirTrailingCommentsAsTheClientReadsThem)
+{
+    if (QStandardPaths::findExecutable("ssh").isEmpty())
+        GTEST_SKIP() << "the OpenSSH client is not installed";
+    const test::TempWorkspace workspace;
+    const QString path = workspace.filePath("config");
+    struct Case {
+        QString value;
+        bool refusedByClient; // only a comment: no value
+    };
+    const Case cases[] = { { "alice # x", false }, { "\"a b\" # x", false }, { "a#b", false }, { "#x", true },
+                           { "alice\t# tab", false }, { "'a b'", false }, { "\"a b\"#x", false }, { "a # x # y", false } };
+    for (const auto &[value, refusedByClient] : cases) {
+        SCOPED_TRACE(value.toStdString());
+        const QString text = "Host h # the alias\n  User " + value + "\n  HostName " + value + "\n  Port 2222 # x\n";
+        workspace.write("config", text.toUtf8());
+        const SSHConfigEntry entry = SSHConfigParser::parseDocument(text, path).entries().value(0);
+        ASSERT_EQ(entry.patterns(), QStringList { "h" });
+
+        const auto client = resolvedByClientIfAccepted(path, "h");
+        ASSERT_EQ(client.has_value(), !refusedByClient);
+        if (client) {
+            EXPECT_EQ(entry.user(), client->value("user"));
+            EXPECT_EQ(entry.hostName(), client->value("hostname"));
+            EXPECT_EQ(entry.fields.at(3).effectiveValue(), client->value("port"));
+        } else {
+            EXPECT_EQ(entry.user(), std::nullopt);
+            EXPECT_EQ(entry.hostName(), "h");
+        }
+        // The editor still shows and writes the lines as they are.
+        EXPECT_EQ(entry.fields.at(1).value, value);
+    }
 }

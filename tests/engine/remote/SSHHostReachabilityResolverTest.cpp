@@ -49,6 +49,10 @@ TEST(SSHHostReachabilityResolver, ResolvesOneConcreteHostAndItsPort)
         { "Host web\n  Port 65535\n", "web:65535" },
         { "Host web\n  Port = 2022\n", "web:2022" },
         { "Host web\n  port=2022\n", "web:2022" },
+        // Values as ssh reads them: a trailing comment is not part of them, quotes group.
+        { "Host web # production\n  HostName 10.0.0.5  # office\n  Port 2200 # not 22\n", "10.0.0.5:2200" },
+        { "Host \"web\"\n  HostName 'db.internal'\n", "db.internal:22" },
+        { "Host web\n  HostName #only a comment\n", "web:22" },
         { "Host *\n", "unsupported" },
         { "Host web-?\n", "unsupported" },
         { "Host !bad\n", "unsupported" },
