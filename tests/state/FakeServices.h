@@ -306,17 +306,22 @@ public:
         launch("remote.runDirectSSHCopyIDInTerminal", { publicKeyPath, target, QString::number(port) });
     }
     QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password,
-                                      QString sshDirectoryPath) const override
+                                      QString sshDirectoryPath,
+                                      std::shared_ptr<DeploymentCancellation> cancellation = nullptr) const override
     {
+        lastCancellation = std::move(cancellation);
         return calls.deployPublicKey(entry, publicKeyPath, password, sshDirectoryPath);
     }
-    QCoro::Task<void> deployPublicKeyDirect(QString publicKeyPath, QString target, int port,
-                                            QString password) const override
+    QCoro::Task<void> deployPublicKeyDirect(QString publicKeyPath, QString target, int port, QString password,
+                                            std::shared_ptr<DeploymentCancellation> cancellation = nullptr) const override
     {
+        lastCancellation = std::move(cancellation);
         return calls.deployPublicKeyDirect(publicKeyPath, target, port, password);
     }
 
     mutable Calls calls;
+    // The cancellation handed to the latest deployment.
+    mutable std::shared_ptr<DeploymentCancellation> lastCancellation;
     // Each launch's arguments, in order.
     mutable QList<QStringList> launches;
     std::function<void()> terminalFailure;

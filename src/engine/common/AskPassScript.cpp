@@ -1,44 +1,53 @@
 #include "AskPassScript.h"
 
 #include <QFile>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
 
-namespace {
-
-QString scriptText(const QString &markerPath, const std::optional<QString> &secretVariable)
-{
-    const QString marker = shellQuoted(markerPath);
-    if (!secretVariable)
-        return QStringLiteral("#!/bin/sh\n: > %1 2>/dev/null\nexit 1\n").arg(marker);
-    // noclobber turns the marker into a once-only latch: only the first prompt gets the secret.
-    return QStringLiteral("#!/bin/sh\n"
-                          "if (set -C; : > %1) 2>/dev/null; then\n"
-                          "  printf '%s\\n' \"$%2\"\n"
-                          "  exit 0\n"
-                          "fi\n"
-                          "exit 1\n")
-        .arg(marker, *secretVariable);
-}
-
-} // namespace
-
-AskPassScript::AskPassScript(const QString &namePrefix, std::optional<QString> secretVariable)
+AskPassScript::AskPassScript(const QString &namePrefix, std::optional<Answers> answers)
     : script_(namePrefix, QStringLiteral(".sh"))
-    , markerPath_(script_.path().chopped(3) + QStringLiteral(".asked"))
+    , askedMarkerPath_(script_.path().chopped(3) + QStringLiteral(".asked"))
+    , times_(answers ? std::max(answers->times, 0) : 0)
 {
-    script_.write(scriptText(markerPath_, secretVariable).toUtf8());
+    QString text = QStringLiteral("#!/bin/sh\n: > %1 2>/dev/null\n").arg(shellQuoted(askedMarkerPath_));
+    if (answers && times_ > 0) {
+        if (answers->onlyPrompt)
+            text += QStringLiteral("[ \"$1\" = %1 ] || exit 1\n").arg(shellQuoted(*answers->onlyPrompt));
+        QStringList numbers;
+        for (int answer = 1; answer <= times_; ++answer)
+            numbers << QString::number(answer);
+        // noclobber turns each numbered marker into a once-only latch.
+        text += QStringLiteral("for answer in %1; do\n"
+                               "  if (set -C; : > %2.$answer) 2>/dev/null; then\n"
+                               "    printf '%s\\n' \"$%3\"\n"
+                               "    exit 0\n"
+                               "  fi\n"
+                               "done\n")
+                    .arg(numbers.join(QLatin1Char(' ')), shellQuoted(answerMarkerBase()), answers->secretVariable);
+    }
+    text += QStringLiteral("exit 1\n");
+    script_.write(text.toUtf8());
 }
 
-AskPassScript::~AskPassScript() { ::unlink(QFile::encodeName(markerPath_).constData()); }
+AskPassScript::~AskPassScript()
+{
+    ::unlink(QFile::encodeName(askedMarkerPath_).constData());
+    for (int answer = 1; answer <= times_; ++answer)
+        ::unlink(QFile::encodeName(answerMarkerBase() + QLatin1Char('.') + QString::number(answer)).constData());
+}
+
+QString AskPassScript::answerMarkerBase() const { return script_.path().chopped(3) + QStringLiteral(".answered"); }
 
 bool AskPassScript::wasAsked() const
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(markerPath_).constData(), &info) == 0;
+    return ::lstat(QFile::encodeName(askedMarkerPath_).constData(), &info) == 0;
 }
 
 } // namespace velmora

@@ -14,10 +14,19 @@ namespace velmora {
 // variable that only the tool's environment carries.
 class AskPassScript {
 public:
-    // With a secret variable the script answers the first prompt with it and declines every later
-    // one, so a wrong secret cannot make the tool ask forever; without one it declines every prompt.
-    // It prints nothing but the answer. Throws FileSystemError when the script cannot be written.
-    AskPassScript(const QString &namePrefix, std::optional<QString> secretVariable);
+    // Which prompts get the secret; every other prompt is declined.
+    struct Answers {
+        QString secretVariable;
+        // Only a prompt equal to this text, when given: a tool may ask other questions (a key's
+        // passphrase, a jump host's password, a host key) that must not receive the secret.
+        std::optional<QString> onlyPrompt;
+        // Answers in all, so a wrong secret cannot make the tool ask forever.
+        int times = 1;
+    };
+
+    // Without answers the script declines every prompt. It prints nothing but the answer.
+    // Throws FileSystemError when the script cannot be written.
+    AskPassScript(const QString &namePrefix, std::optional<Answers> answers);
     ~AskPassScript();
     AskPassScript(const AskPassScript &) = delete;
     AskPassScript &operator=(const AskPassScript &) = delete;
@@ -28,8 +37,12 @@ public:
     [[nodiscard]] bool wasAsked() const;
 
 private:
+    // "<base>.1", "<base>.2", … mark the answers given.
+    [[nodiscard]] QString answerMarkerBase() const;
+
     TemporaryScript script_;
-    QString markerPath_;
+    QString askedMarkerPath_;
+    int times_ = 0;
 };
 
 } // namespace velmora

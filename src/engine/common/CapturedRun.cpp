@@ -30,9 +30,9 @@ Pipe makePipe()
     return pipe;
 }
 
-// Without a limit the run waits for the exit however long it takes.
+// Without bounds the run waits for the exit however long it takes.
 std::optional<CapturedRun> run(const QString &executable, const QStringList &arguments, const QStringList &environment,
-                               std::optional<std::chrono::milliseconds> limit, std::chrono::milliseconds stopStep)
+                               const std::optional<RunBounds> &bounds)
 {
     Pipe output = makePipe();
     Pipe errorOutput = makePipe();
@@ -49,11 +49,14 @@ std::optional<CapturedRun> run(const QString &executable, const QStringList &arg
     std::array<ChildProcess::OutputStream, 2> streams { { { .fd = output.readEnd.get() },
                                                           { .fd = errorOutput.readEnd.get() } } };
     const ChildProcess::Clock::time_point deadline =
-        limit ? ChildProcess::Clock::now() + *limit : ChildProcess::Clock::time_point::max();
-    if (!child.communicate(streams, nullptr, deadline)) {
-        child.stop({ SIGTERM, SIGKILL }, stopStep);
+        bounds ? ChildProcess::Clock::now() + bounds->limit : ChildProcess::Clock::time_point::max();
+    const bool exited = child.communicate(streams, nullptr, deadline, bounds ? bounds->interruptDescriptor : -1);
+    if (!exited)
+        child.stop({ SIGTERM, SIGKILL }, bounds->stopStep);
+    if (bounds && bounds->leavesNothingRunning)
+        child.killGroup();
+    if (!exited)
         return std::nullopt;
-    }
     child.drain(streams);
     return CapturedRun { child.terminationStatus(), std::move(streams[0].data), std::move(streams[1].data) };
 }
@@ -61,15 +64,21 @@ std::optional<CapturedRun> run(const QString &executable, const QStringList &arg
 } // namespace
 
 std::optional<CapturedRun> runCapturingOutput(const QString &executable, const QStringList &arguments,
+                                              const QStringList &environment, const RunBounds &bounds)
+{
+    return run(executable, arguments, environment, bounds);
+}
+
+std::optional<CapturedRun> runCapturingOutput(const QString &executable, const QStringList &arguments,
                                               const QStringList &environment, std::chrono::milliseconds limit,
                                               std::chrono::milliseconds stopStep)
 {
-    return run(executable, arguments, environment, limit, stopStep);
+    return run(executable, arguments, environment, RunBounds { .limit = limit, .stopStep = stopStep });
 }
 
 CapturedRun runCapturingOutput(const QString &executable, const QStringList &arguments, const QStringList &environment)
 {
-    return *run(executable, arguments, environment, std::nullopt, {});
+    return *run(executable, arguments, environment, std::nullopt);
 }
 
 } // namespace velmora

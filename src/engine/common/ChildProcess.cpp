@@ -235,7 +235,8 @@ bool ChildProcess::waitForExit(Clock::time_point deadline) const
     return true;
 }
 
-bool ChildProcess::communicate(std::span<OutputStream> outputs, InputStream *input, Clock::time_point deadline)
+bool ChildProcess::communicate(std::span<OutputStream> outputs, InputStream *input, Clock::time_point deadline,
+                               int interruptDescriptor)
 {
     std::vector<pollfd> fds;
     for (;;) {
@@ -251,12 +252,16 @@ bool ChildProcess::communicate(std::span<OutputStream> outputs, InputStream *inp
             fds.push_back({ input->fd, POLLOUT, 0 });
         if (exitNotifier_.isValid())
             fds.push_back({ exitNotifier_.get(), POLLIN, 0 });
+        if (interruptDescriptor >= 0)
+            fds.push_back({ interruptDescriptor, POLLIN, 0 });
         const int timeout = exitNotifier_.isValid() ? left : std::min<int>(left, exitPollInterval.count());
         if (pollRetrying(fds, timeout) < 0)
             throw FileSystemError(errno, QStringLiteral("Cannot wait for the child process"), QString());
         readReadyOutputs(polled, fds);
         if (writing && fds[polled.size()].revents != 0)
             writeAvailable(*input);
+        if (interruptDescriptor >= 0 && fds.back().revents != 0)
+            return hasExited();
     }
 }
 
@@ -285,6 +290,12 @@ bool ChildProcess::stop(std::initializer_list<int> signalSequence, std::chrono::
             return true;
     }
     return hasExited();
+}
+
+void ChildProcess::killGroup()
+{
+    if (!reaped_)
+        ::kill(-pid_, SIGKILL);
 }
 
 int ChildProcess::terminationStatus()

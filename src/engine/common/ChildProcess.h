@@ -55,9 +55,10 @@ public:
     [[nodiscard]] static QStringList currentEnvironment();
 
     // Reads the outputs and writes the input as the child takes it, until the child exits (true)
-    // or the deadline passes (false). An input whose other end has gone is dropped; any other
-    // write failure throws FileSystemError.
-    bool communicate(std::span<OutputStream> outputs, InputStream *input, Clock::time_point deadline);
+    // or the deadline passes or the interrupt descriptor becomes readable (false). An input whose
+    // other end has gone is dropped; any other write failure throws FileSystemError.
+    bool communicate(std::span<OutputStream> outputs, InputStream *input, Clock::time_point deadline,
+                     int interruptDescriptor = -1);
 
     // After the exit: takes what is still on its way, but does not wait for the end of a stream
     // that something the child started keeps open.
@@ -66,6 +67,10 @@ public:
     // Sends the signals in turn to the child's process group, giving it `step` to exit after
     // each; once it has exited the later signals are skipped. True when it exited.
     bool stop(std::initializer_list<int> signalSequence, std::chrono::milliseconds step);
+
+    // Kills whatever is left in the child's process group. Only until the child is reaped: the
+    // group's number is not reused while the child is a zombie.
+    void killGroup();
 
     // Reaps the exited child: its exit code, or the number of the signal that ended it.
     [[nodiscard]] int terminationStatus();

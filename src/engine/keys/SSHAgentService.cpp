@@ -47,7 +47,7 @@ LoadRun loadKey(const QString &program, const QString &keyPath, const std::optio
                 QProcessEnvironment environment, std::chrono::milliseconds limit)
 {
     const AskPassScript script(QStringLiteral("ssh-askpass"),
-                               secret ? std::optional(secretVariable) : std::nullopt);
+                               secret ? std::optional(AskPassScript::Answers { .secretVariable = secretVariable }) : std::nullopt);
     environment.insert(QStringLiteral("SSH_ASKPASS"), script.path());
     environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));

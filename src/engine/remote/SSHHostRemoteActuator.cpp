@@ -1,5 +1,6 @@
 #include "SSHHostRemoteActuator.h"
 
+#include "common/AskPassScript.h"
 #include "common/CapturedRun.h"
 #include "common/HostRules.h"
 #include "common/Paths.h"
@@ -10,10 +11,17 @@
 #include "config/SSHWorkspacePath.h"
 #include "remote/SSHHostRemoteActionError.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -39,10 +47,12 @@ QString shellWord(const QString &text)
     return plain.match(text).hasMatch() ? text : shellQuoted(text);
 }
 
-void requireDirectConnection(const SSHConfigEntry &entry)
+// The one alias the entry names, as ssh reads its Host line.
+QString directAlias(const SSHConfigEntry &entry)
 {
     if (!SSHHostRemoteActuator::canConnectDirectly(entry))
         throw SSHHostRemoteActionError::invalidHostAlias();
+    return entry.patterns().first();
 }
 
 QString existingPublicKey(const QString &publicKeyPath)
@@ -88,43 +98,143 @@ QString commandScript(const QString &printfArguments, const QString &command)
     return QStringLiteral("#!/bin/sh\nrm -f \"$0\"\nclear\nprintf ") + printfArguments + QLatin1Char('\n') + command;
 }
 
+// ssh-copy-id runs `eval` over the text "cat \"<key path>\"", so a key path holding "$(…)", a
+// backtick, a quote or a backslash would run as a command. It is handed plainly named links to
+// the key files in a private folder instead.
+class KeyLinkFolder {
+public:
+    explicit KeyLinkFolder(const QString &publicKeyPath)
+        : folder_(privateParentFolder() + QStringLiteral("/ssh-copy-id-key-XXXXXX"))
+    {
+        if (!folder_.isValid())
+            throw FileSystemError(EACCES, QStringLiteral("Cannot create folder"), privateParentFolder());
+        link(publicKeyPath, publicKeyLink());
+        // ssh-copy-id insists on the private key beside the public one, as ssh-copy-id -i would
+        // find it: the same path without ".pub".
+        if (publicKeyPath.endsWith(QLatin1String(".pub")) && QFileInfo::exists(publicKeyPath.chopped(4)))
+            link(publicKeyPath.chopped(4), folder_.filePath(QStringLiteral("key")));
+    }
+
+    [[nodiscard]] QString path() const { return folder_.path(); }
+    [[nodiscard]] QString publicKeyLink() const { return folder_.filePath(QStringLiteral("key.pub")); }
+
+    // For a terminal script, which removes the folder itself.
+    void keep() { folder_.setAutoRemove(false); }
+
+private:
+    static QString privateParentFolder()
+    {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    }
+
+    static void link(const QString &target, const QString &linkPath)
+    {
+        if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkPath).constData()) != 0)
+            throw FileSystemError::fromErrno(QStringLiteral("Cannot link to"), target);
+    }
+
+    QTemporaryDir folder_;
+};
+
 struct Deployment {
-    QString program;
+    SSHRemoteToolPaths tools;
+    SSHCopyIDLimits limits;
     QProcessEnvironment environment;
     QString publicKeyPath;
     QString password;
-    QStringList options; // between the StrictHostKeyChecking option and the destination
+    QStringList options; // ssh options for the destination: "-F config" or "-p port"
     QString destination;
+    std::shared_ptr<DeploymentCancellation> cancellation;
 };
+
+QString seconds(std::chrono::milliseconds duration) { return QString::number(double(duration.count()) / 1000.0); }
+
+void throwIfCancelled(const Deployment &deployment)
+{
+    if (deployment.cancellation && deployment.cancellation->isCancelled())
+        throw SSHHostRemoteActionError::deployFailed(QStringLiteral("The key deployment was cancelled."));
+}
+
+// Runs a tool of the deployment within its limit; a cancel stops it at once. Nothing it starts
+// outlives the run.
+CapturedRun runBounded(const Deployment &deployment, const QString &program, const QStringList &arguments,
+                       const QProcessEnvironment &environment, std::chrono::milliseconds limit)
+{
+    const std::optional<CapturedRun> run =
+        runCapturingOutput(program, arguments, environment.toStringList(),
+                           { .limit = limit,
+                             .stopStep = deployment.limits.terminationGrace,
+                             .interruptDescriptor = deployment.cancellation ? deployment.cancellation->descriptor() : -1,
+                             .leavesNothingRunning = true });
+    throwIfCancelled(deployment);
+    if (!run)
+        throw SSHHostRemoteActionError::deployFailed(QFileInfo(program).fileName() + QStringLiteral(" did not finish within ")
+                                                     + seconds(limit) + QStringLiteral(" seconds."));
+    return *run;
+}
+
+QString failureText(const CapturedRun &run)
+{
+    const QString errorOutput = decodeUtf8TrimmedOrEmpty(run.errorOutput);
+    return errorOutput.isEmpty() ? decodeUtf8TrimmedOrEmpty(run.output) : errorOutput;
+}
+
+// The prompt ssh shows for the destination's password, "USER@HOST's password: ", with user and
+// host as ssh resolves them from the same options (HostKeyAlias, when set, names the host).
+QString passwordPrompt(const Deployment &deployment, const QProcessEnvironment &environment)
+{
+    const CapturedRun run = runBounded(deployment, deployment.tools.ssh,
+                                       QStringList { QStringLiteral("-G") } + deployment.options
+                                           + QStringList { QStringLiteral("--"), deployment.destination },
+                                       environment, deployment.limits.resolutionLimit);
+    if (run.exitStatus != 0)
+        throw SSHHostRemoteActionError::deployFailed(failureText(run));
+    QMap<QString, QString> resolved;
+    for (const QString &line : decodeUtf8TrimmedOrEmpty(run.output).split(QLatin1Char('\n'))) {
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        if (space > 0)
+            resolved.insert(line.left(space), line.mid(space + 1));
+    }
+    const QString host = resolved.value(QStringLiteral("hostkeyalias"), resolved.value(QStringLiteral("hostname")));
+    return resolved.value(QStringLiteral("user")) + QLatin1Char('@') + host + QStringLiteral("'s password: ");
+}
 
 // Blocks its (background) thread until ssh-copy-id has ended.
 void deployBlocking(const Deployment &deployment)
 {
+    throwIfCancelled(deployment);
     const QString keyPath = existingPublicKey(deployment.publicKeyPath);
+    QProcessEnvironment environment = deployment.environment;
+    environment.remove(secretVariable);
+    const QString prompt = passwordPrompt(deployment, environment);
+    const KeyLinkFolder keyLinks(keyPath);
 
     // The password reaches ssh only through the askpass script, which prints it from the child's
-    // environment; without one the script declines, so a server that insists fails the run.
-    TemporaryScript askPass(QStringLiteral("ssh-copy-askpass"), QStringLiteral(".sh"));
-    askPass.write(deployment.password.isEmpty() ? QByteArrayLiteral("#!/bin/sh\nexit 1")
-                                                : QByteArrayLiteral("#!/bin/sh\nprintf '%s\\n' \"$SSH_COPY_ID_SECRET\""));
-
-    QProcessEnvironment environment = deployment.environment;
+    // environment and only for the destination's own password prompt; without a password it
+    // declines, so a server that insists fails the run.
+    const AskPassScript askPass(QStringLiteral("ssh-copy-askpass"),
+                                deployment.password.isEmpty()
+                                    ? std::nullopt
+                                    : std::optional(AskPassScript::Answers { secretVariable, prompt, 3 }));
     environment.insert(QStringLiteral("SSH_ASKPASS"), askPass.path());
     environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
-    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
-    if (deployment.password.isEmpty())
-        environment.remove(secretVariable);
-    else
+    if (!deployment.password.isEmpty())
         environment.insert(secretVariable, deployment.password);
 
-    const QStringList arguments = QStringList { QStringLiteral("-i"), keyPath, QStringLiteral("-o"),
-                                                QStringLiteral("StrictHostKeyChecking=accept-new") }
+    const QStringList arguments =
+        QStringList { QStringLiteral("-i"),
+                      keyLinks.publicKeyLink(),
+                      QStringLiteral("-o"),
+                      QStringLiteral("StrictHostKeyChecking=accept-new"),
+                      QStringLiteral("-o"),
+                      QStringLiteral("ConnectTimeout=")
+                          + QString::number(std::chrono::ceil<std::chrono::seconds>(deployment.limits.connectTimeout).count()) }
         + deployment.options + QStringList { deployment.destination };
-    const CapturedRun run = runCapturingOutput(deployment.program, arguments, environment.toStringList());
-    if (run.exitStatus == 0)
-        return;
-    const QString errorOutput = decodeUtf8TrimmedOrEmpty(run.errorOutput);
-    throw SSHHostRemoteActionError::deployFailed(errorOutput.isEmpty() ? decodeUtf8TrimmedOrEmpty(run.output) : errorOutput);
+    const CapturedRun run =
+        runBounded(deployment, deployment.tools.sshCopyID, arguments, environment, deployment.limits.runLimit);
+    if (run.exitStatus != 0)
+        throw SSHHostRemoteActionError::deployFailed(failureText(run));
 }
 
 QCoro::Task<void> deployInBackground(Deployment deployment)
@@ -135,10 +245,11 @@ QCoro::Task<void> deployInBackground(Deployment deployment)
 } // namespace
 
 SSHHostRemoteActuator::SSHHostRemoteActuator(TerminalLaunchHandling &terminal, SSHRemoteToolPaths tools,
-                                             QProcessEnvironment environment)
+                                             QProcessEnvironment environment, SSHCopyIDLimits limits)
     : terminal_(terminal)
     , tools_(std::move(tools))
     , environment_(std::move(environment))
+    , limits_(limits)
 {
 }
 
@@ -152,17 +263,17 @@ QString SSHHostRemoteActuator::checkedTarget(const QString &target)
 
 bool SSHHostRemoteActuator::canConnectDirectly(const SSHConfigEntry &entry)
 {
-    const QStringList patterns = text::splitAtWhitespace(entry.host);
+    const QStringList patterns = entry.patterns();
     if (patterns.size() != 1)
         return false;
     const QString &alias = patterns.first();
-    return !hosts::isPattern(alias) && hosts::isSafeToolArgument(alias) && !hosts::holdsControlCharacter(entry.host);
+    return !alias.isEmpty() && !hosts::isPattern(alias) && hosts::isSafeToolArgument(alias)
+        && !text::containsWhitespaceOrNewline(alias) && !hosts::holdsControlCharacter(entry.host);
 }
 
 void SSHHostRemoteActuator::connectInTerminal(const SSHConfigEntry &entry, const QString &sshDirectoryPath) const
 {
-    requireDirectConnection(entry);
-    const QString host = shellQuoted(entry.host);
+    const QString host = shellQuoted(directAlias(entry));
     launchCommandScript(commandScript(QStringLiteral("\"Connecting to %s...\\n\\n\" ") + host,
                                       QStringLiteral("exec ") + shellWord(tools_.ssh)
                                           + configOption(sshDirectoryPath) + QLatin1Char(' ') + host),
@@ -172,14 +283,9 @@ void SSHHostRemoteActuator::connectInTerminal(const SSHConfigEntry &entry, const
 void SSHHostRemoteActuator::runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath,
                                                    const QString &sshDirectoryPath) const
 {
-    requireDirectConnection(entry);
-    const QString key = shellQuoted(existingPublicKey(publicKeyPath));
-    const QString host = shellQuoted(entry.host);
-    launchCommandScript(commandScript(QStringLiteral("\"Deploying public key to %s...\\n\\n\" ") + host,
-                                      shellWord(tools_.sshCopyID) + QStringLiteral(" -i ") + key
-                                          + configOption(sshDirectoryPath) + QLatin1Char(' ') + host
-                                          + QLatin1Char('\n') + statusTrailer),
-                        QStringLiteral("ssh-copy-id"));
+    const QString host = shellQuoted(directAlias(entry));
+    launchSSHCopyIDScript(QStringLiteral("\"Deploying public key to %s...\\n\\n\" ") + host, publicKeyPath,
+                          configOption(sshDirectoryPath) + QLatin1Char(' ') + host, QStringLiteral("ssh-copy-id"));
 }
 
 void SSHHostRemoteActuator::connectWithKeyInTerminal(const QString &privateKeyPath, const QString &target,
@@ -198,41 +304,59 @@ void SSHHostRemoteActuator::runDirectSSHCopyIDInTerminal(const QString &publicKe
                                                          int port) const
 {
     const QString destination = shellQuoted(checkedTarget(target));
-    const QString key = shellQuoted(existingPublicKey(publicKeyPath));
-    launchCommandScript(commandScript(QStringLiteral("\"Deploying public key to %s...\\n\\n\" ") + destination,
-                                      shellWord(tools_.sshCopyID) + QStringLiteral(" -i ") + key + portOption(port)
-                                          + QLatin1Char(' ') + destination + QLatin1Char('\n') + statusTrailer),
-                        QStringLiteral("ssh-copy-id-direct"));
+    launchSSHCopyIDScript(QStringLiteral("\"Deploying public key to %s...\\n\\n\" ") + destination, publicKeyPath,
+                          portOption(port) + QLatin1Char(' ') + destination, QStringLiteral("ssh-copy-id-direct"));
 }
 
 QCoro::Task<void> SSHHostRemoteActuator::deployPublicKey(SSHConfigEntry entry, QString publicKeyPath,
-                                                         QString password, QString sshDirectoryPath) const
+                                                         QString password, QString sshDirectoryPath,
+                                                         std::shared_ptr<DeploymentCancellation> cancellation) const
 {
-    requireDirectConnection(entry);
+    const QString alias = directAlias(entry);
     const std::optional<QString> config = workspaceConfig(sshDirectoryPath);
     co_await deployInBackground({
-        .program = tools_.sshCopyID,
+        .tools = tools_,
+        .limits = limits_,
         .environment = environment_,
         .publicKeyPath = std::move(publicKeyPath),
         .password = std::move(password),
         .options = config ? QStringList { QStringLiteral("-F"), *config } : QStringList(),
-        .destination = entry.host,
+        .destination = alias,
+        .cancellation = std::move(cancellation),
     });
 }
 
 QCoro::Task<void> SSHHostRemoteActuator::deployPublicKeyDirect(QString publicKeyPath, QString target, int port,
-                                                               QString password) const
+                                                               QString password,
+                                                               std::shared_ptr<DeploymentCancellation> cancellation) const
 {
     const QString destination = checkedTarget(target);
     const std::optional<QString> number = portNumber(port);
     co_await deployInBackground({
-        .program = tools_.sshCopyID,
+        .tools = tools_,
+        .limits = limits_,
         .environment = environment_,
         .publicKeyPath = std::move(publicKeyPath),
         .password = std::move(password),
         .options = number ? QStringList { QStringLiteral("-p"), *number } : QStringList(),
         .destination = destination,
+        .cancellation = std::move(cancellation),
     });
+}
+
+void SSHHostRemoteActuator::launchSSHCopyIDScript(const QString &printfArguments, const QString &publicKeyPath,
+                                                  const QString &destinationArguments, const QString &prefix) const
+{
+    KeyLinkFolder keyLinks(existingPublicKey(publicKeyPath));
+    // The links go when the script ends, however it ends.
+    const QString removal = shellQuoted(QStringLiteral("rm -rf ") + shellQuoted(keyLinks.path()));
+    launchCommandScript(commandScript(printfArguments,
+                                      QStringLiteral("trap ") + removal + QStringLiteral(" EXIT HUP INT TERM\n")
+                                          + shellWord(tools_.sshCopyID)
+                                          + QStringLiteral(" -i ") + shellQuoted(keyLinks.publicKeyLink())
+                                          + destinationArguments + QLatin1Char('\n') + statusTrailer),
+                        prefix);
+    keyLinks.keep();
 }
 
 void SSHHostRemoteActuator::launchCommandScript(const QString &text, const QString &prefix) const

@@ -1,17 +1,34 @@
 #pragma once
 
 #include "config/SSHConfigEntry.h"
+#include "remote/DeploymentCancellation.h"
 #include "remote/TerminalLaunchHandling.h"
 
 #include <QCoroTask>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <chrono>
+#include <memory>
+
 namespace velmora {
 
 struct SSHRemoteToolPaths {
     QString ssh = QStringLiteral("/usr/bin/ssh");
     QString sshCopyID = QStringLiteral("/usr/bin/ssh-copy-id");
+};
+
+// How long an in-app deployment may take.
+struct SSHCopyIDLimits {
+    // ssh's own limit for each connection, the SSH greeting included: ssh-copy-id connects a few
+    // times, so a server that accepts and never answers ends the run after a few of these.
+    std::chrono::milliseconds connectTimeout { std::chrono::seconds(15) };
+    // The backstop for the whole ssh-copy-id run.
+    std::chrono::milliseconds runLimit { std::chrono::seconds(120) };
+    // For `ssh -G`, which resolves the destination's user and host before the run.
+    std::chrono::milliseconds resolutionLimit { std::chrono::seconds(15) };
+    // From the terminate request to the kill.
+    std::chrono::milliseconds terminationGrace { std::chrono::seconds(2) };
 };
 
 // What the application model asks of the remote-session actuator; model tests answer it without
@@ -25,10 +42,13 @@ public:
                                         const QString &sshDirectoryPath) const = 0;
     virtual void connectWithKeyInTerminal(const QString &privateKeyPath, const QString &target, int port) const = 0;
     virtual void runDirectSSHCopyIDInTerminal(const QString &publicKeyPath, const QString &target, int port) const = 0;
-    [[nodiscard]] virtual QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath,
-                                                            QString password, QString sshDirectoryPath) const = 0;
-    [[nodiscard]] virtual QCoro::Task<void> deployPublicKeyDirect(QString publicKeyPath, QString target, int port,
-                                                                  QString password) const = 0;
+    // A cancellation, when given, stops the run from another thread (a sheet's Cancel).
+    [[nodiscard]] virtual QCoro::Task<void>
+    deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password, QString sshDirectoryPath,
+                    std::shared_ptr<DeploymentCancellation> cancellation = nullptr) const = 0;
+    [[nodiscard]] virtual QCoro::Task<void>
+    deployPublicKeyDirect(QString publicKeyPath, QString target, int port, QString password,
+                          std::shared_ptr<DeploymentCancellation> cancellation = nullptr) const = 0;
 };
 
 // Starts what reaches a remote host: terminal sessions running ssh or ssh-copy-id through
@@ -42,9 +62,11 @@ class SSHHostRemoteActuator final : public SSHHostRemoteActionHandling {
 public:
     // The terminal must outlive this object; the environment is what the in-app runs start from.
     explicit SSHHostRemoteActuator(TerminalLaunchHandling &terminal, SSHRemoteToolPaths tools = {},
-                                   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+                                   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+                                   SSHCopyIDLimits limits = {});
 
-    // The entry names exactly one host: no wildcard, negation or second pattern.
+    // The entry names exactly one host, as ssh reads its Host line: no wildcard, negation or
+    // second pattern.
     [[nodiscard]] static bool canConnectDirectly(const SSHConfigEntry &entry);
     // A free target as ssh and ssh-copy-id get it: trimmed. Throws invalidHostAlias when it is
     // empty, holds white space or could be read as an option.
@@ -52,7 +74,8 @@ public:
 
     // Terminal sessions: synchronous, main thread. They throw SSHHostRemoteActionError or, when the
     // script cannot be written, FileSystemError. The workspace's config is handed to ssh unless
-    // the workspace is the default one.
+    // the workspace is the default one. ssh-copy-id gets the key files as plainly named links in
+    // a private folder, which the script removes when it ends.
     void connectInTerminal(const SSHConfigEntry &entry, const QString &sshDirectoryPath) const override;
     void runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath,
                                 const QString &sshDirectoryPath) const override;
@@ -60,21 +83,31 @@ public:
     void connectWithKeyInTerminal(const QString &privateKeyPath, const QString &target, int port) const override;
     void runDirectSSHCopyIDInTerminal(const QString &publicKeyPath, const QString &target, int port) const override;
 
-    // In-app deployments: ssh-copy-id runs on a background thread, without a time-out; an empty
-    // password means none is offered. They throw SSHHostRemoteActionError, or FileSystemError when
-    // the askpass script cannot be written or ssh-copy-id cannot be started. The tasks copy what
-    // they need from this object at once, so it may go away while they run.
+    // In-app deployments: ssh-copy-id runs on a background thread. The password answers only the
+    // destination's own password prompt ("USER@HOST's password: " as `ssh -G` resolves them), at
+    // most three times; an empty password means none is offered. ssh-copy-id gets the key files
+    // as plainly named links, a connect time-out, and the backstop of the limits; a cancel or
+    // the backstop ends its whole process group, and nothing it started outlives the run. They
+    // throw SSHHostRemoteActionError (deployFailed also for a cancel or the backstop), or
+    // FileSystemError when the askpass script or the links cannot be made or a tool cannot be
+    // started. The tasks copy what they need from this object at once, so it may go away while
+    // they run.
     [[nodiscard]] QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password,
-                                                    QString sshDirectoryPath) const override;
-    [[nodiscard]] QCoro::Task<void> deployPublicKeyDirect(QString publicKeyPath, QString target, int port,
-                                                          QString password) const override;
+                                                    QString sshDirectoryPath,
+                                                    std::shared_ptr<DeploymentCancellation> cancellation = nullptr) const override;
+    [[nodiscard]] QCoro::Task<void>
+    deployPublicKeyDirect(QString publicKeyPath, QString target, int port, QString password,
+                          std::shared_ptr<DeploymentCancellation> cancellation = nullptr) const override;
 
 private:
     void launchCommandScript(const QString &text, const QString &prefix) const;
+    void launchSSHCopyIDScript(const QString &printfArguments, const QString &publicKeyPath,
+                               const QString &destinationArguments, const QString &prefix) const;
 
     TerminalLaunchHandling &terminal_;
     SSHRemoteToolPaths tools_;
     QProcessEnvironment environment_;
+    SSHCopyIDLimits limits_;
 };
 
 } // namespace velmora

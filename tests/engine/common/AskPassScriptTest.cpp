@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -38,7 +39,7 @@ TEST(AskPassScript, AnswersTheFirstPromptOnlyAndIsGoneAfterwards)
 {
     QString path;
     {
-        const AskPassScript script(QStringLiteral("test-askpass"), QStringLiteral("TEST_SECRET"));
+        const AskPassScript script(QStringLiteral("test-askpass"), AskPassScript::Answers { .secretVariable = QStringLiteral("TEST_SECRET") });
         path = script.path();
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith("test-askpass-"));
         struct stat info {};
@@ -57,7 +58,8 @@ TEST(AskPassScript, AnswersTheFirstPromptOnlyAndIsGoneAfterwards)
         EXPECT_TRUE(again.errorOutput.isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_FALSE(QFileInfo::exists(path.chopped(3) + ".asked"));
+    EXPECT_TRUE(QDir(QFileInfo(path).path()).entryList({ QFileInfo(path).completeBaseName() + "*" }).isEmpty())
+        << "a marker was left";
 }
 
 TEST(AskPassScript, WithoutASecretItDeclinesSilentlyAndRecordsTheQuestion)

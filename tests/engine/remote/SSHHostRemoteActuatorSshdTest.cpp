@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,32 @@ namespace {
 class NoTerminal final : public TerminalLaunchHandling {
 public:
     bool openCommandScript(const QString &) override { return false; }
+};
+
+// Keeps the script it was asked to open, for the test to run as a terminal would.
+class ScriptKeepingTerminal final : public TerminalLaunchHandling {
+public:
+    QString scriptPath;
+    bool openCommandScript(const QString &path) override
+    {
+        scriptPath = path;
+        return true;
+    }
+};
+
+// Makes a folder this process's working folder for a scope: a command that a key name smuggles
+// into a shell would leave its file there.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const QString &path)
+        : saved_(QDir::currentPath())
+    {
+        EXPECT_TRUE(QDir::setCurrent(path));
+    }
+    ~ScopedWorkingFolder() { QDir::setCurrent(saved_); }
+
+private:
+    QString saved_;
 };
 
 // A workspace whose config reaches the harness's sshd as "target" and keeps host keys in the
@@ -116,4 +143,41 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, TheConfiguredHostIsReachable)
     SSHHostReachabilityChecker checker;
     EXPECT_EQ(test::awaitTask(checker.check(*resolution.checkTarget(), 60s)).kind(),
               SSHHostReachabilityCheckResult::Kind::reachable);
+}
+
+TEST_F(SSHHostRemoteActuatorAgainstSshd, HostileKeyNamesRunNothingAndTheKeysAreStillInstalled)
+{
+    TempWorkspace bait;
+    const ScopedWorkingFolder inBait(bait.path());
+    TempWorkspace tools;
+    const QString askPass = tools.write("askpass", "#!/bin/sh\nprintf '%s\\n' \"$TEST_PASSWORD\"\n", 0755);
+    const SSHHostRemoteActuator actuator(terminal, {}, clientEnvironment());
+    ScriptKeepingTerminal scriptTerminal;
+    const SSHHostRemoteActuator launcher(scriptTerminal, {}, clientEnvironment());
+
+    const QString names[] = { "k$(touch x)", "k`touch x`", "k\"x", "k\\x", "k x", "k'x;touch x" };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString inApp = workspace.makeKey(name) + ".pub";
+        test::awaitTask(actuator.deployPublicKey(targetEntry(), inApp, sshd->password(), workspace.path()));
+        EXPECT_TRUE(authorizedKeys().contains(workspace.read(name + ".pub").trimmed()));
+
+        // The terminal script, run as the terminal runs it; ssh takes the password from an askpass.
+        const QString inTerminal = workspace.makeKey(name + " terminal") + ".pub";
+        launcher.runSSHCopyIDInTerminal(targetEntry(), inTerminal, workspace.path());
+        QProcess shell;
+        QProcessEnvironment environment = clientEnvironment();
+        environment.insert("SSH_ASKPASS", askPass);
+        environment.insert("SSH_ASKPASS_REQUIRE", "force");
+        environment.insert("TEST_PASSWORD", sshd->password());
+        shell.setProcessEnvironment(environment);
+        shell.setStandardInputFile(QProcess::nullDevice());
+        shell.start("/bin/sh", { scriptTerminal.scriptPath });
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        EXPECT_TRUE(shell.readAllStandardOutput().contains("Public key deployed successfully"));
+        EXPECT_TRUE(authorizedKeys().contains(workspace.read(name + " terminal.pub").trimmed()));
+
+        EXPECT_TRUE(QDir(bait.path()).isEmpty()) << "a command in the key name ran";
+        EXPECT_TRUE(QDir(runtime.path()).isEmpty()) << "the links to the key were left";
+    }
 }

@@ -14,10 +14,19 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <poll.h>
+#include <pwd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace velmora;
 using test::TempWorkspace;
@@ -41,15 +50,22 @@ public:
     }
 };
 
-// Stands in for ssh and ssh-copy-id: records its arguments (NUL-separated), what its standard
-// input is, the askpass hand-over, and then answers as FAKE_STDOUT, FAKE_STDERR and FAKE_STATUS say.
+// Stands in for ssh and ssh-copy-id (ssh -G is left to the real ssh): records its arguments
+// (NUL-separated), what its standard input is, the key file it was given with -i as read through
+// that path, and the askpass script's answer ("status|answer") to each of the FAKE_PROMPTS; then
+// answers as FAKE_STDOUT, FAKE_STDERR and FAKE_STATUS say.
 const QByteArray recorderScript = R"(#!/bin/sh
+[ "$1" = -G ] && exec /usr/bin/ssh "$@"
 printf '%s\0' "$@" > "$RECORD_DIR/args"
 readlink /proc/self/fd/0 > "$RECORD_DIR/stdin"
+[ "$1" = -i ] && cat "$2" > "$RECORD_DIR/key"
 if [ -n "$SSH_ASKPASS" ]; then
-  cp "$SSH_ASKPASS" "$RECORD_DIR/askpass-script"
-  "$SSH_ASKPASS" "me@host's password: " > "$RECORD_DIR/askpass-answer"
-  echo $? > "$RECORD_DIR/askpass-status"
+  : > "$RECORD_DIR/askpass"
+  printf '%s\n' "$FAKE_PROMPTS" | while IFS= read -r prompt; do
+    [ -n "$prompt" ] || continue
+    answer=$("$SSH_ASKPASS" "$prompt")
+    printf '%s|%s\n' "$?" "$answer" >> "$RECORD_DIR/askpass"
+  done
 fi
 printf '%s|%s|%s' "${SSH_ASKPASS_REQUIRE-unset}" "${DISPLAY-unset}" "${SSH_COPY_ID_SECRET-unset}" > "$RECORD_DIR/env"
 printf '%s' "$FAKE_STDOUT"
@@ -93,14 +109,27 @@ protected:
     // Everything the actuator writes goes to this test's own runtime folder.
     [[nodiscard]] QStringList leftInRuntimeFolder() const
     {
-        return QDir(runtime.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        return QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
     }
 
+    // The private folder of links that a script hands ssh-copy-id instead of the key's own path.
+    [[nodiscard]] QString keyLinkFolderIn(const QString &script) const
+    {
+        const QRegularExpression folder("'(" + QRegularExpression::escape(runtime.path())
+                                        + "/ssh-copy-id-key-[^/']+)/key.pub'");
+        const QRegularExpressionMatch match = folder.match(script);
+        EXPECT_TRUE(match.hasMatch()) << script.toStdString();
+        return match.captured(1);
+    }
+
+    // ssh reads the config of this test's own home, never the runner's.
     [[nodiscard]] QProcessEnvironment recorderEnvironment(const QString &status = "0") const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
         environment.insert("RECORD_DIR", records.path());
         environment.insert("FAKE_STATUS", status);
+        environment.insert("DISPLAY", ":7");
         return environment;
     }
 
@@ -132,6 +161,7 @@ protected:
     TempWorkspace workspace;
     TempWorkspace tools;
     TempWorkspace records;
+    TempWorkspace home;
     QString recorder;
     RecordingTerminal terminal;
     SSHHostRemoteActuator actuator { terminal };
@@ -154,22 +184,26 @@ TEST_F(SSHHostRemoteActuatorTest, WritesTheFourCommandScriptsExactly)
     actuator.runDirectSSHCopyIDInTerminal(key, "me@db", 0);
     actuator.runDirectSSHCopyIDInTerminal(key, "me@db", 2200);
 
+    ASSERT_EQ(terminal.scriptTexts.size(), 8);
+    // ssh-copy-id gets a link to the key in a private folder that the script removes at its end.
+    const auto sshCopyID = [&](int script, const QString &arguments) {
+        const QString folder = keyLinkFolderIn(terminal.scriptTexts.at(script));
+        EXPECT_EQ(QFileInfo(folder + "/key.pub").symLinkTarget(), key);
+        EXPECT_EQ(runtime.mode(QFileInfo(folder).fileName()), 0700u);
+        return "trap 'rm -rf '\\''" + folder + "'\\''' EXIT HUP INT TERM\n/usr/bin/ssh-copy-id -i '" + folder
+            + "/key.pub'" + arguments + "\n" + trailer;
+    };
     const QStringList expected {
         header + "printf \"Connecting to %s...\\n\\n\" 'web'\nexec /usr/bin/ssh 'web'",
         header + "printf \"Connecting to %s...\\n\\n\" 'web'\nexec /usr/bin/ssh -F '" + config + "' 'web'",
-        header + "printf \"Deploying public key to %s...\\n\\n\" 'web'\n/usr/bin/ssh-copy-id -i '" + key + "' 'web'\n"
-            + trailer,
-        header + "printf \"Deploying public key to %s...\\n\\n\" 'web'\n/usr/bin/ssh-copy-id -i '" + key + "' -F '"
-            + config + "' 'web'\n" + trailer,
+        header + "printf \"Deploying public key to %s...\\n\\n\" 'web'\n" + sshCopyID(2, " 'web'"),
+        header + "printf \"Deploying public key to %s...\\n\\n\" 'web'\n" + sshCopyID(3, " -F '" + config + "' 'web'"),
         header + "printf \"Connecting to %s using %s...\\n\\n\" 'me@db.example' '" + home
             + "/.ssh/id_x'\nexec /usr/bin/ssh -i '" + home + "/.ssh/id_x' -p 2222 'me@db.example'",
         header + "printf \"Connecting to %s using %s...\\n\\n\" 'db' '/k/id'\nexec /usr/bin/ssh -i '/k/id' 'db'",
-        header + "printf \"Deploying public key to %s...\\n\\n\" 'me@db'\n/usr/bin/ssh-copy-id -i '" + key
-            + "' 'me@db'\n" + trailer,
-        header + "printf \"Deploying public key to %s...\\n\\n\" 'me@db'\n/usr/bin/ssh-copy-id -i '" + key
-            + "' -p 2200 'me@db'\n" + trailer,
+        header + "printf \"Deploying public key to %s...\\n\\n\" 'me@db'\n" + sshCopyID(6, " 'me@db'"),
+        header + "printf \"Deploying public key to %s...\\n\\n\" 'me@db'\n" + sshCopyID(7, " -p 2200 'me@db'"),
     };
-    ASSERT_EQ(terminal.scriptTexts.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(terminal.scriptTexts.at(i), expected.at(i)) << "script " << i;
 
@@ -196,25 +230,31 @@ TEST_F(SSHHostRemoteActuatorTest, AwkwardTextsReachTheToolsIntactAndTheScriptRem
     struct Case {
         const char *name;
         std::function<void()> launch;
-        QStringList arguments;
+        QStringList arguments; // "<link>" stands for the link to the key that ssh-copy-id gets
         QByteArray shownAtTheEnd;
     };
     const Case cases[] = {
         { "connect to a Host block", [&] { actuator.connectInTerminal(hostEntry(host), directory); },
           { "-F", directory + "/config", host }, "" },
         { "ssh-copy-id for a Host block", [&] { actuator.runSSHCopyIDInTerminal(hostEntry(host), key, directory); },
-          { "-i", key, "-F", directory + "/config", host }, "Public key deployed successfully. Press Return to close..." },
+          { "-i", "<link>", "-F", directory + "/config", host }, "Public key deployed successfully. Press Return to close..." },
         { "connect with a key", [&] { actuator.connectWithKeyInTerminal(key, " " + host + " ", 2222); },
           { "-i", key, "-p", "2222", host }, "" },
         { "ssh-copy-id with a key", [&] { actuator.runDirectSSHCopyIDInTerminal(key, host, 0); },
-          { "-i", key, host }, "Public key deployed successfully. Press Return to close..." },
+          { "-i", "<link>", host }, "Public key deployed successfully. Press Return to close..." },
     };
     for (const Case &c : cases) {
         terminal.scriptPaths.clear();
+        terminal.scriptTexts.clear();
         c.launch();
         ASSERT_EQ(terminal.scriptPaths.size(), 1) << c.name;
+        QStringList arguments = c.arguments;
+        if (const qsizetype link = arguments.indexOf("<link>"); link >= 0)
+            arguments[link] = keyLinkFolderIn(terminal.scriptTexts.first()) + "/key.pub";
         const QByteArray shown = runLaunchedScript();
-        EXPECT_EQ(recordedArguments(), c.arguments) << c.name;
+        EXPECT_EQ(recordedArguments(), arguments) << c.name;
+        if (arguments.first() == "-i")
+            EXPECT_EQ(records.read("key"), "ssh-ed25519 AAAA test\n") << c.name;
         EXPECT_TRUE(shown.endsWith(c.shownAtTheEnd)) << c.name << ": " << shown.toStdString();
         EXPECT_FALSE(QFileInfo::exists(terminal.scriptPaths.first())) << c.name;
     }
@@ -302,51 +342,86 @@ TEST_F(SSHHostRemoteActuatorTest, AScriptNoTerminalOpenedIsRemoved)
 
 TEST_F(SSHHostRemoteActuatorTest, InAppDeploymentHandsThePasswordOverThroughTheEnvironmentOnly)
 {
-    QProcessEnvironment environment = recorderEnvironment();
-    environment.insert("SSH_COPY_ID_SECRET", "inherited, never passed on");
-    const SSHHostRemoteActuator actuator = recordingActuator(environment);
     const QString key = workspace.write("id.pub", "ssh-ed25519 AAAA test\n");
+    workspace.write("config", "Host web\n  HostName db.example\n  User alice\n");
     const QString password = "pa ss'word $(id)";
+    const QString localUser = QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+    const QStringList options { "-o", "StrictHostKeyChecking=accept-new", "-o", "ConnectTimeout=15" };
 
     struct Case {
         const char *name;
-        std::function<QCoro::Task<void>()> deploy;
-        QStringList arguments;
+        std::function<QCoro::Task<void>(const SSHHostRemoteActuator &)> deploy;
+        QStringList arguments; // after "-i" and the link to the key
         QString environment;
-        QByteArray askPassScript;
-        QByteArray askPassAnswer;
-        QByteArray askPassStatus;
+        QString prompt; // ssh's password prompt for the destination, as ssh -G resolves it
+        QByteArray answer;
     };
-    const QByteArray answering = "#!/bin/sh\nprintf '%s\\n' \"$SSH_COPY_ID_SECRET\"";
-    const QByteArray declining = "#!/bin/sh\nexit 1";
     const Case cases[] = {
         { "Host block, other workspace",
-          [&] { return actuator.deployPublicKey(hostEntry("web"), key, password, workspace.path()); },
-          { "-i", key, "-o", "StrictHostKeyChecking=accept-new", "-F", workspace.path() + "/config", "web" },
-          "force|:0|" + password, answering, password.toUtf8() + "\n", "0\n" },
+          [&](const auto &actuator) { return actuator.deployPublicKey(hostEntry("web"), key, password, workspace.path()); },
+          options + QStringList { "-F", workspace.path() + "/config", "web" }, "force|:7|" + password,
+          "alice@db.example's password: ", "0|" + password.toUtf8() + "\n" },
         { "Host block, default workspace",
-          [&] { return actuator.deployPublicKey(hostEntry("web"), key, password, "~/.ssh/"); },
-          { "-i", key, "-o", "StrictHostKeyChecking=accept-new", "web" }, "force|:0|" + password, answering,
-          password.toUtf8() + "\n", "0\n" },
+          [&](const auto &actuator) { return actuator.deployPublicKey(hostEntry("web"), key, password, "~/.ssh/"); },
+          options + QStringList { "web" }, "force|:7|" + password, localUser + "@web's password: ",
+          "0|" + password.toUtf8() + "\n" },
         { "target with a port, no password",
-          [&] { return actuator.deployPublicKeyDirect(key, " me@db ", 2222, ""); },
-          { "-i", key, "-o", "StrictHostKeyChecking=accept-new", "-p", "2222", "me@db" }, "force|:0|unset", declining,
-          "", "1\n" },
-        { "target on port 22", [&] { return actuator.deployPublicKeyDirect(key, "db", 22, password); },
-          { "-i", key, "-o", "StrictHostKeyChecking=accept-new", "db" }, "force|:0|" + password, answering,
-          password.toUtf8() + "\n", "0\n" },
+          [&](const auto &actuator) { return actuator.deployPublicKeyDirect(key, " me@db ", 2222, ""); },
+          options + QStringList { "-p", "2222", "me@db" }, "force|:7|unset", "me@db's password: ", "1|\n" },
+        { "target on port 22",
+          [&](const auto &actuator) { return actuator.deployPublicKeyDirect(key, "db", 22, password); },
+          options + QStringList { "db" }, "force|:7|" + password, localUser + "@db's password: ",
+          "0|" + password.toUtf8() + "\n" },
     };
     for (const Case &c : cases) {
-        test::awaitTask(c.deploy());
-        EXPECT_EQ(recordedArguments(), c.arguments) << c.name;
-        EXPECT_FALSE(recordedArguments().join(' ').contains(password)) << c.name;
-        EXPECT_EQ(QString::fromUtf8(records.read("env")), c.environment) << c.name;
-        EXPECT_EQ(records.read("askpass-script"), c.askPassScript) << c.name;
-        EXPECT_EQ(records.read("askpass-answer"), c.askPassAnswer) << c.name;
-        EXPECT_EQ(records.read("askpass-status"), c.askPassStatus) << c.name;
-        EXPECT_EQ(records.read("stdin"), "/dev/null\n") << c.name;
-        EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << c.name;
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = recorderEnvironment();
+        environment.insert("SSH_COPY_ID_SECRET", "inherited, never passed on");
+        environment.insert("FAKE_PROMPTS", c.prompt);
+        test::awaitTask(c.deploy(recordingActuator(environment)));
+
+        const QStringList arguments = recordedArguments();
+        ASSERT_GE(arguments.size(), 2);
+        EXPECT_EQ(arguments.at(0), "-i");
+        EXPECT_TRUE(arguments.at(1).startsWith(runtime.path() + "/ssh-copy-id-key-")) << arguments.at(1).toStdString();
+        EXPECT_EQ(records.read("key"), "ssh-ed25519 AAAA test\n");
+        EXPECT_EQ(arguments.mid(2), c.arguments);
+        EXPECT_FALSE(arguments.join(' ').contains(password));
+        EXPECT_EQ(QString::fromUtf8(records.read("env")), c.environment);
+        EXPECT_EQ(records.read("askpass"), c.answer);
+        EXPECT_EQ(records.read("stdin"), "/dev/null\n");
+        EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << leftInRuntimeFolder().join(", ").toStdString();
     }
+}
+
+TEST_F(SSHHostRemoteActuatorTest, ThePasswordAnswersOnlyTheDestinationsOwnPromptThreeTimesAtMost)
+{
+    const QString key = workspace.write("id.pub", "ssh-ed25519 AAAA test\n");
+    const QString target = "me@db's password: ";
+    struct Prompt {
+        QString text;
+        bool answered;
+    };
+    const Prompt prompts[] = {
+        { target, true },
+        { "root@db's password: ", false },
+        { "me@jump.example's password: ", false },
+        { "Enter passphrase for key '/home/me/.ssh/id_ed25519': ", false },
+        { "Are you sure you want to continue connecting (yes/no/[fingerprint])? ", false },
+        { target, true },
+        { target, true },
+        { target, false },
+    };
+    QStringList texts;
+    QByteArray expected;
+    for (const Prompt &prompt : prompts) {
+        texts << prompt.text;
+        expected += prompt.answered ? "0|secret\n" : "1|\n";
+    }
+    QProcessEnvironment environment = recorderEnvironment();
+    environment.insert("FAKE_PROMPTS", texts.join('\n'));
+    test::awaitTask(recordingActuator(environment).deployPublicKeyDirect(key, "me@db", 22, "secret"));
+    EXPECT_EQ(records.read("askpass"), expected);
 }
 
 TEST_F(SSHHostRemoteActuatorTest, AFailedDeploymentCarriesTheToolsTextAndLeavesNoAskPassScript)
@@ -383,4 +458,85 @@ TEST_F(SSHHostRemoteActuatorTest, AFailedDeploymentCarriesTheToolsTextAndLeavesN
     EXPECT_EQ(startFailure->errorNumber(), ENOENT);
     EXPECT_FALSE(startFailure->description().contains("secret-pw"));
     EXPECT_TRUE(leftInRuntimeFolder().isEmpty());
+}
+
+namespace {
+
+// Processes whose environment carries the marker: a run and everything it started.
+QStringList processesMarked(const QByteArray &marker)
+{
+    QStringList found;
+    for (const QString &pid : QDir("/proc").entryList({ "[0-9]*" }, QDir::Dirs)) {
+        QFile environ("/proc/" + pid + "/environ");
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker))
+            found << pid;
+    }
+    return found;
+}
+
+// A killed process may take a moment to go: waits for each one's exit (a zombie has no
+// environment left to read).
+bool noProcessMarked(const QByteArray &marker)
+{
+    for (const QString &pid : processesMarked(marker)) {
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid.toInt(), 0));
+        if (fd < 0)
+            continue; // already gone
+        pollfd exited { fd, POLLIN, 0 };
+        const int ready = ::poll(&exited, 1, 30000);
+        ::close(fd);
+        if (ready != 1)
+            return false;
+    }
+    return processesMarked(marker).isEmpty();
+}
+
+} // namespace
+
+TEST_F(SSHHostRemoteActuatorTest, TheBackstopAndACancelEndTheRealSSHCopyIDWithEverythingItStarted)
+{
+    if (!QFileInfo("/usr/bin/ssh-copy-id").isExecutable())
+        GTEST_SKIP() << "ssh-copy-id is not installed";
+    // Accepts and never says a word, so ssh waits for the greeting until its connect time-out.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> accepted;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { accepted << silent.nextPendingConnection(); });
+    const QString key = workspace.makeKey("id_ed25519") + ".pub";
+    QDir(home.path()).mkdir(".ssh");
+    const QByteArray marker = "VELMORA_TEST_RUN=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.remove("SSH_AUTH_SOCK");
+    environment.insert(marker.left(marker.indexOf('=')), marker.mid(marker.indexOf('=') + 1));
+    const auto deployError = [&](std::chrono::milliseconds runLimit,
+                                 const std::shared_ptr<DeploymentCancellation> &cancellation) {
+        const SSHHostRemoteActuator actuator(terminal, {}, environment,
+                                             { .connectTimeout = std::chrono::minutes(5), .runLimit = runLimit });
+        return test::errorOf<SSHHostRemoteActionError>([&] {
+            test::awaitTask(actuator.deployPublicKeyDirect(key, "127.0.0.1", silent.serverPort(), "pw", cancellation));
+        });
+    };
+
+    const auto timedOut = deployError(std::chrono::seconds(3), nullptr);
+    ASSERT_TRUE(timedOut);
+    EXPECT_EQ(timedOut->description(), "ssh-copy-id did not finish within 3 seconds.");
+    EXPECT_FALSE(accepted.isEmpty());
+    EXPECT_TRUE(noProcessMarked(marker)) << processesMarked(marker).join(' ').toStdString();
+
+    // Cancelled once ssh has connected.
+    const auto cancellation = std::make_shared<DeploymentCancellation>();
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { cancellation->cancel(); });
+    const auto cancelled = deployError(std::chrono::minutes(10), cancellation);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(cancelled->description(), "The key deployment was cancelled.");
+    EXPECT_TRUE(noProcessMarked(marker)) << processesMarked(marker).join(' ').toStdString();
+
+    // A cancel before the start starts nothing.
+    const qsizetype connections = accepted.size();
+    const auto early = deployError(std::chrono::minutes(10), cancellation);
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->description(), "The key deployment was cancelled.");
+    EXPECT_EQ(accepted.size(), connections);
+    EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << leftInRuntimeFolder().join(", ").toStdString();
 }
