@@ -12,6 +12,7 @@
 #include "keys/KeyTypes.h"
 #include "keys/SSHKeyStore.h"
 #include "known_hosts/SSHKnownHostEntry.h"
+#include "remote/DeploymentCancellation.h"
 #include "remote/SSHHostReachability.h"
 
 #include <QCoroTask>
@@ -306,15 +307,28 @@ public:
 
     // Remote sessions and key deployment.
 
+    // With saveToConfig, a non-empty hostAlias and read-only mode off, the target is also saved as
+    // a Host block named hostAlias. The alias is checked as the target is (trimmed; no white
+    // space, no leading "-", no control characters: invalidHostAlias) before anything is saved,
+    // launched or deployed. The block is not appended when the config on disk already has a Host
+    // line naming the alias among its patterns (compared exactly, as ssh matches them): the
+    // notice then ends " (Host ALIAS is already in SSH config)".
     QCoro::Task<void> connectWithSelectedKey(QString target, int port, bool saveToConfig, QString hostAlias);
+    // In-app deployments. `cancellation`, when given, lets a sheet's Cancel stop the run from the
+    // main thread (DeploymentCancellation::cancel): ssh-copy-id and everything it started end, and
+    // the operation fails with SSHHostRemoteActionError::deployFailed ("The key deployment was
+    // cancelled."); a handle cancelled before the call starts nothing, and a cancel after the run
+    // ended changes nothing. Without a cancel a run ends after the actuator's backstop at most.
     QCoro::Task<void> deploySelectedKeyInApp(QString target, int port, QString password, bool saveToConfig,
-                                             QString hostAlias);
+                                             QString hostAlias,
+                                             std::shared_ptr<DeploymentCancellation> cancellation = nullptr);
     QCoro::Task<void> runSelectedKeySSHCopyIDInTerminal(QString target, int port, bool saveToConfig, QString hostAlias);
     [[nodiscard]] QList<DeployableSSHPublicKeyOption> deployablePublicKeyOptions() const;
     [[nodiscard]] std::optional<QString> defaultDeployPublicKeyPath(const SSHConfigEntry &entry) const;
     void connectToConfigHost(const SSHConfigEntry &entry);
     void copySSHCommand(const SSHConfigEntry &entry);
-    QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password);
+    QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password,
+                                      std::shared_ptr<DeploymentCancellation> cancellation = nullptr);
     void runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath);
 
     // Workspace and ssh-keygen settings.
@@ -421,8 +435,13 @@ private:
     QCoro::Task<void> loadConfigAsync();
     void scheduleAutoConfigReachabilityCheckIfNeeded();
     QCoro::Task<void> loadKnownHostsAsync();
-    QCoro::Task<void> saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QString target, int port, bool saveToConfig,
-                                                    QString hostAlias);
+    // The alias a key operation saves its target under, checked; none when nothing is to be saved.
+    [[nodiscard]] std::optional<QString> hostAliasToSave(bool saveToConfig, const QString &hostAlias) const;
+    // Returns what the operation's notice ends with: empty, or that the alias already has a block.
+    QCoro::Task<QString> saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QString target, int port, bool saveToConfig,
+                                                       QString hostAlias);
+    // False, writing nothing, when the config on disk already has a Host line naming the alias.
+    QCoro::Task<bool> appendHostBlockUnlessNamed(SSHConfigHostSaveRequest request, QString alias, QString directoryPath);
 
     AppTab selectedTab_ = AppTab::keys;
     std::optional<QString> selectedKeyID_;

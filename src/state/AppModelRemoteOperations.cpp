@@ -4,6 +4,8 @@
 #include "common/Paths.h"
 #include "common/TemporaryScript.h"
 #include "common/TextRules.h"
+#include "config/SSHConfigArguments.h"
+#include "config/SSHConfigLoadError.h"
 #include "config/SSHConfigMutation.h"
 #include "remote/SSHHostRemoteActionError.h"
 
@@ -24,7 +26,7 @@ SSHConfigHostPropertyValue hostProperty(const QString &name, const QString &valu
 }
 
 // The host as one shell word that, pasted into a terminal, runs nothing but ssh.
-QString commandLineHost(const QString &host)
+QString quotedCommandLineHost(const QString &host)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._@%+=:,/-]+$"));
     static const QRegularExpression specialInDoubleQuotes(QStringLiteral("[$`\\\\\"!\\p{Cc}]"));
@@ -35,6 +37,15 @@ QString commandLineHost(const QString &host)
     return shellQuoted(host);
 }
 
+// The host as it follows "ssh " in a pasted command.
+QString commandLineHost(const QString &host)
+{
+    // After "--" a host that begins with "-" cannot be read as an option.
+    if (host.startsWith(QLatin1Char('-')))
+        return QStringLiteral("-- ") + quotedCommandLineHost(host);
+    return quotedCommandLineHost(host);
+}
+
 } // namespace
 
 QCoro::Task<void> AppModel::connectWithSelectedKey(QString target, int port, bool saveToConfig, QString hostAlias)
@@ -42,22 +53,27 @@ QCoro::Task<void> AppModel::connectWithSelectedKey(QString target, int port, boo
     const std::optional<SSHKeyItem> key = selectedKey();
     if (!key || !key->privateKeyPath)
         co_return;
-    co_await saveKeyTargetToConfigIfNeeded(*key, target, port, saveToConfig, hostAlias);
+    const QString noticeEnding = co_await saveKeyTargetToConfigIfNeeded(*key, target, port, saveToConfig, hostAlias);
     remoteActuator_->connectWithKeyInTerminal(*key->privateKeyPath, target, port);
-    showNotification(QStringLiteral("Opened SSH session for ") + target + terminalSuffix, AppNotificationKind::success);
+    showNotification(QStringLiteral("Opened SSH session for ") + target + terminalSuffix + noticeEnding,
+                     AppNotificationKind::success);
 }
 
 QCoro::Task<void> AppModel::deploySelectedKeyInApp(QString target, int port, QString password, bool saveToConfig,
-                                                   QString hostAlias)
+                                                   QString hostAlias,
+                                                   std::shared_ptr<DeploymentCancellation> cancellation)
 {
     const std::optional<SSHKeyItem> key = selectedKey();
     if (!key || !key->publicKeyPath)
         throw SSHHostRemoteActionError::missingPublicKey();
-    co_await remoteActuator_->deployPublicKeyDirect(*key->publicKeyPath, target, port, password);
+    // An alias that cannot be saved fails before the key is installed, not after.
+    (void)hostAliasToSave(saveToConfig, hostAlias);
+    co_await remoteActuator_->deployPublicKeyDirect(*key->publicKeyPath, target, port, password, std::move(cancellation));
     // Saved only once the key is installed; a failed save still fails the operation.
-    co_await saveKeyTargetToConfigIfNeeded(*key, target, port, saveToConfig, hostAlias);
+    const QString noticeEnding = co_await saveKeyTargetToConfigIfNeeded(*key, target, port, saveToConfig, hostAlias);
     // A public key alone is named after its ".pub" file already; name that file once.
-    showNotification(QStringLiteral("Deployed ") + key->defaultRenameName() + QStringLiteral(".pub to ") + target,
+    showNotification(QStringLiteral("Deployed ") + key->defaultRenameName() + QStringLiteral(".pub to ") + target
+                         + noticeEnding,
                      AppNotificationKind::success);
 }
 
@@ -67,17 +83,27 @@ QCoro::Task<void> AppModel::runSelectedKeySSHCopyIDInTerminal(QString target, in
     const std::optional<SSHKeyItem> key = selectedKey();
     if (!key || !key->publicKeyPath)
         throw SSHHostRemoteActionError::missingPublicKey();
-    co_await saveKeyTargetToConfigIfNeeded(*key, target, port, saveToConfig, hostAlias);
+    const QString noticeEnding = co_await saveKeyTargetToConfigIfNeeded(*key, target, port, saveToConfig, hostAlias);
     remoteActuator_->runDirectSSHCopyIDInTerminal(*key->publicKeyPath, target, port);
-    showNotification(QStringLiteral("Launched ssh-copy-id for ") + target + terminalSuffix, AppNotificationKind::success);
+    showNotification(QStringLiteral("Launched ssh-copy-id for ") + target + terminalSuffix + noticeEnding,
+                     AppNotificationKind::success);
 }
 
-QCoro::Task<void> AppModel::saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QString target, int port, bool saveToConfig,
-                                                          QString hostAlias)
+std::optional<QString> AppModel::hostAliasToSave(bool saveToConfig, const QString &hostAlias) const
 {
-    const QString alias = text::trimmedWhitespaceAndNewlines(hostAlias);
-    if (!saveToConfig || isReadOnlyModeEnabled_ || alias.isEmpty())
-        co_return;
+    if (!saveToConfig || isReadOnlyModeEnabled_ || text::trimmedWhitespaceAndNewlines(hostAlias).isEmpty())
+        return std::nullopt;
+    // The alias lands on a Host line and is what ssh is later asked for, so it meets the target's
+    // rule: an alias beginning with "-" would be read as an option.
+    return SSHHostRemoteActuator::checkedTarget(hostAlias);
+}
+
+QCoro::Task<QString> AppModel::saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QString target, int port,
+                                                             bool saveToConfig, QString hostAlias)
+{
+    const std::optional<QString> alias = hostAliasToSave(saveToConfig, hostAlias);
+    if (!alias)
+        co_return QString();
     // A target that ssh would refuse, or read as an option, must not become a Host block first.
     const QString trimmedTarget = SSHHostRemoteActuator::checkedTarget(target);
 
@@ -94,7 +120,7 @@ QCoro::Task<void> AppModel::saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QStrin
             hostName = after;
     }
 
-    SSHConfigHostSaveRequest request { alias, { hostProperty(QStringLiteral("HostName"), hostName) } };
+    SSHConfigHostSaveRequest request { *alias, { hostProperty(QStringLiteral("HostName"), hostName) } };
     if (user)
         request.properties.append(hostProperty(QStringLiteral("User"), *user));
     if (port > 0 && port != 22)
@@ -105,13 +131,37 @@ QCoro::Task<void> AppModel::saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QStrin
         request.properties.append(hostProperty(QStringLiteral("IdentitiesOnly"), QStringLiteral("yes")));
     }
 
-    co_await configStorage_->apply(SSHConfigMutation::Add { request }, sshDirectoryPath_, hostPropertyIndentation_,
-                                   int(configBackupLimit_));
-    co_await reloadConfigEntries(sshDirectoryPath_);
+    const QString directoryPath = sshDirectoryPath_;
+    const bool appended = co_await withConfigOperation(false, false, [this, request, alias, directoryPath] {
+        return appendHostBlockUnlessNamed(request, *alias, directoryPath);
+    });
+    if (!appended)
+        co_return QStringLiteral(" (Host ") + *alias + QStringLiteral(" is already in SSH config)");
     setConfigFileMissing(false);
     setLoadedConfigDirectoryPath(sshDirectoryPath_);
     if (!selectedConfigEntryID_)
         setSelectedConfigEntryID(configEntries_.isEmpty() ? std::nullopt : std::optional<QString>(configEntries_.last().id));
+    co_return QString();
+}
+
+QCoro::Task<bool> AppModel::appendHostBlockUnlessNamed(SSHConfigHostSaveRequest request, QString alias,
+                                                       QString directoryPath)
+{
+    // The file as it is now, not the list loaded earlier: a second block for the alias would be
+    // dead, since ssh takes the first value it finds.
+    QList<SSHConfigEntry> entries;
+    try {
+        entries = co_await configStorage_->loadEntries(directoryPath);
+    } catch (const SSHConfigLoadError &) {
+        // No config yet: the append creates it.
+    }
+    if (std::any_of(entries.begin(), entries.end(),
+                    [&](const SSHConfigEntry &entry) { return entry.patterns().contains(alias); }))
+        co_return false;
+    co_await configStorage_->apply(SSHConfigMutation::Add { request }, directoryPath, hostPropertyIndentation_,
+                                   int(configBackupLimit_));
+    co_await reloadConfigEntries(sshDirectoryPath_);
+    co_return true;
 }
 
 QList<DeployableSSHPublicKeyOption> AppModel::deployablePublicKeyOptions() const
@@ -131,7 +181,7 @@ std::optional<QString> AppModel::defaultDeployPublicKeyPath(const SSHConfigEntry
         return field.normalizedName == QLatin1String("identityfile");
     });
     if (identityFile != entry.fields.end()) {
-        const QString path = paths::expandTilde(identityFile->value);
+        const QString path = paths::expandTilde(identityFile->effectiveValue());
         for (const DeployableSSHPublicKeyOption &option : options) {
             if (option.publicKeyPath == path + QLatin1String(".pub") || option.publicKeyPath == path)
                 return option.publicKeyPath;
@@ -154,15 +204,17 @@ void AppModel::connectToConfigHost(const SSHConfigEntry &entry)
 
 void AppModel::copySSHCommand(const SSHConfigEntry &entry)
 {
-    const QString command = QStringLiteral("ssh ") + commandLineHost(entry.host);
+    // The patterns as ssh reads them: a trailing comment on the Host line is not part of them.
+    const QString command = QStringLiteral("ssh ") + commandLineHost(sshConfigEffectiveValue(entry.host));
     keyActions_->copyToPasteboard(command);
     showNotification(QStringLiteral("Copied '") + command + QStringLiteral("' to the clipboard"),
                      AppNotificationKind::success);
 }
 
-QCoro::Task<void> AppModel::deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password)
+QCoro::Task<void> AppModel::deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password,
+                                            std::shared_ptr<DeploymentCancellation> cancellation)
 {
-    co_await remoteActuator_->deployPublicKey(entry, publicKeyPath, password, sshDirectoryPath_);
+    co_await remoteActuator_->deployPublicKey(entry, publicKeyPath, password, sshDirectoryPath_, std::move(cancellation));
     showNotification(QStringLiteral("Deployed public key to ") + entry.host, AppNotificationKind::success);
 }
 

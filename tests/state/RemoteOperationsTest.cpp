@@ -3,6 +3,8 @@
 #include "AwaitTask.h"
 #include "common/AppError.h"
 #include "common/Paths.h"
+#include "TempWorkspace.h"
+#include "config/SSHConfigStorage.h"
 #include "remote/SSHHostRemoteActionError.h"
 
 #include <functional>
@@ -128,13 +130,16 @@ TEST_F(RemoteOperationsTest, TerminalSessionsSaveBeforeTheyLaunchAndAnInAppDeplo
     };
     const Case cases[] = {
         { "connect", connectInTerminal,
-          { "configStorage.apply", "configStorage.loadEntries", "remote.connectWithKeyInTerminal" },
+          { "configStorage.loadEntries", "configStorage.apply", "configStorage.loadEntries",
+            "remote.connectWithKeyInTerminal" },
           "success: Opened SSH session for deploy@web in a terminal window" },
         { "ssh-copy-id in a terminal", copyIDInTerminal,
-          { "configStorage.apply", "configStorage.loadEntries", "remote.runDirectSSHCopyIDInTerminal" },
+          { "configStorage.loadEntries", "configStorage.apply", "configStorage.loadEntries",
+            "remote.runDirectSSHCopyIDInTerminal" },
           "success: Launched ssh-copy-id for deploy@web in a terminal window" },
         { "in-app deployment", deployInApp,
-          { "remote.deployPublicKeyDirect", "configStorage.apply", "configStorage.loadEntries" },
+          { "remote.deployPublicKeyDirect", "configStorage.loadEntries", "configStorage.apply",
+            "configStorage.loadEntries" },
           "success: Deployed work.pub to deploy@web" },
     };
     for (const Case &c : cases) {
@@ -149,7 +154,7 @@ TEST_F(RemoteOperationsTest, TerminalSessionsSaveBeforeTheyLaunchAndAnInAppDeplo
         fakes.log.clear();
         model.setNotification(std::nullopt);
         EXPECT_THROW(test::awaitTask(c.run(model, "deploy@web", 2222, true, "web")), StorageError);
-        EXPECT_EQ(fakes.log.calls(), c.calls.mid(0, c.calls.indexOf("configStorage.loadEntries")));
+        EXPECT_EQ(fakes.log.calls(), c.calls.mid(0, c.calls.indexOf("configStorage.apply") + 1));
         EXPECT_EQ(model.notification(), std::nullopt);
     }
     const auto &launch = fakes.remoteActuator->launches;
@@ -208,7 +213,7 @@ TEST_F(RemoteOperationsTest, ASavedBlockIsSelectedOnlyWhenNothingWasAndMarksTheC
     model.setConfigFileMissing(true);
     model.setConfigErrorMessage("earlier");
     fakes.configStorage->calls.loadEntries.answerWith(QList<SSHConfigEntry> { configEntry("a", 1), configEntry("web", 4) });
-    test::awaitTask(connectInTerminal(model, "web", 22, true, "web"));
+    test::awaitTask(connectInTerminal(model, "web", 22, true, "new"));
     EXPECT_EQ(model.selectedConfigEntryID(), "4:web");
     EXPECT_FALSE(model.isConfigFileMissing());
     EXPECT_EQ(model.loadedConfigDirectoryPath(), "/w");
@@ -218,7 +223,7 @@ TEST_F(RemoteOperationsTest, ASavedBlockIsSelectedOnlyWhenNothingWasAndMarksTheC
     model.setSelectedConfigEntryID("1:a");
     fakes.configStorage->calls.loadEntries.answerWith(
         QList<SSHConfigEntry> { configEntry("a", 1), configEntry("web", 4), configEntry("web", 8) });
-    test::awaitTask(connectInTerminal(model, "web", 22, true, "web"));
+    test::awaitTask(connectInTerminal(model, "web", 22, true, "new"));
     EXPECT_EQ(model.selectedConfigEntryID(), "1:a");
     EXPECT_EQ(model.configEntries().size(), 3);
 }
@@ -251,6 +256,11 @@ TEST_F(RemoteOperationsTest, ACopiedCommandQuotesAnyHostTheShellWouldReadOtherwi
         { "`reboot` it's", "ssh '`reboot` it'\\''s'" },
         { "a\"b", "ssh 'a\"b'" },
         { "back\\slash", "ssh 'back\\slash'" },
+        // What follows "--" is never an option.
+        { "-oProxyCommand=reboot", "ssh -- -oProxyCommand=reboot" },
+        { "-o ProxyCommand=reboot", "ssh -- \"-o ProxyCommand=reboot\"" },
+        // The patterns as ssh reads them.
+        { "web # production", "ssh web" },
     };
     AppModel &model = createRemoteModel();
     for (const auto &[host, command] : cases) {
@@ -278,6 +288,7 @@ TEST_F(RemoteOperationsTest, TheDefaultKeyToDeployFollowsTheBlocksIdentityFile)
         { entryWithIdentityFile("web", "~/.ssh/old"), ssh + "/old.pub" },
         { entryWithIdentityFile("web", ssh + "/card.pub"), ssh + "/card.pub" },
         { entryWithIdentityFile("web", "/elsewhere/key"), ssh + "/work.pub" },
+        { entryWithIdentityFile("web", "\"~/.ssh/old\"  # the old one"), ssh + "/old.pub" },
     };
     for (const auto &[entry, path] : cases)
         EXPECT_EQ(model.defaultDeployPublicKeyPath(entry), path);
@@ -310,4 +321,75 @@ TEST_F(RemoteOperationsTest, HostBlockSessionsAnnounceTheirHostAndOnlyConnecting
     model.setNotification(std::nullopt);
     EXPECT_THROW(model.runSSHCopyIDInTerminal(web, "/w/work.pub"), SSHHostRemoteActionError);
     EXPECT_EQ(model.notification(), std::nullopt);
+}
+
+TEST_F(RemoteOperationsTest, AnAliasThatTheConfigOnDiskNamesIsNotSavedAgain)
+{
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> config; // none: no config file
+        bool appended;
+    };
+    const Case cases[] = {
+        { "existing alias", "Host web\n    HostName old.example\n", false },
+        { "one of several patterns", "Host db web \"staging\" # servers\n    User ops\n", false },
+        { "other case: another host for ssh", "Host Web\n    HostName old.example\n", true },
+        { "a pattern that only matches it", "Host w*\n    User ops\n", true },
+        { "missing file", std::nullopt, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempWorkspace workspace;
+        if (c.config)
+            workspace.write("config", *c.config, 0600);
+        // The model's list is empty: only the file on disk can name the alias.
+        AppModelDependencies dependencies = fakes.dependencies();
+        dependencies.configStorage = std::make_shared<SSHConfigStorage>();
+        AppModel model({ keyItem("work", "2024-01-01T00:00:00Z") }, {}, std::nullopt, dependencies);
+        model.setSSHDirectoryPath(workspace.path());
+        QSignalSpy busy(&model, &AppModel::isLoadingConfigChanged);
+
+        test::awaitTask(connectInTerminal(model, "deploy@web.example", 22, true, " web "));
+
+        const QByteArray block = "Host web\n    HostName web.example\n    User deploy\n    IdentityFile /w/work\n"
+                                 "    IdentitiesOnly yes\n";
+        const QByteArray before = c.config.value_or("");
+        EXPECT_EQ(workspace.read("config"), c.appended ? (before.isEmpty() ? block : before + "\n" + block) : before);
+        EXPECT_EQ(noticeOf(model), c.appended ? "success: Opened SSH session for deploy@web.example in a terminal window"
+                                              : "success: Opened SSH session for deploy@web.example in a terminal window"
+                                                " (Host web is already in SSH config)");
+        EXPECT_EQ(busy.count(), 2) << "the save ran outside the config operation's busy counter";
+        EXPECT_FALSE(model.isLoadingConfig());
+    }
+}
+
+TEST_F(RemoteOperationsTest, AnAliasThatSshWouldReadAsAnOptionIsRefusedBeforeAnything)
+{
+    AppModel &model = createRemoteModel();
+    for (const QString &alias : { "-x", " -oProxyCommand=reboot", "web\x01", "two words" }) {
+        for (const KeyOperation &run : { KeyOperation(connectInTerminal), KeyOperation(copyIDInTerminal), KeyOperation(deployInApp) }) {
+            SCOPED_TRACE(alias.toStdString());
+            try {
+                test::awaitTask(run(model, "deploy@web", 22, true, alias));
+                ADD_FAILURE() << "the alias was accepted";
+            } catch (const SSHHostRemoteActionError &error) {
+                EXPECT_EQ(error.kind(), SSHHostRemoteActionError::Kind::invalidHostAlias);
+            }
+        }
+    }
+    EXPECT_TRUE(fakes.log.calls().isEmpty()) << fakes.log.calls().join(", ").toStdString();
+    EXPECT_EQ(model.notification(), std::nullopt);
+}
+
+TEST_F(RemoteOperationsTest, ADeploymentsCancellationReachesTheActuator)
+{
+    AppModel &model = createRemoteModel();
+    const auto cancellation = std::make_shared<DeploymentCancellation>();
+    test::awaitTask(model.deploySelectedKeyInApp("web", 22, "pw", false, "", cancellation));
+    EXPECT_EQ(fakes.remoteActuator->lastCancellation, cancellation);
+
+    fakes.remoteActuator->calls.deployPublicKey.answerWith();
+    const auto another = std::make_shared<DeploymentCancellation>();
+    test::awaitTask(model.deployPublicKey(configEntry("web", 1), "/w/work.pub", "pw", another));
+    EXPECT_EQ(fakes.remoteActuator->lastCancellation, another);
 }
