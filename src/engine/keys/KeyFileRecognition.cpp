@@ -21,8 +21,7 @@ const QStringMatcher encryptionInfoPEMHeader(u"DEK-Info:");
 
 bool contains(const QString &text, const QStringMatcher &pattern) { return pattern.indexIn(text) >= 0; }
 
-// The first begin line found decides; an encrypted PKCS#8 begin line does not contain the
-// unencrypted one, so such a file is not recognised.
+// The first begin line found decides.
 struct PrivateKeyFormat {
     const QStringMatcher &beginLine;
     QLatin1String displayType;
@@ -37,6 +36,9 @@ const PrivateKeyFormat privateKeyFormats[] = {
     { ecBeginLine, QLatin1String("EC Private Key") },
     { dsaBeginLine, QLatin1String("DSA Private Key") },
     { pkcs8BeginLine, QLatin1String("Private Key") },
+    // As `ssh-keygen -p -m PKCS8` writes a key with a passphrase; its begin line does not contain
+    // the unencrypted one.
+    { encryptedPKCS8BeginLine, QLatin1String("Private Key") },
 };
 
 const QByteArray openSSHMagic("openssh-key-v1\0", 15);

@@ -63,7 +63,7 @@ public:
     [[nodiscard]] QString duplicate(const SSHKeyItem &item, const QString &newName) const;
 
     // The base name, or the base name with "_1", "_2", … appended, whichever is the first whose
-    // key file and ".pub" file are both free.
+    // key file and ".pub" file are both free; hidden files take a name too.
     [[nodiscard]] QString availableKeyName(const QString &baseName, const QString &directoryPath) const;
     // Names of the visible files (not folders) directly inside the folder.
     [[nodiscard]] QSet<QString> existingKeyFileNames(const QString &directoryPath) const;
@@ -88,8 +88,11 @@ private:
     [[nodiscard]] static QString normalizedKeyName(const QString &name);
     // As normalizedKeyName, and a name ending with ".pub" is refused too.
     [[nodiscard]] static QString normalizedGeneratedKeyName(const QString &name);
-    // Line feeds become spaces; trimmed.
+    // Each line break (CR, LF or CR LF) becomes one space; trimmed.
     [[nodiscard]] static QString normalizedKeyComment(const QString &comment);
+
+    enum class HiddenFiles { included, excluded };
+    [[nodiscard]] QSet<QString> keyFileNames(const QString &directoryPath, HiddenFiles hiddenFiles) const;
 
     struct FileMoves {
         QStringList sources;

@@ -55,7 +55,11 @@ QString SSHKeyStore::normalizedGeneratedKeyName(const QString &name)
 
 QString SSHKeyStore::normalizedKeyComment(const QString &comment)
 {
+    // A key line has no room for a line break of any kind; a CR left in it would end the line
+    // for some readers and hide the comment behind it in a terminal.
     QString joined = comment;
+    joined.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    joined.replace(QLatin1Char('\r'), QLatin1Char(' '));
     joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text::trimmedWhitespaceAndNewlines(joined);
 }
@@ -186,7 +190,9 @@ QString SSHKeyStore::duplicate(const SSHKeyItem &item, const QString &newName) c
 QString SSHKeyStore::availableKeyName(const QString &baseName, const QString &directoryPath) const
 {
     const QString base = normalizedGeneratedKeyName(baseName);
-    const QSet<QString> existing = existingKeyFileNames(directoryPath);
+    // Hidden files count too: generation refuses any name that exists, so offering one of them
+    // would make every attempt fail.
+    const QSet<QString> existing = keyFileNames(directoryPath, HiddenFiles::included);
     const auto isTaken = [&](const QString &name) {
         return existing.contains(name) || existing.contains(name + publicKeySuffix);
     };
@@ -198,10 +204,17 @@ QString SSHKeyStore::availableKeyName(const QString &baseName, const QString &di
 
 QSet<QString> SSHKeyStore::existingKeyFileNames(const QString &directoryPath) const
 {
+    return keyFileNames(directoryPath, HiddenFiles::excluded);
+}
+
+QSet<QString> SSHKeyStore::keyFileNames(const QString &directoryPath, HiddenFiles hiddenFiles) const
+{
     QSet<QString> names;
     for (const FileSystem::Entry &entry : fileSystem_->contentsOfDirectory(expandedDirectoryPath(directoryPath))) {
+        if (entry.isHidden && hiddenFiles == HiddenFiles::excluded)
+            continue;
         // Anything but a folder takes the name, as generation's own existence check sees it.
-        if (!entry.isHidden && !entry.isDirectory && (entry.isRegularFile || fileSystem_->exists(entry.path)))
+        if (!entry.isDirectory && (entry.isRegularFile || fileSystem_->exists(entry.path)))
             names.insert(entry.name);
     }
     return names;

@@ -115,7 +115,7 @@ TEST(KeyFileRecognition, PrivateKeyContainersAndProtection)
         { "PEM EC, DEK-Info only", "-----BEGIN EC PRIVATE KEY-----\nDEK-Info: AES-128-CBC,00\n", "EC Private Key", true },
         { "PEM DSA", "-----BEGIN DSA PRIVATE KEY-----\n", "DSA Private Key", false },
         { "PKCS#8", "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n", "Private Key", false },
-        { "encrypted PKCS#8 alone", "-----BEGIN ENCRYPTED PRIVATE KEY-----\nMIIE\n", std::nullopt, false },
+        { "encrypted PKCS#8", "-----BEGIN ENCRYPTED PRIVATE KEY-----\nMIIE\n", "Private Key", true },
         { "quoted begin line", "see: -----BEGIN RSA PRIVATE KEY----- in the docs", "RSA Private Key", false },
         { "OpenSSH wins over PEM", "-----BEGIN RSA PRIVATE KEY-----\n" + openSSHKey(unencrypted), "OpenSSH Private Key",
           false },

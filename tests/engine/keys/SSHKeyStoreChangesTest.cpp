@@ -279,7 +279,7 @@ TEST(SSHKeyStoreChanges, CommentRewriteKeepsOnlyTheKeyLine)
         { "line feeds become spaces", keyLine + " old comment\n", "new\nline ", keyLine + " new line\n" },
         { "empty comment", keyLine + " old\n", "", keyLine + "\n" },
         { "comment of blanks", keyLine + " old\n", " \t\n ", keyLine + "\n" },
-        { "carriage return stays", keyLine + " old\n", "a\rb", keyLine + " a\rb\n" },
+        { "every line break is one space", keyLine + " old\n", "a\rb\r\nc\n\rd", keyLine + " a b c  d\n" },
         { "later lines dropped", "\n" + keyLine + " old\nsecond line\n", "new", keyLine + " new\n" },
         { "no comment before, no line break", keyLine, "added", keyLine + " added\n" },
         { "key piece not checked", "ssh-rsa not-base64 old\n", "new", "ssh-rsa not-base64 new\n" },
@@ -370,7 +370,7 @@ TEST(SSHKeyStoreChanges, AvailableKeyNameCountsUpFromTheBaseName)
     }
 }
 
-TEST(SSHKeyStoreChanges, AvailableKeyNameIgnoresFoldersAndHiddenFiles)
+TEST(SSHKeyStoreChanges, AvailableKeyNameIgnoresFoldersButNotHiddenFiles)
 {
     test::TempWorkspace workspace;
     QDir(workspace.path()).mkdir("id_ed25519");
@@ -380,7 +380,8 @@ TEST(SSHKeyStoreChanges, AvailableKeyNameIgnoresFoldersAndHiddenFiles)
     const SSHKeyStore store = makeStore();
 
     EXPECT_EQ(store.availableKeyName("id_ed25519", workspace.path()), "id_ed25519");
-    EXPECT_EQ(store.availableKeyName(".hidden", workspace.path()), ".hidden");
+    // Generation refuses a hidden name that exists, so it is not offered.
+    EXPECT_EQ(store.availableKeyName(".hidden", workspace.path()), ".hidden_1");
     EXPECT_EQ(store.existingKeyFileNames(workspace.path()), QSet<QString> { "id_rsa" });
 
     using Kind = SSHKeyStoreError::Kind;

@@ -62,31 +62,38 @@ public:
 
 } // namespace
 
-TEST(SSHKeyStore, ScanRecognisesWhatSshKeygenWrites)
+TEST(SSHKeyStore, ScanRecognisesEveryFormatSshKeygenWritesAndItsPassphraseAsSshKeygenTellsIt)
 {
     test::TempWorkspace workspace;
     using Options = test::TempWorkspace::KeyOptions;
     struct Case {
         QString name;
         Options options;
-        std::optional<QString> privateType; // absent: the private key file is not recognised
+        QString privateType; // what the private key alone shows
         QString publicType;
-        bool isProtected;
     };
-    const QString pass = QStringLiteral("correct horse");
-    const Case cases[] = {
-        { "ed25519", Options {}, "OpenSSH Private Key", "ED25519", false },
-        { "ed25519-pass", Options { .passphrase = pass }, "OpenSSH Private Key", "ED25519", true },
-        { "rsa", Options { .type = "rsa", .bits = 2048 }, "OpenSSH Private Key", "RSA", false },
-        { "ecdsa", Options { .type = "ecdsa" }, "OpenSSH Private Key", "ECDSA", false },
-        { "pem-rsa", Options { .type = "rsa", .bits = 2048, .format = "PEM" }, "RSA Private Key", "RSA", false },
-        { "pem-rsa-pass", Options { .type = "rsa", .bits = 2048, .passphrase = pass, .format = "PEM" }, "RSA Private Key",
-          "RSA", true },
-        { "pem-ec", Options { .type = "ecdsa", .format = "PEM" }, "EC Private Key", "ECDSA", false },
-        { "pem-ec-pass", Options { .type = "ecdsa", .passphrase = pass, .format = "PEM" }, "EC Private Key", "ECDSA", true },
-        { "pkcs8", Options { .type = "rsa", .bits = 2048, .format = "PKCS8" }, "Private Key", "RSA", false },
-        { "pkcs8-pass", Options { .type = "ecdsa", .passphrase = pass, .format = "PKCS8" }, std::nullopt, "ECDSA", false },
+    // ssh-keygen writes ED25519 keys in its own format whatever -m asks for.
+    struct Format {
+        QString name;
+        QString rsa, ecdsa, ed25519;
     };
+    const Format formats[] = {
+        { "RFC4716", "OpenSSH Private Key", "OpenSSH Private Key", "OpenSSH Private Key" },
+        { "PEM", "RSA Private Key", "EC Private Key", "OpenSSH Private Key" },
+        { "PKCS8", "Private Key", "Private Key", "OpenSSH Private Key" },
+    };
+    std::vector<Case> cases;
+    for (const Format &format : formats) {
+        for (const QString passphrase : { "", "correct horse" }) {
+            const QString suffix = "-" + format.name + (passphrase.isEmpty() ? "" : "-pass");
+            cases.push_back({ "rsa" + suffix, Options { .type = "rsa", .bits = 1024, .passphrase = passphrase, .format = format.name },
+                              format.rsa, "RSA" });
+            cases.push_back({ "ecdsa" + suffix, Options { .type = "ecdsa", .passphrase = passphrase, .format = format.name },
+                              format.ecdsa, "ECDSA" });
+            cases.push_back({ "ed25519" + suffix, Options { .passphrase = passphrase, .format = format.name },
+                              format.ed25519, "ED25519" });
+        }
+    }
     for (const Case &c : cases)
         workspace.makeKey(c.name, c.options);
 
@@ -96,20 +103,11 @@ TEST(SSHKeyStore, ScanRecognisesWhatSshKeygenWrites)
         SCOPED_TRACE(c.name.toStdString());
         const QString privatePath = workspace.filePath(c.name);
         const QString publicPath = privatePath + ".pub";
-        const auto find = [](const QList<SSHKeyItem> &items, const QString &id) {
-            return std::find_if(items.begin(), items.end(), [&](const SSHKeyItem &key) { return key.id == id; });
-        };
-        if (!c.privateType) {
-            // Only the public key is recognised, so it stands alone.
-            EXPECT_EQ(find(inventory.completePairs, privatePath), inventory.completePairs.end());
-            EXPECT_EQ(find(inventory.otherKeys, privatePath), inventory.otherKeys.end());
-            const auto lone = find(inventory.otherKeys, publicPath);
-            ASSERT_NE(lone, inventory.otherKeys.end());
-            EXPECT_EQ(lone->kind, SSHKeyKind::publicKey);
-            EXPECT_EQ(lone->fingerprint, test::sshKeygenFingerprint(publicPath));
-            continue;
-        }
-        const auto pair = find(inventory.completePairs, privatePath);
+        // ssh-keygen reads the key without a passphrase exactly when it has none.
+        const bool isProtected = test::runTool("ssh-keygen", { "-y", "-P", "", "-f", privatePath }).exitCode != 0;
+        EXPECT_EQ(isProtected, !c.options.passphrase.isEmpty());
+        const auto pair = std::find_if(inventory.completePairs.begin(), inventory.completePairs.end(),
+                                       [&](const SSHKeyItem &key) { return key.id == privatePath; });
         ASSERT_NE(pair, inventory.completePairs.end());
         EXPECT_EQ(pair->name, c.name);
         EXPECT_EQ(pair->filePath, privatePath);
@@ -118,7 +116,7 @@ TEST(SSHKeyStore, ScanRecognisesWhatSshKeygenWrites)
         EXPECT_EQ(pair->kind, SSHKeyKind::completePair);
         EXPECT_EQ(pair->type, c.publicType);
         EXPECT_EQ(pair->comment, "test@velmora");
-        EXPECT_EQ(pair->isPassphraseProtected, c.isProtected);
+        EXPECT_EQ(pair->isPassphraseProtected, isProtected);
         EXPECT_EQ(pair->fingerprint, test::sshKeygenFingerprint(publicPath));
         EXPECT_EQ(pair->createdAt.timeSpec(), Qt::UTC);
 
@@ -127,10 +125,11 @@ TEST(SSHKeyStore, ScanRecognisesWhatSshKeygenWrites)
         QFile::copy(privatePath, alone.filePath(c.name));
         const SSHKeyInventory single = makeStore().loadKeys(alone.path());
         ASSERT_EQ(single.otherKeys.size(), 1);
-        EXPECT_EQ(single.otherKeys.first().type, *c.privateType);
-        EXPECT_EQ(single.otherKeys.first().isPassphraseProtected, c.isProtected);
+        EXPECT_EQ(single.otherKeys.first().kind, SSHKeyKind::privateKey);
+        EXPECT_EQ(single.otherKeys.first().type, c.privateType);
+        EXPECT_EQ(single.otherKeys.first().isPassphraseProtected, isProtected);
     }
-    EXPECT_EQ(static_cast<size_t>(inventory.completePairs.size() + inventory.otherKeys.size()), std::size(cases));
+    EXPECT_EQ(static_cast<size_t>(inventory.completePairs.size() + inventory.otherKeys.size()), cases.size());
 }
 
 TEST(SSHKeyStore, ScanSortsFilesIntoPairsAndLoneKeys)
