@@ -181,3 +181,14 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, HostileKeyNamesRunNothingAndTheKeysAreS
         EXPECT_TRUE(QDir(runtime.path()).isEmpty()) << "the links to the key were left";
     }
 }
+
+// ssh asks for "USER@ALIAS's password: " when a HostKeyAlias is set; the password must still go.
+TEST_F(SSHHostRemoteActuatorAgainstSshd, APasswordPromptNamingTheHostKeyAliasIsAnswered)
+{
+    const QString text = configText + "  HostKeyAlias aliased.example\n";
+    workspace.write("config", text.toUtf8(), 0600);
+    const SSHHostRemoteActuator actuator(terminal, {}, clientEnvironment());
+    const SSHConfigEntry entry = SSHConfigParser::parseDocument(text, workspace.path() + "/config").entries().value(0);
+    test::awaitTask(actuator.deployPublicKey(entry, publicKey, sshd->password(), workspace.path()));
+    EXPECT_TRUE(authorizedKeys().contains(workspace.read("id_ed25519.pub").trimmed()));
+}
