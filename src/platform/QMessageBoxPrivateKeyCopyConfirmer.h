@@ -4,11 +4,12 @@
 
 namespace velmora {
 
-// Asks in a modal warning box, with a check box to stop asking until the program restarts.
+// Asks in a warning box over the active window, opened without a nested event loop, with a check
+// box to stop asking until the program restarts. A box that goes away unanswered declines.
 class QMessageBoxPrivateKeyCopyConfirmer final : public PrivateKeyCopyConfirming {
 public:
     [[nodiscard]] bool suppressConfirmationUntilAppRestarts() const override { return suppress_; }
-    [[nodiscard]] bool confirmCopy(const QString &keyName) override;
+    [[nodiscard]] QCoro::Task<bool> confirmCopy(QString keyName) override;
 
 private:
     bool suppress_ = false;

@@ -33,8 +33,28 @@ std::optional<T> itemWithID(const QList<T> &items, const std::optional<QString> 
 {
     if (!id)
         return std::nullopt;
-    const auto found = std::find_if(items.begin(), items.end(), [&](const T &item) { return text::canonicallyEqual(item.id, *id); });
+    // Ids are nearly always the very text; the canonical comparison is only the fallback.
+    auto found = std::find_if(items.begin(), items.end(), [&](const T &item) { return item.id == *id; });
+    if (found == items.end()) {
+        const QString wanted = id->normalized(QString::NormalizationForm_D);
+        found = std::find_if(items.begin(), items.end(), [&](const T &item) {
+            return item.id.normalized(QString::NormalizationForm_D) == wanted;
+        });
+    }
     return found == items.end() ? std::nullopt : std::optional<T>(*found);
+}
+
+template<typename T, typename Matches>
+QList<T> filtered(const QList<T> &items, const QString &query, Matches matches)
+{
+    if (query.isEmpty())
+        return items;
+    QList<T> shown;
+    for (const T &item : items) {
+        if (matches(query, item))
+            shown.append(item);
+    }
+    return shown;
 }
 
 std::optional<QString> firstID(const auto &items)
@@ -54,10 +74,6 @@ AppModel::AppModel(QList<SSHKeyItem> keys, QList<SSHConfigEntry> configEntries, 
         dependencies = AppModelDependencies::live(*keyStore, std::make_shared<AppPreferences>());
     }
 
-    keys_ = sortedBy(std::move(keys), SSHKeySortOrder::createdDescending);
-    configEntries_ = sortedBy(configEntries, SSHConfigSortOrder::original);
-    originalConfigEntries_ = std::move(configEntries);
-
     keyStorage_ = dependencies->keyStorage;
     configStorage_ = dependencies->configStorage;
     knownHostsStorage_ = dependencies->knownHostsStorage;
@@ -68,6 +84,7 @@ AppModel::AppModel(QList<SSHKeyItem> keys, QList<SSHConfigEntry> configEntries, 
     workspaceValidator_ = dependencies->workspaceValidator;
     externalToolValidator_ = dependencies->externalToolValidator;
     remoteActuator_ = dependencies->remoteActuator;
+    privateKeyCopyConfirmer_ = dependencies->privateKeyCopyConfirmer;
 
     // Stored directly: nothing is written back while the settings are read.
     sshDirectoryPath_ = preferences_->sshDirectoryPath();
@@ -76,10 +93,20 @@ AppModel::AppModel(QList<SSHKeyItem> keys, QList<SSHConfigEntry> configEntries, 
     configBackupLimit_ = preferences_->configBackupLimit();
     isReadOnlyModeEnabled_ = preferences_->isReadOnlyModeEnabled();
     isMinimizeToMenuBarEnabled_ = preferences_->isMinimizeToMenuBarEnabled();
-    sshKeygenStatus_ = externalToolValidator_->status(ExternalTool::sshKeygen, preferences_->sshKeygenPath());
+    // Until the background check ends: the usual case, so that no warning flashes at start.
+    sshKeygenStatus_ = ExternalToolStatus::available(sshKeygenPath_);
+
+    keys_ = sortedBy(std::move(keys), SSHKeySortOrder::createdDescending);
+    configEntries_ = sortedBy(configEntries, SSHConfigSortOrder::original);
+    originalConfigEntries_ = std::move(configEntries);
+    displayedKeys_ = keys_;
+    displayedConfigEntries_ = configEntries_;
+    canRevealSSHDirectoryInFinder_ = QFileInfo(SSHWorkspacePath::normalizeDirectoryPath(sshDirectoryPath_)).isDir();
 
     setSelectedKeyID(firstID(keys_));
     setSelectedConfigEntryID(firstID(configEntries_));
+
+    runDetached(refreshSSHKeygenStatus());
 }
 
 AppModel::~AppModel() = default;
@@ -98,21 +125,25 @@ void AppModel::setSelectedTab(AppTab tab) { assign(selectedTab_, tab, &AppModel:
 void AppModel::setSelectedKeyID(std::optional<QString> id)
 {
     assign(selectedKeyID_, std::move(id), &AppModel::selectedKeyIDChanged);
+    refreshSelectedKey();
 }
 
 void AppModel::setSelectedConfigEntryID(std::optional<QString> id)
 {
     assign(selectedConfigEntryID_, std::move(id), &AppModel::selectedConfigEntryIDChanged);
+    refreshSelectedConfigEntry();
 }
 
 void AppModel::setSelectedKnownHostEntryID(std::optional<QString> id)
 {
     assign(selectedKnownHostEntryID_, std::move(id), &AppModel::selectedKnownHostEntryIDChanged);
+    refreshSelectedKnownHostEntry();
 }
 
 void AppModel::setSSHDirectoryPath(QString path)
 {
     assign(sshDirectoryPath_, std::move(path), &AppModel::sshDirectoryPathChanged);
+    refreshCanRevealSSHDirectory();
 }
 
 void AppModel::assignSSHKeygenPath(QString path)
@@ -154,38 +185,71 @@ void AppModel::setMinimizeToMenuBarEnabled(bool enabled)
     preferences_->setMinimizeToMenuBarEnabled(enabled);
 }
 
-void AppModel::setKeys(QList<SSHKeyItem> keys) { assign(keys_, std::move(keys), &AppModel::keysChanged); }
+void AppModel::setKeys(QList<SSHKeyItem> keys)
+{
+    assign(keys_, std::move(keys), &AppModel::keysChanged);
+    refreshDisplayedKeys();
+    refreshSelectedKey();
+}
 
-void AppModel::setOtherKeys(QList<SSHKeyItem> keys) { assign(otherKeys_, std::move(keys), &AppModel::otherKeysChanged); }
+void AppModel::setOtherKeys(QList<SSHKeyItem> keys)
+{
+    assign(otherKeys_, std::move(keys), &AppModel::otherKeysChanged);
+    refreshDisplayedKeys();
+    refreshSelectedKey();
+}
+
+void AppModel::assignKeyInventory(QList<SSHKeyItem> pairs, QList<SSHKeyItem> others)
+{
+    assign(keys_, std::move(pairs), &AppModel::keysChanged);
+    assign(otherKeys_, std::move(others), &AppModel::otherKeysChanged);
+    refreshDisplayedKeys();
+    refreshSelectedKey();
+}
 
 void AppModel::setSelectedKeyList(SSHKeyListKind kind)
 {
     assign(selectedKeyList_, kind, &AppModel::selectedKeyListChanged);
+    refreshDisplayedKeys();
     selectDisplayedKey(selectedKeyID_);
 }
 
-void AppModel::setSearchText(QString text) { assign(searchText_, std::move(text), &AppModel::searchTextChanged); }
+void AppModel::setSearchText(QString text)
+{
+    assign(searchText_, std::move(text), &AppModel::searchTextChanged);
+    refreshDisplayedKeys();
+    refreshSelectedKey();
+}
 
 void AppModel::setKeySortOrder(SSHKeySortOrder order)
 {
     assign(keySortOrder_, order, &AppModel::keySortOrderChanged);
-    setKeys(sortedBy(keys_, order));
-    setOtherKeys(sortedBy(otherKeys_, order));
+    assignKeyInventory(sortedBy(keys_, order), sortedBy(otherKeys_, order));
 }
 
 void AppModel::setConfigSearchText(QString text)
 {
     assign(configSearchText_, std::move(text), &AppModel::configSearchTextChanged);
+    refreshDisplayedConfigEntries();
+    refreshSelectedConfigEntry();
 }
 
 void AppModel::setConfigEntries(QList<SSHConfigEntry> entries)
 {
     assign(configEntries_, std::move(entries), &AppModel::configEntriesChanged);
+    refreshDisplayedConfigEntries();
+    refreshSelectedConfigEntry();
 }
 
 void AppModel::setOriginalConfigEntries(QList<SSHConfigEntry> entries)
 {
     assign(originalConfigEntries_, std::move(entries), &AppModel::originalConfigEntriesChanged);
+}
+
+void AppModel::assignConfigEntries(QList<SSHConfigEntry> fileOrder)
+{
+    setOriginalConfigEntries(fileOrder);
+    setConfigEntries(sortedConfigEntries(std::move(fileOrder)));
 }
 
 void AppModel::setConfigSortOrder(SSHConfigSortOrder order)
@@ -197,16 +261,26 @@ void AppModel::setConfigSortOrder(SSHConfigSortOrder order)
 void AppModel::setKnownHostsSearchText(QString text)
 {
     assign(knownHostsSearchText_, std::move(text), &AppModel::knownHostsSearchTextChanged);
+    refreshDisplayedKnownHostEntries();
+    refreshSelectedKnownHostEntry();
 }
 
 void AppModel::setKnownHostEntries(QList<SSHKnownHostEntry> entries)
 {
     assign(knownHostEntries_, std::move(entries), &AppModel::knownHostEntriesChanged);
+    refreshDisplayedKnownHostEntries();
+    refreshSelectedKnownHostEntry();
 }
 
 void AppModel::setOriginalKnownHostEntries(QList<SSHKnownHostEntry> entries)
 {
     assign(originalKnownHostEntries_, std::move(entries), &AppModel::originalKnownHostEntriesChanged);
+}
+
+void AppModel::assignKnownHostEntries(QList<SSHKnownHostEntry> fileOrder)
+{
+    setOriginalKnownHostEntries(fileOrder);
+    setKnownHostEntries(sortedBy(std::move(fileOrder), knownHostsSortOrder_));
 }
 
 void AppModel::setKnownHostsSortOrder(SSHKnownHostSortOrder order)
@@ -330,59 +404,54 @@ void AppModel::endDirectoryChange()
                     &AppModel::isChangingSSHDirectoryChanged, -1);
 }
 
-QList<SSHKeyItem> AppModel::displayedKeys() const
+void AppModel::refreshDisplayedKeys()
 {
     const QList<SSHKeyItem> &list = selectedKeyList_ == SSHKeyListKind::otherKeys ? otherKeys_ : keys_;
-    if (searchText_.isEmpty())
-        return list;
-    QList<SSHKeyItem> shown;
-    for (const SSHKeyItem &key : list) {
-        if (text::fuzzyMatch(searchText_, key.name))
-            shown.append(key);
-    }
-    return shown;
+    assign(displayedKeys_, filtered(list, searchText_, [](const QString &query, const SSHKeyItem &key) {
+               return text::fuzzyMatch(query, key.name);
+           }),
+           &AppModel::displayedKeysChanged);
 }
 
-QList<SSHConfigEntry> AppModel::displayedConfigEntries() const
+void AppModel::refreshSelectedKey()
 {
-    if (configSearchText_.isEmpty())
-        return configEntries_;
-    QList<SSHConfigEntry> shown;
-    for (const SSHConfigEntry &entry : configEntries_) {
-        if (SSHConfigEntry::fuzzyMatches(configSearchText_, entry))
-            shown.append(entry);
-    }
-    return shown;
+    assign(selectedKey_, itemWithID(displayedKeys_, selectedKeyID_), &AppModel::selectedKeyChanged);
 }
 
-QList<SSHKnownHostEntry> AppModel::displayedKnownHostEntries() const
+void AppModel::refreshDisplayedConfigEntries()
 {
-    if (knownHostsSearchText_.isEmpty())
-        return knownHostEntries_;
-    QList<SSHKnownHostEntry> shown;
-    for (const SSHKnownHostEntry &entry : knownHostEntries_) {
-        if (SSHKnownHostEntry::fuzzyMatches(knownHostsSearchText_, entry))
-            shown.append(entry);
-    }
-    return shown;
+    assign(displayedConfigEntries_, filtered(configEntries_, configSearchText_, &SSHConfigEntry::fuzzyMatches),
+           &AppModel::displayedConfigEntriesChanged);
 }
 
-std::optional<SSHKeyItem> AppModel::selectedKey() const { return itemWithID(displayedKeys(), selectedKeyID_); }
-
-std::optional<SSHConfigEntry> AppModel::selectedConfigEntry() const
+void AppModel::refreshSelectedConfigEntry()
 {
-    return itemWithID(displayedConfigEntries(), selectedConfigEntryID_);
+    assign(selectedConfigEntry_, itemWithID(displayedConfigEntries_, selectedConfigEntryID_),
+           &AppModel::selectedConfigEntryChanged);
 }
 
-std::optional<SSHKnownHostEntry> AppModel::selectedKnownHostEntry() const
+void AppModel::refreshDisplayedKnownHostEntries()
 {
-    return itemWithID(displayedKnownHostEntries(), selectedKnownHostEntryID_);
+    assign(displayedKnownHostEntries_,
+           filtered(knownHostEntries_, knownHostsSearchText_, &SSHKnownHostEntry::fuzzyMatches),
+           &AppModel::displayedKnownHostEntriesChanged);
+}
+
+void AppModel::refreshSelectedKnownHostEntry()
+{
+    assign(selectedKnownHostEntry_, itemWithID(displayedKnownHostEntries_, selectedKnownHostEntryID_),
+           &AppModel::selectedKnownHostEntryChanged);
+}
+
+void AppModel::refreshCanRevealSSHDirectory()
+{
+    assign(canRevealSSHDirectoryInFinder_, QFileInfo(SSHWorkspacePath::normalizeDirectoryPath(sshDirectoryPath_)).isDir(),
+           &AppModel::canRevealSSHDirectoryChanged);
 }
 
 void AppModel::selectDisplayedKey(const std::optional<QString> &keyID)
 {
-    const QList<SSHKeyItem> shown = displayedKeys();
-    setSelectedKeyID(itemWithID(shown, keyID) ? keyID : firstID(shown));
+    setSelectedKeyID(itemWithID(displayedKeys_, keyID) ? keyID : firstID(displayedKeys_));
 }
 
 QList<SSHKeyItem> AppModel::recentKeys() const
@@ -394,11 +463,6 @@ QList<SSHKeyItem> AppModel::recentKeys() const
 QList<SSHConfigIdentityFileOption> AppModel::availableIdentityFileOptions() const
 {
     return SSHConfigIdentityFileCatalog::options(keys_, otherKeys_, paths::homeDirectory());
-}
-
-bool AppModel::canRevealSSHDirectoryInFinder() const
-{
-    return QFileInfo(SSHWorkspacePath::normalizeDirectoryPath(sshDirectoryPath_)).isDir();
 }
 
 bool AppModel::isKeyLoadedInAgent(const SSHKeyItem &key) const

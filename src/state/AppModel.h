@@ -3,7 +3,9 @@
 #include "AppModelDependencies.h"
 #include "AppNotification.h"
 #include "AppTab.h"
+#include "ConfigHostReachabilityRuns.h"
 #include "DeployableSSHPublicKeyOption.h"
+#include "JoinableLoad.h"
 #include "config/PreferenceValues.h"
 #include "config/SSHConfigEntry.h"
 #include "config/SSHConfigHostSaveRequest.h"
@@ -30,16 +32,9 @@
 namespace velmora {
 
 class WorkspaceMutationRunner;
-
-// The handle of a running task that the model may cancel; the task looks at it between its steps.
-class CancellableTaskHandle {
-public:
-    void cancel() const { *cancelled_ = true; }
-    [[nodiscard]] bool isCancelled() const { return *cancelled_; }
-
-private:
-    std::shared_ptr<bool> cancelled_ = std::make_shared<bool>(false);
-};
+namespace test {
+class AppModelTestProbe;
+}
 
 // The one application state: settings, the three workspace lists with their searches, sort
 // orders and selections, busy flags, error lines, the notification and the reachability of
@@ -48,23 +43,35 @@ private:
 // Every observed property has a change signal, emitted only when an assignment changes the value
 // (texts compare under canonical equivalence); sshKeygenStatus notifies on every assignment.
 // The rules attached to a few setters (persisting a setting, clamping, re-sorting, keeping a
-// displayed key selected) run on every assignment, also an unchanged one.
+// displayed key selected) run on every assignment, also an unchanged one. The derived lists and
+// selections are kept up to date when one of their inputs changes, each with a signal of its
+// own; reading them computes nothing.
 //
 // Signals are emitted synchronously: a slot that starts a model operation connects with
 // Qt::QueuedConnection, so that nothing runs inside a setter.
+//
+// How an operation fails is said next to it, one of:
+//   error line  - sets keyErrorMessage, configErrorMessage or knownHostsErrorMessage;
+//   notice      - shows a warning or danger notification;
+//   throws      - the error reaches the caller (a sheet shows its description); a refusal in
+//                 read-only mode shows the warning "Operation is unavailable." and throws
+//                 ReadOnlyModeRestrictionError.
+// Operations marked "never throws" may be started from a button without a try block; the starters
+// that return at once run their work on the next turn of the event loop and catch everything.
 class AppModel : public QObject {
     Q_OBJECT
 
 public:
     // Without dependencies the model builds the production services over the user's settings,
-    // and the key store (unless given) over the configured ssh-keygen. Checks ssh-keygen
-    // synchronously, which may run it twice for up to 5 seconds each; loads nothing.
+    // and the key store (unless given) over the configured ssh-keygen. Runs no process on the
+    // calling thread: ssh-keygen is checked in the background, and sshKeygenStatus reads
+    // "available" at the configured path until that check ends. Loads nothing.
     explicit AppModel(QList<SSHKeyItem> keys = {}, QList<SSHConfigEntry> configEntries = {},
                       std::optional<SSHKeyStore> keyStore = std::nullopt,
                       std::optional<AppModelDependencies> dependencies = std::nullopt, QObject *parent = nullptr);
     ~AppModel() override;
 
-    // Observed state.
+    // Observed state. Setters never throw.
 
     [[nodiscard]] AppTab selectedTab() const { return selectedTab_; }
     void setSelectedTab(AppTab tab);
@@ -101,6 +108,7 @@ public:
     // Assigning keeps the selected key when the new list shows it, else selects the first shown.
     [[nodiscard]] SSHKeyListKind selectedKeyList() const { return selectedKeyList_; }
     void setSelectedKeyList(SSHKeyListKind kind);
+    // Assigning filters displayedKeys; the selection stays, selectedKey is absent while hidden.
     [[nodiscard]] const QString &searchText() const { return searchText_; }
     void setSearchText(QString text);
     // Assigning re-sorts both key lists.
@@ -152,7 +160,10 @@ public:
     [[nodiscard]] const std::optional<AppNotification> &notification() const { return notification_; }
     void setNotification(std::optional<AppNotification> notification);
 
-    // Keyed by Host block id; a block without a status shows no indicator.
+    // Keyed by Host block id; a block without a status shows no indicator. A run replaces the
+    // whole table when it starts and ends (configHostStatusesChanged); each result in between
+    // changes one host in place and is announced by configHostStatusChanged(id) alone. Read it
+    // through this reference: a copy kept elsewhere makes every result copy the table.
     [[nodiscard]] const QHash<QString, SSHConfigHostReachabilityStatus> &configHostStatuses() const
     {
         return configHostStatuses_;
@@ -176,20 +187,37 @@ public:
     }
     void setLoadedKnownHostsDirectoryPath(std::optional<QString> path);
 
-    // Derived state, computed anew on every read.
+    // Derived state, kept up to date with its inputs and announced by its own signal.
 
-    // The chosen key list, filtered by searchText.
-    [[nodiscard]] QList<SSHKeyItem> displayedKeys() const;
-    [[nodiscard]] QList<SSHConfigEntry> displayedConfigEntries() const;
-    [[nodiscard]] QList<SSHKnownHostEntry> displayedKnownHostEntries() const;
-    // Absent when nothing is selected or the selected item is not displayed.
-    [[nodiscard]] std::optional<SSHKeyItem> selectedKey() const;
-    [[nodiscard]] std::optional<SSHConfigEntry> selectedConfigEntry() const;
-    [[nodiscard]] std::optional<SSHKnownHostEntry> selectedKnownHostEntry() const;
+    // The chosen key list, filtered by searchText (displayedKeysChanged).
+    [[nodiscard]] const QList<SSHKeyItem> &displayedKeys() const { return displayedKeys_; }
+    // configEntries filtered by configSearchText (displayedConfigEntriesChanged).
+    [[nodiscard]] const QList<SSHConfigEntry> &displayedConfigEntries() const { return displayedConfigEntries_; }
+    // knownHostEntries filtered by knownHostsSearchText (displayedKnownHostEntriesChanged).
+    [[nodiscard]] const QList<SSHKnownHostEntry> &displayedKnownHostEntries() const
+    {
+        return displayedKnownHostEntries_;
+    }
+    // The displayed item with the selected id; absent when nothing is selected or the selected item
+    // is not displayed (selectedKeyChanged, selectedConfigEntryChanged, selectedKnownHostEntryChanged,
+    // also when the item's value changes under the same id).
+    [[nodiscard]] const std::optional<SSHKeyItem> &selectedKey() const { return selectedKey_; }
+    [[nodiscard]] const std::optional<SSHConfigEntry> &selectedConfigEntry() const { return selectedConfigEntry_; }
+    [[nodiscard]] const std::optional<SSHKnownHostEntry> &selectedKnownHostEntry() const
+    {
+        return selectedKnownHostEntry_;
+    }
+    // The workspace folder exists and is a folder, as last seen when sshDirectoryPath changed or
+    // a list was loaded or created (canRevealSSHDirectoryChanged).
+    [[nodiscard]] bool canRevealSSHDirectoryInFinder() const { return canRevealSSHDirectoryInFinder_; }
+
+    // Computed on each read; they change with keys and otherKeys.
     // The ten newest keys of both lists, pairs first among equally old ones.
     [[nodiscard]] QList<SSHKeyItem> recentKeys() const;
     [[nodiscard]] QList<SSHConfigIdentityFileOption> availableIdentityFileOptions() const;
-    [[nodiscard]] bool canRevealSSHDirectoryInFinder() const;
+    [[nodiscard]] QList<DeployableSSHPublicKeyOption> deployablePublicKeyOptions() const;
+    [[nodiscard]] std::optional<QString> defaultDeployPublicKeyPath(const SSHConfigEntry &entry) const;
+    // Changes with keys, otherKeys and loadedAgentFingerprints.
     [[nodiscard]] bool isKeyLoadedInAgent(const SSHKeyItem &key) const;
 
     // Straight through to the preferences; not observed.
@@ -200,143 +228,123 @@ public:
 
     // Announces an outcome: always a new notification, replacing the one shown.
     void showNotification(const QString &message, AppNotificationKind kind);
-    // The warning that read-only mode refused an operation.
-    void rejectReadOnlyModeMutation();
-
-    // Operation framework: the pieces every workspace operation is built from.
-
-    // Whether a path captured when an operation started is still the workspace.
-    [[nodiscard]] bool isCurrentWorkspace(const QString &capturedPath) const;
-
-    // Each raises its list's busy counter for the body's run, first clearing the list's error line
-    // (and missing-file flag) when asked; the counter drops however the body ends. The body is a
-    // callable returning a QCoro::Task; its result or error is passed on.
-    template<typename Body>
-    std::invoke_result_t<Body &> withKeyOperation(bool resetError, Body body);
-    template<typename Body>
-    std::invoke_result_t<Body &> withConfigOperation(bool resetError, bool resetMissingFlag, Body body);
-    template<typename Body>
-    std::invoke_result_t<Body &> withKnownHostsOperation(bool resetError, bool resetMissingFlag, Body body);
-
-    void beginKeyOperation();
-    void endKeyOperation();
-    void beginConfigOperation();
-    void endConfigOperation();
-    void beginKnownHostsOperation();
-    void endKnownHostsOperation();
-
-    // Fetch a list and store it sorted, unless the workspace changed meanwhile; the selection is
-    // not touched. Failures are the service's, and change nothing. Without a path, the current one.
-    QCoro::Task<void> reloadKeyInventory(std::optional<QString> directoryPath = std::nullopt);
-    QCoro::Task<void> reloadConfigEntries(QString directoryPath);
-    QCoro::Task<void> reloadKnownHostEntries(QString directoryPath);
-    // Reloads the keys and selects the key with this id when it is displayed, else the first
-    // displayed one. A failure in the current workspace empties the key lists and sets the error
-    // line "<failurePrefix>: <description>" before it is passed on; after a workspace switch both
-    // the result and a failure are dropped silently.
-    QCoro::Task<void> reloadKeyInventoryPreservingSelection(QString keyID, QString directoryPath, QString failurePrefix);
-
-    // Starts an operation (a callable returning QCoro::Task<void>) on the next turn of the event
-    // loop, so that nothing runs inside the caller; nobody awaits it, and its errors end there.
-    template<typename Operation>
-    void startOnNextTurn(Operation operation);
-
-    // The normalised path; throws SSHWorkspaceDirectoryError.
-    [[nodiscard]] QString validateWorkspaceDirectory(const QString &path) const;
-
-    [[nodiscard]] QList<SSHKeyItem> sortedKeys(QList<SSHKeyItem> keys) const;
-    [[nodiscard]] QList<SSHConfigEntry> sortedConfigEntries(QList<SSHConfigEntry> entries) const;
-
-    // Host reachability.
-
-    // Replaces any running check by a new one over configEntries.
-    void checkConfigHostReachability();
-    // Stops any running check and forgets every status.
-    void invalidateConfigHostReachability();
-    void showConfigReachabilityErrorSummary(qint64 count);
 
     // Keys: loading, clipboard, file manager.
 
+    // Never throws; error line. Returns at once when the keys of this workspace are loaded, and
+    // joins a load of this workspace that is already running.
     QCoro::Task<void> loadKeysIfNeeded();
-    // Starts a load on the next turn of the event loop and returns at once.
+    // Returns at once and loads on the next turn; error line.
     void loadKeys();
+    // Never throws; an agent that cannot be asked holds no keys.
     QCoro::Task<void> refreshAgentLoadedKeys();
+    // Never throw; error line ("Unable to copy public key for …"); nothing is copied.
     QCoro::Task<void> copyPublicKey(SSHKeyItem key);
-    QCoro::Task<void> copyPrivateKey(SSHKeyItem key);
     QCoro::Task<void> copySelectedPublicKey();
+    // Never throw; error line ("Unable to copy private key for …"). Asks first unless the setting
+    // is off or the user asked not to be asked again; a decline does nothing.
+    QCoro::Task<void> copyPrivateKey(SSHKeyItem key);
     QCoro::Task<void> copySelectedPrivateKey();
+    // Never fail; do nothing without a selected key or folder.
     void copySelectedFingerprint();
     void revealSSHDirectoryInFinder();
     void revealSelectedKeyInFinder();
 
     // Key files. The operations on the selected key do nothing without one.
 
+    // Throw, with the error line; read-only refusal.
     QCoro::Task<void> deleteSelectedKey();
     QCoro::Task<void> updateSelectedKeyComment(QString comment);
-    QCoro::Task<void> changeSelectedKeyPassphrase(QString oldPassphrase, QString newPassphrase);
     QCoro::Task<void> renameSelectedKey(QString newName);
+    // Throws, with a danger notice ("Unable to add/change passphrase for …"); read-only refusal.
+    QCoro::Task<void> changeSelectedKeyPassphrase(QString oldPassphrase, QString newPassphrase);
+    // Throw, with the error line; allowed in read-only mode.
     QCoro::Task<void> duplicateSelectedKey(QString newName);
     QCoro::Task<void> generateKey(SSHKeyGenerationRequest request);
+    // Never throws; absent when the name is unusable or the folder cannot be read.
     QCoro::Task<std::optional<QString>> availableKeyName(QString name);
 
-    // ssh-agent.
+    // ssh-agent. Throw (passphraseRequired among others), no notice; allowed in read-only mode.
 
     QCoro::Task<void> addSelectedKeyToAgent(std::optional<QString> passphrase, bool storeInKeychain);
     QCoro::Task<void> removeSelectedKeyFromAgent();
 
     // Config.
 
+    // Never throws; error line, or isConfigFileMissing. Joins a running load of this workspace.
     QCoro::Task<void> loadConfigIfNeeded();
+    // Returns at once and loads on the next turn; error line.
     void loadConfig();
+    // Never fails.
     void revealConfigInFinder();
+    // Throw, with the error line; read-only refusal.
     QCoro::Task<void> addConfigHost(SSHConfigHostSaveRequest request);
     QCoro::Task<void> updateConfigHost(SSHConfigEntry entry, SSHConfigHostSaveRequest request);
     QCoro::Task<void> deleteSelectedConfigEntry();
+    // Never throws; error line; in read-only mode the warning notice only.
     QCoro::Task<void> createEmptyConfigFile();
+    // Never throws; replaces any running check by a new one over configEntries. Hosts that could
+    // not be checked get the error status and a warning notice counts them.
+    void checkConfigHostReachability();
 
     // known_hosts.
 
+    // Never throws; error line, or isKnownHostsFileMissing. Joins a running load of this workspace.
     QCoro::Task<void> loadKnownHostsIfNeeded();
+    // Returns at once and loads on the next turn; error line.
     void loadKnownHosts();
+    // Never fails.
     void revealKnownHostsInFinder();
+    // Never throws; error line; in read-only mode the warning notice only.
     QCoro::Task<void> createEmptyKnownHostsFile();
+    // Throw, no error line; read-only refusal.
     QCoro::Task<void> deleteSelectedKnownHostEntry();
     QCoro::Task<void> scanAndAddKnownHost(QString host, int port);
+    // Never fail.
     void copyKnownHostFingerprint(const SSHKnownHostEntry &entry);
     void copyKnownHostPublicKeyLine(const SSHKnownHostEntry &entry);
 
-    // Remote sessions and key deployment.
-
+    // Remote sessions and key deployment. Allowed in read-only mode, where no Host block is saved.
+    //
     // With saveToConfig, a non-empty hostAlias and read-only mode off, the target is also saved as
     // a Host block named hostAlias. The alias is checked as the target is (trimmed; no white
     // space, no leading "-", no control characters: invalidHostAlias) before anything is saved,
     // launched or deployed. The block is not appended when the config on disk already has a Host
     // line naming the alias among its patterns (compared exactly, as ssh matches them): the
     // notice then ends " (Host ALIAS is already in SSH config)".
+    //
+    // In-app deployments take an optional `cancellation`, with which a sheet's Cancel stops the run
+    // from the main thread (DeploymentCancellation::cancel): ssh-copy-id and everything it started
+    // end, and the operation fails with SSHHostRemoteActionError::deployFailed ("The key deployment
+    // was cancelled."); a handle cancelled before the call starts nothing, and a cancel after the
+    // run ended changes nothing. Without a cancel a run ends after the actuator's backstop at most.
+
+    // Throw: the Host block save, invalidHostAlias, terminalLaunchFailed, missingPublicKey, deployFailed.
     QCoro::Task<void> connectWithSelectedKey(QString target, int port, bool saveToConfig, QString hostAlias);
-    // In-app deployments. `cancellation`, when given, lets a sheet's Cancel stop the run from the
-    // main thread (DeploymentCancellation::cancel): ssh-copy-id and everything it started end, and
-    // the operation fails with SSHHostRemoteActionError::deployFailed ("The key deployment was
-    // cancelled."); a handle cancelled before the call starts nothing, and a cancel after the run
-    // ended changes nothing. Without a cancel a run ends after the actuator's backstop at most.
     QCoro::Task<void> deploySelectedKeyInApp(QString target, int port, QString password, bool saveToConfig,
                                              QString hostAlias,
                                              std::shared_ptr<DeploymentCancellation> cancellation = nullptr);
     QCoro::Task<void> runSelectedKeySSHCopyIDInTerminal(QString target, int port, bool saveToConfig, QString hostAlias);
-    [[nodiscard]] QList<DeployableSSHPublicKeyOption> deployablePublicKeyOptions() const;
-    [[nodiscard]] std::optional<QString> defaultDeployPublicKeyPath(const SSHConfigEntry &entry) const;
-    void connectToConfigHost(const SSHConfigEntry &entry);
-    void copySSHCommand(const SSHConfigEntry &entry);
     QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password,
                                       std::shared_ptr<DeploymentCancellation> cancellation = nullptr);
+    // Throws invalidHostAlias, missingPublicKey or terminalLaunchFailed.
     void runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath);
+    // Never throws; danger notice with the error's description.
+    void connectToConfigHost(const SSHConfigEntry &entry);
+    // Never fails.
+    void copySSHCommand(const SSHConfigEntry &entry);
 
     // Workspace and ssh-keygen settings.
 
+    // Never throws; a refused folder is a danger notice, the loads report on their error lines.
     QCoro::Task<void> changeSSHDirectory(QString path);
+    // Never throw; a path that is not a working ssh-keygen is the danger notice "Wrong binary
+    // selected". The check runs off the main thread; a newer check started meanwhile drops it.
     QCoro::Task<void> setSSHKeygenPath(QString path);
     QCoro::Task<void> resetSSHKeygenPath();
-    void refreshSSHKeygenStatus();
+    // Never throws. Checks sshKeygenPath off the main thread; the result is dropped when the path
+    // changed or a newer check began meanwhile.
+    QCoro::Task<void> refreshSSHKeygenStatus();
 
 signals:
     void selectedTabChanged();
@@ -375,6 +383,8 @@ signals:
     void isChangingSSHDirectoryChanged();
     void notificationChanged();
     void configHostStatusesChanged();
+    // One host's status changed in place during a reachability run.
+    void configHostStatusChanged(const QString &entryID);
     void originalConfigEntriesChanged();
     void activeKeyOperationCountChanged();
     void activeConfigOperationCountChanged();
@@ -383,9 +393,23 @@ signals:
     void loadedKeysDirectoryPathChanged();
     void loadedConfigDirectoryPathChanged();
     void loadedKnownHostsDirectoryPathChanged();
+    void displayedKeysChanged();
+    void displayedConfigEntriesChanged();
+    void displayedKnownHostEntriesChanged();
+    void selectedKeyChanged();
+    void selectedConfigEntryChanged();
+    void selectedKnownHostEntryChanged();
+    void canRevealSSHDirectoryChanged();
 
 private:
     friend class WorkspaceMutationRunner;
+    friend class test::AppModelTestProbe;
+
+    // What an operation clears when it starts.
+    struct OperationResets {
+        bool errorLine = false;
+        bool missingFileFlag = false;
+    };
 
     // Raises a busy counter for as long as it lives.
     class BusyScope {
@@ -415,26 +439,88 @@ private:
     // The path moves only together with the preference and the key storage.
     void assignSSHKeygenPath(QString path);
 
+    // Derived state, recomputed when an input changes.
+    void refreshDisplayedKeys();
+    void refreshSelectedKey();
+    void refreshDisplayedConfigEntries();
+    void refreshSelectedConfigEntry();
+    void refreshDisplayedKnownHostEntries();
+    void refreshSelectedKnownHostEntry();
+    void refreshCanRevealSSHDirectory();
+    // Both lists at once, so that the derived state changes once.
+    void assignKeyInventory(QList<SSHKeyItem> pairs, QList<SSHKeyItem> others);
+    void assignConfigEntries(QList<SSHConfigEntry> fileOrder);
+    void assignKnownHostEntries(QList<SSHKnownHostEntry> fileOrder);
+
     // Selects the displayed key with this id, else the first displayed key, else nothing.
     void selectDisplayedKey(const std::optional<QString> &keyID);
 
+    // Operation framework: the pieces every workspace operation is built from.
+
+    // Whether a path captured when an operation started is still the workspace.
+    [[nodiscard]] bool isCurrentWorkspace(const QString &capturedPath) const;
+    // The warning that read-only mode refused an operation.
+    void rejectReadOnlyModeMutation();
+
+    // Each raises its list's busy counter for the body's run, first clearing what the resets
+    // name; the counter drops however the body ends. The body is a callable returning a
+    // QCoro::Task; its result or error is passed on.
+    template<typename Body>
+    std::invoke_result_t<Body &> withKeyOperation(OperationResets resets, Body body);
+    template<typename Body>
+    std::invoke_result_t<Body &> withConfigOperation(OperationResets resets, Body body);
+    template<typename Body>
+    std::invoke_result_t<Body &> withKnownHostsOperation(OperationResets resets, Body body);
+
+    void beginKeyOperation();
+    void endKeyOperation();
+    void beginConfigOperation();
+    void endConfigOperation();
+    void beginKnownHostsOperation();
+    void endKnownHostsOperation();
     void beginDirectoryChange();
     void endDirectoryChange();
+
+    // Fetch a list and store it sorted, unless the workspace changed meanwhile; the selection is
+    // not touched. Failures are the service's, and change nothing. Without a path, the current one.
+    QCoro::Task<void> reloadKeyInventory(std::optional<QString> directoryPath = std::nullopt);
+    QCoro::Task<void> reloadConfigEntries(QString directoryPath);
+    QCoro::Task<void> reloadKnownHostEntries(QString directoryPath);
+    // Reloads the keys and selects the key with this id when it is displayed, else the first
+    // displayed one. A failure in the current workspace empties the key lists and sets the error
+    // line "<failurePrefix>: <description>" before it is passed on; after a workspace switch both
+    // the result and a failure are dropped silently.
+    QCoro::Task<void> reloadKeyInventoryPreservingSelection(QString keyID, QString directoryPath, QString failurePrefix);
+
+    // Starts an operation (a callable returning QCoro::Task<void>) on the next turn of the event
+    // loop, so that nothing runs inside the caller; nobody awaits it, and its errors end there.
+    template<typename Operation>
+    void startOnNextTurn(Operation operation);
+
+    // The normalised path; throws SSHWorkspaceDirectoryError.
+    [[nodiscard]] QString validateWorkspaceDirectory(const QString &path) const;
+
+    [[nodiscard]] QList<SSHKeyItem> sortedKeys(QList<SSHKeyItem> keys) const;
+    [[nodiscard]] QList<SSHConfigEntry> sortedConfigEntries(QList<SSHConfigEntry> entries) const;
+
     void resetWorkspaceState(const QString &path);
 
-    [[nodiscard]] bool isCurrentReachabilityRun(qint64 generation, const QString &directoryPath) const;
-    QCoro::Task<void> runReachabilityChecks(QList<std::pair<SSHConfigEntry, SSHHostReachabilityTarget>> entries,
-                                            QString directoryPath, qint64 generation, qint64 initialErrorCount,
-                                            CancellableTaskHandle task);
+    // Stops any running check and forgets every status.
+    void invalidateConfigHostReachability();
+    void showConfigReachabilityErrorSummary(qint64 count);
 
     QCoro::Task<void> loadKeysAsync();
-    [[nodiscard]] bool shouldCopyPrivateKey(const QString &keyName);
-    [[nodiscard]] std::shared_ptr<PrivateKeyCopyConfirming> privateKeyCopyConfirmer() const;
+    QCoro::Task<void> loadConfigAsync();
+    QCoro::Task<void> loadKnownHostsAsync();
+    // Joins the running load of the current workspace, or runs a new one; nothing when the list
+    // is loaded already.
+    QCoro::Task<void> loadIfNeeded(const std::optional<QString> &loadedFrom, const JoinableLoad &running,
+                                   QCoro::Task<void> (AppModel::*load)());
+
+    QCoro::Task<bool> shouldCopyPrivateKey(QString keyName);
     [[nodiscard]] static QString privateKeyCopyNotification(int clearSeconds);
     QCoro::Task<void> rollbackRenamedKey(SSHKeyItem key, SSHKeyRenameResult renameResult);
-    QCoro::Task<void> loadConfigAsync();
     void scheduleAutoConfigReachabilityCheckIfNeeded();
-    QCoro::Task<void> loadKnownHostsAsync();
     // The alias a key operation saves its target under, checked; none when nothing is to be saved.
     [[nodiscard]] std::optional<QString> hostAliasToSave(bool saveToConfig, const QString &hostAlias) const;
     // Returns what the operation's notice ends with: empty, or that the alias already has a block.
@@ -442,6 +528,10 @@ private:
                                                        QString hostAlias);
     // False, writing nothing, when the config on disk already has a Host line naming the alias.
     QCoro::Task<bool> appendHostBlockUnlessNamed(SSHConfigHostSaveRequest request, QString alias, QString directoryPath);
+
+    // The status of the path, checked off the main thread; absent when a newer check began or
+    // the model went away meanwhile.
+    QCoro::Task<std::optional<ExternalToolStatus>> checkSSHKeygen(QString path);
 
     AppTab selectedTab_ = AppTab::keys;
     std::optional<QString> selectedKeyID_;
@@ -481,6 +571,14 @@ private:
     QHash<QString, SSHConfigHostReachabilityStatus> configHostStatuses_;
     QList<SSHConfigEntry> originalConfigEntries_;
 
+    QList<SSHKeyItem> displayedKeys_;
+    QList<SSHConfigEntry> displayedConfigEntries_;
+    QList<SSHKnownHostEntry> displayedKnownHostEntries_;
+    std::optional<SSHKeyItem> selectedKey_;
+    std::optional<SSHConfigEntry> selectedConfigEntry_;
+    std::optional<SSHKnownHostEntry> selectedKnownHostEntry_;
+    bool canRevealSSHDirectoryInFinder_ = false;
+
     std::shared_ptr<SSHKeyStorageManaging> keyStorage_;
     std::shared_ptr<SSHConfigStorageManaging> configStorage_;
     std::shared_ptr<SSHKnownHostsStorageManaging> knownHostsStorage_;
@@ -491,6 +589,7 @@ private:
     std::shared_ptr<const SSHWorkspaceValidating> workspaceValidator_;
     std::shared_ptr<const ExternalToolValidating> externalToolValidator_;
     std::shared_ptr<const SSHHostRemoteActionHandling> remoteActuator_;
+    std::shared_ptr<PrivateKeyCopyConfirming> privateKeyCopyConfirmer_;
 
     qint64 activeKeyOperationCount_ = 0;
     qint64 activeConfigOperationCount_ = 0;
@@ -499,9 +598,12 @@ private:
     std::optional<QString> loadedKeysDirectoryPath_;
     std::optional<QString> loadedConfigDirectoryPath_;
     std::optional<QString> loadedKnownHostsDirectoryPath_;
+    JoinableLoad keysLoad_;
+    JoinableLoad configLoad_;
+    JoinableLoad knownHostsLoad_;
     bool isPrivateKeyCopyConfirmationSuppressed_ = false;
-    qint64 configHostCheckGeneration_ = 0;
-    std::optional<CancellableTaskHandle> configHostReachabilityTask_;
+    qint64 sshKeygenCheckGeneration_ = 0;
+    ConfigHostReachabilityRuns reachabilityRuns_;
 };
 
 template<typename Operation>
@@ -511,32 +613,32 @@ void AppModel::startOnNextTurn(Operation operation)
 }
 
 template<typename Body>
-std::invoke_result_t<Body &> AppModel::withKeyOperation(bool resetError, Body body)
+std::invoke_result_t<Body &> AppModel::withKeyOperation(OperationResets resets, Body body)
 {
     const BusyScope busy(*this, &AppModel::beginKeyOperation, &AppModel::endKeyOperation);
-    if (resetError)
+    if (resets.errorLine)
         setKeyErrorMessage(std::nullopt);
     co_return co_await body();
 }
 
 template<typename Body>
-std::invoke_result_t<Body &> AppModel::withConfigOperation(bool resetError, bool resetMissingFlag, Body body)
+std::invoke_result_t<Body &> AppModel::withConfigOperation(OperationResets resets, Body body)
 {
     const BusyScope busy(*this, &AppModel::beginConfigOperation, &AppModel::endConfigOperation);
-    if (resetError)
+    if (resets.errorLine)
         setConfigErrorMessage(std::nullopt);
-    if (resetMissingFlag)
+    if (resets.missingFileFlag)
         setConfigFileMissing(false);
     co_return co_await body();
 }
 
 template<typename Body>
-std::invoke_result_t<Body &> AppModel::withKnownHostsOperation(bool resetError, bool resetMissingFlag, Body body)
+std::invoke_result_t<Body &> AppModel::withKnownHostsOperation(OperationResets resets, Body body)
 {
     const BusyScope busy(*this, &AppModel::beginKnownHostsOperation, &AppModel::endKnownHostsOperation);
-    if (resetError)
+    if (resets.errorLine)
         setKnownHostsErrorMessage(std::nullopt);
-    if (resetMissingFlag)
+    if (resets.missingFileFlag)
         setKnownHostsFileMissing(false);
     co_return co_await body();
 }

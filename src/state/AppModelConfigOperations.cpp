@@ -19,9 +19,9 @@ QCoro::Task<bool> readConfig(AppModel &model, QString path, std::optional<QStrin
     bool isFileMissing = false;
     std::optional<QString> failure;
     try {
-        if (!model.isCurrentWorkspace(model.validateWorkspaceDirectory(path)))
+        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(WorkspaceMutationRunner(model).validateWorkspaceDirectory(path)))
             co_return false;
-        co_await model.reloadConfigEntries(path);
+        co_await WorkspaceMutationRunner(model).reloadConfigEntries(path);
     } catch (const SSHConfigLoadError &) {
         isFileMissing = true;
     } catch (...) {
@@ -29,11 +29,9 @@ QCoro::Task<bool> readConfig(AppModel &model, QString path, std::optional<QStrin
     }
 
     if (isFileMissing || failure) {
-        if (!model.isCurrentWorkspace(path))
+        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
             co_return false;
-        model.setConfigEntries({});
-        model.setOriginalConfigEntries({});
-        model.setSelectedConfigEntryID(std::nullopt);
+        WorkspaceMutationRunner(model).clearConfigEntries();
         if (isFileMissing)
             model.setConfigFileMissing(true);
         else
@@ -43,7 +41,7 @@ QCoro::Task<bool> readConfig(AppModel &model, QString path, std::optional<QStrin
 
     // Chosen in whatever the list holds now, also when the reload was dropped after a switch.
     WorkspaceMutationRunner(model).restoreSelectedConfigEntry(std::nullopt, previousSelection, false);
-    if (model.isCurrentWorkspace(path))
+    if (WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         model.setLoadedConfigDirectoryPath(path);
     co_return true;
 }
@@ -54,10 +52,10 @@ QCoro::Task<bool> applyAndReload(AppModel &model, std::shared_ptr<SSHConfigStora
 {
     co_await storage->apply(std::move(mutation), path, model.hostPropertyIndentation(),
                             static_cast<int>(model.configBackupLimit()));
-    if (!model.isCurrentWorkspace(path))
+    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         co_return false;
-    co_await model.reloadConfigEntries(path);
-    co_return model.isCurrentWorkspace(path);
+    co_await WorkspaceMutationRunner(model).reloadConfigEntries(path);
+    co_return WorkspaceMutationRunner(model).isCurrentWorkspace(path);
 }
 
 // Adds the block, or replaces editedEntry's block by it.
@@ -80,7 +78,7 @@ QCoro::Task<void> saveHost(AppModel &model, std::shared_ptr<SSHConfigStorageMana
     if (!isApplied)
         co_return;
 
-    model.invalidateConfigHostReachability();
+    WorkspaceMutationRunner(model).invalidateConfigHostReachability();
     // An added block is the last one with its alias, even when an older block has the same.
     WorkspaceMutationRunner(model).restoreSelectedConfigEntry(
         host, editedEntry ? std::optional<QString>(editedEntry->id) : std::nullopt, !editedEntry);
@@ -103,7 +101,7 @@ QCoro::Task<void> deleteHost(AppModel &model, std::shared_ptr<SSHConfigStorageMa
     if (!isApplied)
         co_return;
 
-    model.invalidateConfigHostReachability();
+    WorkspaceMutationRunner(model).invalidateConfigHostReachability();
     WorkspaceMutationRunner(model).selectNextConfigEntry(position);
     model.showNotification(QStringLiteral("Deleted SSH config host ") + entry.host, AppNotificationKind::success);
 }
@@ -112,23 +110,21 @@ QCoro::Task<void> createConfig(AppModel &model, std::shared_ptr<SSHConfigStorage
 {
     std::optional<QString> failure;
     try {
-        (void)model.validateWorkspaceDirectory(path);
+        (void)WorkspaceMutationRunner(model).validateWorkspaceDirectory(path);
         co_await storage->createEmptyConfig(path);
-        if (!model.isCurrentWorkspace(path))
+        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
             co_return;
-        co_await model.reloadConfigEntries(path);
-        if (!model.isCurrentWorkspace(path))
+        co_await WorkspaceMutationRunner(model).reloadConfigEntries(path);
+        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
             co_return;
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
 
     if (failure) {
-        if (!model.isCurrentWorkspace(path))
+        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
             co_return;
-        model.setConfigEntries({});
-        model.setOriginalConfigEntries({});
-        model.setSelectedConfigEntryID(std::nullopt);
+        WorkspaceMutationRunner(model).clearConfigEntries();
         model.setConfigFileMissing(true);
         model.setConfigErrorMessage(QStringLiteral("Unable to create SSH config: ") + *failure);
         co_return;
@@ -142,9 +138,7 @@ QCoro::Task<void> createConfig(AppModel &model, std::shared_ptr<SSHConfigStorage
 
 QCoro::Task<void> AppModel::loadConfigIfNeeded()
 {
-    if (loadedConfigDirectoryPath_ && isCurrentWorkspace(*loadedConfigDirectoryPath_))
-        co_return;
-    co_await loadConfigAsync();
+    co_await loadIfNeeded(loadedConfigDirectoryPath_, configLoad_, &AppModel::loadConfigAsync);
 }
 
 void AppModel::loadConfig()
@@ -156,9 +150,13 @@ QCoro::Task<void> AppModel::loadConfigAsync()
 {
     const std::optional<QString> previousSelection = selectedConfigEntryID_;
     const QString path = sshDirectoryPath_;
+    const JoinableLoad::Scope running = configLoad_.begin(path);
     invalidateConfigHostReachability();
-    const bool loaded = co_await withConfigOperation(
-        true, true, [this, path, previousSelection] { return readConfig(*this, path, previousSelection); });
+    const bool loaded = co_await withConfigOperation({ .errorLine = true, .missingFileFlag = true },
+                                                     [this, path, previousSelection] {
+                                                         return readConfig(*this, path, previousSelection);
+                                                     });
+    refreshCanRevealSSHDirectory();
     if (loaded && isCurrentWorkspace(path))
         scheduleAutoConfigReachabilityCheckIfNeeded();
 }
@@ -177,21 +175,21 @@ void AppModel::revealConfigInFinder()
 
 QCoro::Task<void> AppModel::addConfigHost(SSHConfigHostSaveRequest request)
 {
-    co_await WorkspaceMutationRunner(*this).runConfigMutation(true, true, true, [this, request](QString path) {
-        return saveHost(*this, configStorage_, path, request, std::nullopt);
-    });
+    co_await WorkspaceMutationRunner(*this).runConfigMutation(
+        { .resetMissingFileFlag = true },
+        [this, request](QString path) { return saveHost(*this, configStorage_, path, request, std::nullopt); });
 }
 
 QCoro::Task<void> AppModel::updateConfigHost(SSHConfigEntry entry, SSHConfigHostSaveRequest request)
 {
-    co_await WorkspaceMutationRunner(*this).runConfigMutation(true, true, true, [this, request, entry](QString path) {
-        return saveHost(*this, configStorage_, path, request, entry);
-    });
+    co_await WorkspaceMutationRunner(*this).runConfigMutation(
+        { .resetMissingFileFlag = true },
+        [this, request, entry](QString path) { return saveHost(*this, configStorage_, path, request, entry); });
 }
 
 QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
 {
-    const std::optional<SSHConfigEntry> entry = selectedConfigEntry();
+    const std::optional<SSHConfigEntry> entry = selectedConfigEntry_;
     if (!entry)
         co_return;
     // The neighbour is chosen in the whole sorted list, not the one a search shows.
@@ -200,7 +198,7 @@ QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
     const qsizetype position = found == configEntries_.end() ? 0 : found - configEntries_.begin();
 
     co_await WorkspaceMutationRunner(*this).runConfigMutation(
-        true, true, true, [this, entry = *entry, position](QString path) {
+        { .resetMissingFileFlag = true }, [this, entry = *entry, position](QString path) {
             return deleteHost(*this, configStorage_, path, entry, position);
         });
 }
@@ -209,7 +207,7 @@ QCoro::Task<void> AppModel::createEmptyConfigFile()
 {
     try {
         co_await WorkspaceMutationRunner(*this).runConfigMutation(
-            true, true, true, [this](QString path) { return createConfig(*this, configStorage_, path); });
+            { .resetMissingFileFlag = true }, [this](QString path) { return createConfig(*this, configStorage_, path); });
     } catch (const ReadOnlyModeRestrictionError &) {
         // The refusal's warning is all the user gets; there is no sheet to show it.
     }

@@ -17,55 +17,6 @@
 
 namespace velmora {
 
-namespace {
-
-// The settings entry of the bundle: the settings themselves, and the one copy confirmer.
-class AppPreferencesWithPrivateKeyCopyConfirmer final : public AppPreferencesManaging,
-                                                       public PrivateKeyCopyConfirmationProviding {
-public:
-    AppPreferencesWithPrivateKeyCopyConfirmer(std::shared_ptr<AppPreferencesManaging> preferences,
-                                              std::shared_ptr<PrivateKeyCopyConfirming> privateKeyCopyConfirmer)
-        : preferences_(std::move(preferences))
-        , privateKeyCopyConfirmer_(std::move(privateKeyCopyConfirmer))
-    {
-    }
-
-    [[nodiscard]] QString sshDirectoryPath() const override { return preferences_->sshDirectoryPath(); }
-    [[nodiscard]] QString sshKeygenPath() const override { return preferences_->sshKeygenPath(); }
-    [[nodiscard]] SSHConfigHostPropertyIndentation hostPropertyIndentation() const override
-    {
-        return preferences_->hostPropertyIndentation();
-    }
-    [[nodiscard]] int configBackupLimit() const override { return preferences_->configBackupLimit(); }
-    [[nodiscard]] bool isReadOnlyModeEnabled() const override { return preferences_->isReadOnlyModeEnabled(); }
-    [[nodiscard]] bool isMinimizeToMenuBarEnabled() const override { return preferences_->isMinimizeToMenuBarEnabled(); }
-    [[nodiscard]] int clipboardClearSeconds() const override { return preferences_->clipboardClearSeconds(); }
-    [[nodiscard]] bool confirmPrivateKeyCopy() const override { return preferences_->confirmPrivateKeyCopy(); }
-
-    void setSSHDirectoryPath(const QString &path) override { preferences_->setSSHDirectoryPath(path); }
-    void setSSHKeygenPath(const QString &path) override { preferences_->setSSHKeygenPath(path); }
-    void setHostPropertyIndentation(SSHConfigHostPropertyIndentation indentation) override
-    {
-        preferences_->setHostPropertyIndentation(indentation);
-    }
-    void setConfigBackupLimit(qint64 limit) override { preferences_->setConfigBackupLimit(limit); }
-    void setReadOnlyModeEnabled(bool enabled) override { preferences_->setReadOnlyModeEnabled(enabled); }
-    void setMinimizeToMenuBarEnabled(bool enabled) override { preferences_->setMinimizeToMenuBarEnabled(enabled); }
-    void setClipboardClearSeconds(qint64 seconds) override { preferences_->setClipboardClearSeconds(seconds); }
-    void setConfirmPrivateKeyCopy(bool confirm) override { preferences_->setConfirmPrivateKeyCopy(confirm); }
-
-    [[nodiscard]] std::shared_ptr<PrivateKeyCopyConfirming> privateKeyCopyConfirmer() const override
-    {
-        return privateKeyCopyConfirmer_;
-    }
-
-private:
-    std::shared_ptr<AppPreferencesManaging> preferences_;
-    std::shared_ptr<PrivateKeyCopyConfirming> privateKeyCopyConfirmer_;
-};
-
-} // namespace
-
 AppModelDependencies::AppModelDependencies(std::shared_ptr<SSHKeyStorageManaging> keyStorage,
                                            std::shared_ptr<SSHConfigStorageManaging> configStorage,
                                            std::shared_ptr<SSHKnownHostsStorageManaging> knownHostsStorage,
@@ -83,11 +34,11 @@ AppModelDependencies::AppModelDependencies(std::shared_ptr<SSHKeyStorageManaging
     , agentService(std::move(agentService))
     , hostReachabilityChecker(std::move(hostReachabilityChecker))
     , keyActions(std::move(keyActions))
-    , preferences(std::make_shared<AppPreferencesWithPrivateKeyCopyConfirmer>(std::move(preferences),
-                                                                              std::move(privateKeyCopyConfirmer)))
+    , preferences(std::move(preferences))
     , workspaceValidator(std::move(workspaceValidator))
     , externalToolValidator(std::move(externalToolValidator))
     , remoteActuator(std::move(remoteActuator))
+    , privateKeyCopyConfirmer(std::move(privateKeyCopyConfirmer))
 {
 }
 

@@ -23,7 +23,6 @@ class SSHKeyStore;
 // the two storages serialise their work, the key actions remember a pending clipboard clear and
 // the copy confirmer remembers "don't ask again" for the life of the process.
 struct AppModelDependencies {
-    // The preferences are kept wrapped, so that the entry also hands out the copy confirmer.
     AppModelDependencies(std::shared_ptr<SSHKeyStorageManaging> keyStorage,
                          std::shared_ptr<SSHConfigStorageManaging> configStorage,
                          std::shared_ptr<SSHKnownHostsStorageManaging> knownHostsStorage,
@@ -51,6 +50,7 @@ struct AppModelDependencies {
     std::shared_ptr<const ExternalToolValidating> externalToolValidator;
     // Terminal sessions and key deployment.
     std::shared_ptr<const SSHHostRemoteActionHandling> remoteActuator;
+    std::shared_ptr<PrivateKeyCopyConfirming> privateKeyCopyConfirmer;
 };
 
 } // namespace velmora

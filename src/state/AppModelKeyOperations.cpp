@@ -1,7 +1,6 @@
 #include "AppModel.h"
 
 #include "KeyRenameRecoveryError.h"
-#include "QMessageBoxPrivateKeyCopyConfirmer.h"
 #include "WorkspaceMutationRunner.h"
 #include "common/AppError.h"
 #include "common/TextRules.h"
@@ -62,9 +61,7 @@ SSHKeyItem applyingRenameResult(SSHKeyItem key, const SSHKeyRenameResult &result
 
 QCoro::Task<void> AppModel::loadKeysIfNeeded()
 {
-    if (loadedKeysDirectoryPath_ && isCurrentWorkspace(*loadedKeysDirectoryPath_))
-        co_return;
-    co_await loadKeysAsync();
+    co_await loadIfNeeded(loadedKeysDirectoryPath_, keysLoad_, &AppModel::loadKeysAsync);
 }
 
 void AppModel::loadKeys()
@@ -87,8 +84,7 @@ QCoro::Task<void> AppModel::loadKeysAsync()
             loaded = true;
         } catch (...) {
             if (model.isCurrentWorkspace(path)) {
-                model.setKeys({});
-                model.setOtherKeys({});
+                model.assignKeyInventory({}, {});
                 model.setSelectedKeyID(std::nullopt);
                 model.setKeyErrorMessage(QStringLiteral("Unable to load SSH keys: ") + currentErrorDescription());
             }
@@ -98,7 +94,9 @@ QCoro::Task<void> AppModel::loadKeysAsync()
     };
     const std::optional<QString> previousSelection = selectedKeyID_;
     const QString path = sshDirectoryPath_;
-    co_await withKeyOperation(true, [&] { return load(*this, previousSelection, path); });
+    const JoinableLoad::Scope running = keysLoad_.begin(path);
+    co_await withKeyOperation({ .errorLine = true }, [&] { return load(*this, previousSelection, path); });
+    refreshCanRevealSSHDirectory();
 }
 
 QCoro::Task<void> AppModel::refreshAgentLoadedKeys()
@@ -124,10 +122,17 @@ QCoro::Task<void> AppModel::copyPublicKey(SSHKeyItem key)
 
 QCoro::Task<void> AppModel::copyPrivateKey(SSHKeyItem key)
 {
-    if (!shouldCopyPrivateKey(key.name))
+    const QString failurePrefix = QStringLiteral("Unable to copy private key for %1: ").arg(key.name);
+    bool isAllowed = false;
+    try {
+        isAllowed = co_await shouldCopyPrivateKey(key.name);
+    } catch (...) {
+        setKeyErrorMessage(failurePrefix + currentErrorDescription());
+    }
+    if (!isAllowed)
         co_return;
-    const std::optional<QString> contents = co_await keyFileText(
-        *this, keyStorage_->privateKeyContents(key), QStringLiteral("Unable to copy private key for %1: ").arg(key.name));
+    const std::optional<QString> contents =
+        co_await keyFileText(*this, keyStorage_->privateKeyContents(key), failurePrefix);
     if (!contents)
         co_return;
     // Read after the file: the setting may have changed while the key was read.
@@ -169,24 +174,17 @@ void AppModel::revealSelectedKeyInFinder()
         keyActions_->reveal(*key);
 }
 
-bool AppModel::shouldCopyPrivateKey(const QString &keyName)
+QCoro::Task<bool> AppModel::shouldCopyPrivateKey(QString keyName)
 {
     if (!confirmPrivateKeyCopy() || isPrivateKeyCopyConfirmationSuppressed_)
-        return true;
-    const std::shared_ptr<PrivateKeyCopyConfirming> confirmer = privateKeyCopyConfirmer();
-    if (!confirmer->confirmCopy(keyName))
-        return false;
+        co_return true;
+    const std::shared_ptr<PrivateKeyCopyConfirming> confirmer = privateKeyCopyConfirmer_;
+    if (!co_await confirmer->confirmCopy(keyName))
+        co_return false;
     // Kept here, so that turning the setting off and on again does not bring the question back.
     if (confirmer->suppressConfirmationUntilAppRestarts())
         isPrivateKeyCopyConfirmationSuppressed_ = true;
-    return true;
-}
-
-std::shared_ptr<PrivateKeyCopyConfirming> AppModel::privateKeyCopyConfirmer() const
-{
-    if (const auto *provider = dynamic_cast<const PrivateKeyCopyConfirmationProviding *>(preferences_.get()))
-        return provider->privateKeyCopyConfirmer();
-    return std::make_shared<QMessageBoxPrivateKeyCopyConfirmer>();
+    co_return true;
 }
 
 QString AppModel::privateKeyCopyNotification(int clearSeconds)
@@ -201,7 +199,7 @@ QCoro::Task<void> AppModel::deleteSelectedKey()
     const std::optional<SSHKeyItem> key = selectedKey();
     if (!key)
         co_return;
-    const QList<SSHKeyItem> shown = displayedKeys();
+    const QList<SSHKeyItem> &shown = displayedKeys_;
     const auto found = std::find_if(shown.begin(), shown.end(),
                                     [&](const SSHKeyItem &item) { return text::canonicallyEqual(item.id, key->id); });
     const qint64 position = found == shown.end() ? 0 : qint64(found - shown.begin());
@@ -217,7 +215,7 @@ QCoro::Task<void> AppModel::deleteSelectedKey()
             WorkspaceMutationRunner(model).selectNextVisibleKey(position);
     };
     WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation(true, true, [&](QString path) { return body(*this, *key, position, path); });
+    co_await runner.runKeyMutation({ .requiresWriteAccess = true, .resetErrorLine = true }, [&](QString path) { return body(*this, *key, position, path); });
 }
 
 QCoro::Task<void> AppModel::updateSelectedKeyComment(QString comment)
@@ -232,7 +230,7 @@ QCoro::Task<void> AppModel::updateSelectedKeyComment(QString comment)
                                                              QStringLiteral("Updated comment, but could not refresh SSH keys"));
     };
     WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation(true, true, [&](QString path) { return body(*this, *key, comment, path); });
+    co_await runner.runKeyMutation({ .requiresWriteAccess = true, .resetErrorLine = true }, [&](QString path) { return body(*this, *key, comment, path); });
 }
 
 QCoro::Task<void> AppModel::changeSelectedKeyPassphrase(QString oldPassphrase, QString newPassphrase)
@@ -262,7 +260,7 @@ QCoro::Task<void> AppModel::changeSelectedKeyPassphrase(QString oldPassphrase, Q
         model.showNotification(QStringLiteral("%1 passphrase for %2").arg(past, key.name), AppNotificationKind::success);
     };
     WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation(true, true, [&](QString path) {
+    co_await runner.runKeyMutation({ .requiresWriteAccess = true, .resetErrorLine = true }, [&](QString path) {
         return body(*this, *key, oldPassphrase, newPassphrase, path);
     });
 }
@@ -305,7 +303,7 @@ QCoro::Task<void> AppModel::renameSelectedKey(QString newName)
                                                              QStringLiteral("Renamed key, but could not refresh SSH keys"));
     };
     WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation(true, true, [&](QString path) { return body(*this, *key, newName, path); });
+    co_await runner.runKeyMutation({ .requiresWriteAccess = true, .resetErrorLine = true }, [&](QString path) { return body(*this, *key, newName, path); });
 }
 
 QCoro::Task<void> AppModel::rollbackRenamedKey(SSHKeyItem key, SSHKeyRenameResult renameResult)
@@ -325,7 +323,7 @@ QCoro::Task<void> AppModel::duplicateSelectedKey(QString newName)
             copyID, path, QStringLiteral("Duplicated key, but could not refresh SSH keys"));
     };
     WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation(false, true, [&](QString path) { return body(*this, *key, newName, path); });
+    co_await runner.runKeyMutation({ .requiresWriteAccess = false, .resetErrorLine = true }, [&](QString path) { return body(*this, *key, newName, path); });
 }
 
 QCoro::Task<void> AppModel::generateKey(SSHKeyGenerationRequest request)
@@ -343,7 +341,7 @@ QCoro::Task<void> AppModel::generateKey(SSHKeyGenerationRequest request)
         model.showNotification(QStringLiteral("Generated %1").arg(request.fileName), AppNotificationKind::success);
     };
     WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation(false, true, [&](QString path) { return body(*this, request, path); });
+    co_await runner.runKeyMutation({ .requiresWriteAccess = false, .resetErrorLine = true }, [&](QString path) { return body(*this, request, path); });
 }
 
 QCoro::Task<std::optional<QString>> AppModel::availableKeyName(QString name)

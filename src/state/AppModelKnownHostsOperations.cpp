@@ -34,10 +34,10 @@ QCoro::Task<void> readKnownHosts(AppModel &model, QString path, std::optional<QS
     bool isFileMissing = false;
     std::optional<QString> failure;
     try {
-        const QString normalizedPath = model.validateWorkspaceDirectory(path);
-        if (!model.isCurrentWorkspace(normalizedPath))
+        const QString normalizedPath = WorkspaceMutationRunner(model).validateWorkspaceDirectory(path);
+        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(normalizedPath))
             co_return;
-        co_await model.reloadKnownHostEntries(normalizedPath);
+        co_await WorkspaceMutationRunner(model).reloadKnownHostEntries(normalizedPath);
     } catch (const SSHKnownHostsError &error) {
         isFileMissing = error.kind() == SSHKnownHostsError::Kind::fileMissing;
         if (!isFileMissing)
@@ -47,11 +47,9 @@ QCoro::Task<void> readKnownHosts(AppModel &model, QString path, std::optional<QS
     }
 
     if (isFileMissing || failure) {
-        if (!model.isCurrentWorkspace(path))
+        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
             co_return;
-        model.setKnownHostEntries({});
-        model.setOriginalKnownHostEntries({});
-        model.setSelectedKnownHostEntryID(std::nullopt);
+        WorkspaceMutationRunner(model).clearKnownHostEntries();
         if (isFileMissing)
             model.setKnownHostsFileMissing(true);
         else
@@ -65,7 +63,7 @@ QCoro::Task<void> readKnownHosts(AppModel &model, QString path, std::optional<QS
             return entry.id == *previousSelection;
         });
     model.setSelectedKnownHostEntryID(isPreviousShown ? previousSelection : firstID(shown));
-    if (model.isCurrentWorkspace(path))
+    if (WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         model.setLoadedKnownHostsDirectoryPath(path);
 }
 
@@ -74,16 +72,16 @@ QCoro::Task<void> createKnownHosts(AppModel &model, std::shared_ptr<SSHKnownHost
 {
     std::optional<QString> failure;
     try {
-        (void)model.validateWorkspaceDirectory(path);
+        (void)WorkspaceMutationRunner(model).validateWorkspaceDirectory(path);
         co_await storage->createEmptyKnownHosts(path);
-        if (!model.isCurrentWorkspace(path))
+        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
             co_return;
-        co_await model.reloadKnownHostEntries(path);
+        co_await WorkspaceMutationRunner(model).reloadKnownHostEntries(path);
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
     // Like every other workspace operation, nothing of this reaches a workspace switched to meanwhile.
-    if (!model.isCurrentWorkspace(path))
+    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         co_return;
     if (failure) {
         model.setKnownHostsErrorMessage(QStringLiteral("Unable to create known_hosts: ") + *failure);
@@ -97,10 +95,10 @@ QCoro::Task<void> deleteKnownHost(AppModel &model, std::shared_ptr<SSHKnownHosts
                                   QString path, SSHKnownHostEntry entry, qsizetype position)
 {
     co_await storage->deleteEntry(entry, path, static_cast<int>(model.configBackupLimit()));
-    if (!model.isCurrentWorkspace(path))
+    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         co_return;
-    co_await model.reloadKnownHostEntries(path);
-    if (!model.isCurrentWorkspace(path))
+    co_await WorkspaceMutationRunner(model).reloadKnownHostEntries(path);
+    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         co_return;
     WorkspaceMutationRunner(model).selectNextKnownHostEntry(position);
     model.showNotification(QStringLiteral("Removed ") + entry.displayHost() + QStringLiteral(" from known_hosts"),
@@ -112,10 +110,10 @@ QCoro::Task<void> scanHost(AppModel &model, std::shared_ptr<SSHKnownHostsStorage
 {
     // The storage trims and checks the host itself; the notice names it as typed.
     const int added = co_await storage->scanAndAddHost(host, port, path, static_cast<int>(model.configBackupLimit()));
-    if (!model.isCurrentWorkspace(path))
+    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         co_return;
-    co_await model.reloadKnownHostEntries(path);
-    if (!model.isCurrentWorkspace(path))
+    co_await WorkspaceMutationRunner(model).reloadKnownHostEntries(path);
+    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         co_return;
     const QList<SSHKnownHostEntry> shown = model.displayedKnownHostEntries();
     model.setSelectedKnownHostEntryID(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown.last().id));
@@ -134,9 +132,7 @@ QCoro::Task<void> scanHost(AppModel &model, std::shared_ptr<SSHKnownHostsStorage
 
 QCoro::Task<void> AppModel::loadKnownHostsIfNeeded()
 {
-    if (loadedKnownHostsDirectoryPath_ && isCurrentWorkspace(*loadedKnownHostsDirectoryPath_))
-        co_return;
-    co_await loadKnownHostsAsync();
+    co_await loadIfNeeded(loadedKnownHostsDirectoryPath_, knownHostsLoad_, &AppModel::loadKnownHostsAsync);
 }
 
 void AppModel::loadKnownHosts()
@@ -148,8 +144,12 @@ QCoro::Task<void> AppModel::loadKnownHostsAsync()
 {
     const QString path = sshDirectoryPath_;
     const std::optional<QString> previousSelection = selectedKnownHostEntryID_;
-    co_await withKnownHostsOperation(
-        true, true, [this, path, previousSelection] { return readKnownHosts(*this, path, previousSelection); });
+    const JoinableLoad::Scope running = knownHostsLoad_.begin(path);
+    co_await withKnownHostsOperation({ .errorLine = true, .missingFileFlag = true },
+                                     [this, path, previousSelection] {
+                                         return readKnownHosts(*this, path, previousSelection);
+                                     });
+    refreshCanRevealSSHDirectory();
 }
 
 void AppModel::revealKnownHostsInFinder()
@@ -167,7 +167,8 @@ QCoro::Task<void> AppModel::createEmptyKnownHostsFile()
 {
     try {
         co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
-            true, true, true, [this](QString path) { return createKnownHosts(*this, knownHostsStorage_, path); });
+            { .resetMissingFileFlag = true },
+            [this](QString path) { return createKnownHosts(*this, knownHostsStorage_, path); });
     } catch (const ReadOnlyModeRestrictionError &) {
         // The refusal's warning is all the user gets; there is no sheet to show it.
     }
@@ -175,12 +176,12 @@ QCoro::Task<void> AppModel::createEmptyKnownHostsFile()
 
 QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
 {
-    const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry();
+    const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry_;
     if (!entry)
         co_return;
-    const qsizetype position = positionOf(displayedKnownHostEntries(), entry->id);
+    const qsizetype position = positionOf(displayedKnownHostEntries_, entry->id);
     co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
-        true, true, true, [this, entry = *entry, position](QString path) {
+        { .resetMissingFileFlag = true }, [this, entry = *entry, position](QString path) {
             return deleteKnownHost(*this, knownHostsStorage_, path, entry, position);
         });
 }
@@ -188,7 +189,7 @@ QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
 QCoro::Task<void> AppModel::scanAndAddKnownHost(QString host, int port)
 {
     co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
-        true, true, true,
+        { .resetMissingFileFlag = true },
         [this, host, port](QString path) { return scanHost(*this, knownHostsStorage_, path, host, port); });
 }
 

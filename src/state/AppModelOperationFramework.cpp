@@ -25,8 +25,7 @@ QCoro::Task<void> AppModel::reloadKeyInventory(std::optional<QString> directoryP
     if (!isCurrentWorkspace(path))
         co_return;
     // Sorted in the order chosen now, which may have changed during the wait.
-    setKeys(sortedKeys(inventory.completePairs));
-    setOtherKeys(sortedKeys(inventory.otherKeys));
+    assignKeyInventory(sortedKeys(inventory.completePairs), sortedKeys(inventory.otherKeys));
 }
 
 QCoro::Task<void> AppModel::reloadKeyInventoryPreservingSelection(QString keyID, QString directoryPath,
@@ -41,8 +40,7 @@ QCoro::Task<void> AppModel::reloadKeyInventoryPreservingSelection(QString keyID,
     if (!isCurrentWorkspace(directoryPath))
         co_return;
     if (failure) {
-        setKeys({});
-        setOtherKeys({});
+        assignKeyInventory({}, {});
         setSelectedKeyID(std::nullopt);
         setKeyErrorMessage(failurePrefix + QStringLiteral(": ") + errorDescription(failure));
         std::rethrow_exception(failure);
@@ -55,8 +53,7 @@ QCoro::Task<void> AppModel::reloadConfigEntries(QString directoryPath)
     QList<SSHConfigEntry> entries = co_await configStorage_->loadEntries(directoryPath);
     if (!isCurrentWorkspace(directoryPath))
         co_return;
-    setOriginalConfigEntries(entries);
-    setConfigEntries(sortedConfigEntries(std::move(entries)));
+    assignConfigEntries(std::move(entries));
 }
 
 QCoro::Task<void> AppModel::reloadKnownHostEntries(QString directoryPath)
@@ -64,8 +61,21 @@ QCoro::Task<void> AppModel::reloadKnownHostEntries(QString directoryPath)
     QList<SSHKnownHostEntry> entries = co_await knownHostsStorage_->loadEntries(directoryPath);
     if (!isCurrentWorkspace(directoryPath))
         co_return;
-    setOriginalKnownHostEntries(entries);
-    setKnownHostEntries(sortedBy(std::move(entries), knownHostsSortOrder_));
+    assignKnownHostEntries(std::move(entries));
+}
+
+QCoro::Task<void> AppModel::loadIfNeeded(const std::optional<QString> &loadedFrom, const JoinableLoad &running,
+                                          QCoro::Task<void> (AppModel::*load)())
+{
+    if (loadedFrom && isCurrentWorkspace(*loadedFrom))
+        co_return;
+    // At launch the window, the tray and the first tab all ask at once; one read serves them.
+    if (const std::shared_ptr<SharedCompletion> finished = running.running();
+        finished && isCurrentWorkspace(running.folder())) {
+        co_await *finished;
+        co_return;
+    }
+    co_await (this->*load)();
 }
 
 QString AppModel::validateWorkspaceDirectory(const QString &path) const { return workspaceValidator_->validate(path); }

@@ -132,7 +132,7 @@ QCoro::Task<QString> AppModel::saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QSt
     }
 
     const QString directoryPath = sshDirectoryPath_;
-    const bool appended = co_await withConfigOperation(false, false, [this, request, alias, directoryPath] {
+    const bool appended = co_await withConfigOperation({}, [this, request, alias, directoryPath] {
         return appendHostBlockUnlessNamed(request, *alias, directoryPath);
     });
     if (!appended)

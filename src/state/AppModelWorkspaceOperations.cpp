@@ -1,6 +1,10 @@
 #include "AppModel.h"
 
+#include "common/SerialExecutor.h"
+#include "common/TextRules.h"
 #include "config/SSHWorkspacePath.h"
+
+#include <QPointer>
 
 namespace velmora {
 
@@ -37,12 +41,9 @@ void AppModel::resetWorkspaceState(const QString &path)
     invalidateConfigHostReachability();
     setSSHDirectoryPath(path);
 
-    setKeys({});
-    setOtherKeys({});
-    setConfigEntries({});
-    setOriginalConfigEntries({});
-    setKnownHostEntries({});
-    setOriginalKnownHostEntries({});
+    assignKeyInventory({}, {});
+    assignConfigEntries({});
+    assignKnownHostEntries({});
 
     setSelectedKeyID(std::nullopt);
     setSelectedConfigEntryID(std::nullopt);
@@ -60,27 +61,49 @@ void AppModel::resetWorkspaceState(const QString &path)
     setKnownHostsFileMissing(false);
 }
 
+QCoro::Task<std::optional<ExternalToolStatus>> AppModel::checkSSHKeygen(QString path)
+{
+    const qint64 check = ++sshKeygenCheckGeneration_;
+    // The check runs the file (twice, up to 5 seconds each): never on the main thread.
+    const QPointer<AppModel> model(this);
+    ExternalToolStatus status = co_await runInBackground(
+        [validator = externalToolValidator_, path] { return validator->status(ExternalTool::sshKeygen, path); });
+    if (!model || check != model->sshKeygenCheckGeneration_)
+        co_return std::nullopt;
+    co_return status;
+}
+
 QCoro::Task<void> AppModel::setSSHKeygenPath(QString path)
 {
     const QString normalizedPath =
         ExternalToolPath::normalizeExecutablePath(path, defaultPath(ExternalTool::sshKeygen));
-    // Blocks for the file checks and up to two short probe runs of the chosen file.
-    ExternalToolStatus status = externalToolValidator_->status(ExternalTool::sshKeygen, normalizedPath);
-    if (!status.isAvailable()) {
-        showNotification(QStringLiteral("Wrong binary selected"), AppNotificationKind::danger);
+    const QPointer<AppModel> self(this);
+    std::optional<ExternalToolStatus> status = co_await checkSSHKeygen(normalizedPath);
+    if (!status)
+        co_return;
+    AppModel &model = *self;
+    if (!status->isAvailable()) {
+        model.showNotification(QStringLiteral("Wrong binary selected"), AppNotificationKind::danger);
         co_return;
     }
 
-    assignSSHKeygenPath(normalizedPath);
-    preferences_->setSSHKeygenPath(normalizedPath);
-    setSSHKeygenStatus(std::move(status));
-    co_await keyStorage_->updateSSHKeygenPath(normalizedPath);
-
+    model.assignSSHKeygenPath(normalizedPath);
+    model.preferences_->setSSHKeygenPath(normalizedPath);
+    model.setSSHKeygenStatus(std::move(*status));
+    try {
+        co_await model.keyStorage_->updateSSHKeygenPath(normalizedPath);
+    } catch (...) {
+        if (self)
+            self->showNotification(errorDescription(std::current_exception()), AppNotificationKind::danger);
+        co_return;
+    }
+    if (!self)
+        co_return;
     // A refresh during the wait may have found the tool gone meanwhile.
-    if (sshKeygenStatus_.isAvailable())
-        showNotification(QStringLiteral("Updated ssh-keygen path"), AppNotificationKind::success);
+    if (model.sshKeygenStatus_.isAvailable())
+        model.showNotification(QStringLiteral("Updated ssh-keygen path"), AppNotificationKind::success);
     else
-        showNotification(sshKeygenStatus_.warningMessage().value_or(QString()), AppNotificationKind::warning);
+        model.showNotification(model.sshKeygenStatus_.warningMessage().value_or(QString()), AppNotificationKind::warning);
 }
 
 QCoro::Task<void> AppModel::resetSSHKeygenPath()
@@ -88,9 +111,14 @@ QCoro::Task<void> AppModel::resetSSHKeygenPath()
     co_await setSSHKeygenPath(defaultPath(ExternalTool::sshKeygen));
 }
 
-void AppModel::refreshSSHKeygenStatus()
+QCoro::Task<void> AppModel::refreshSSHKeygenStatus()
 {
-    setSSHKeygenStatus(externalToolValidator_->status(ExternalTool::sshKeygen, sshKeygenPath_));
+    const QString path = sshKeygenPath_;
+    const QPointer<AppModel> self(this);
+    std::optional<ExternalToolStatus> status = co_await checkSSHKeygen(path);
+    // A path chosen meanwhile is checked by its own operation.
+    if (status && self && text::canonicallyEqual(path, self->sshKeygenPath_))
+        self->setSSHKeygenStatus(std::move(*status));
 }
 
 } // namespace velmora

@@ -2,7 +2,6 @@
 
 #include "common/Enumeration.h"
 
-#include <QColor>
 #include <QString>
 #include <QUuid>
 
@@ -14,10 +13,9 @@ template<>
 inline constexpr auto allCases<AppNotificationKind> =
     std::array { AppNotificationKind::success, AppNotificationKind::warning, AppNotificationKind::danger };
 
-// The symbol name the banner draws; the interface maps it to an icon of its own.
+// The symbol name the banner draws; the interface maps it to an icon of its own, and the kind to
+// its colour.
 [[nodiscard]] QString systemImage(AppNotificationKind kind);
-// Green, yellow and red.
-[[nodiscard]] QColor tintColor(AppNotificationKind kind);
 
 // A transient message for the banner. Every message has an id of its own, so the same text shown
 // twice is two different notifications.

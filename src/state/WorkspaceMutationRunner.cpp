@@ -27,6 +27,18 @@ void WorkspaceMutationRunner::guardWriteAccessIfNeeded(bool requiresWriteAccess)
     }
 }
 
+void WorkspaceMutationRunner::clearConfigEntries()
+{
+    model_.assignConfigEntries({});
+    model_.setSelectedConfigEntryID(std::nullopt);
+}
+
+void WorkspaceMutationRunner::clearKnownHostEntries()
+{
+    model_.assignKnownHostEntries({});
+    model_.setSelectedKnownHostEntryID(std::nullopt);
+}
+
 void WorkspaceMutationRunner::selectNextVisibleKey(qint64 deletedIndex)
 {
     model_.setSelectedKeyID(idAfterDeleting(model_.displayedKeys(), deletedIndex));

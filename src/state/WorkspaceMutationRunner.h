@@ -16,28 +16,46 @@ namespace velmora {
 // end; main thread.
 class WorkspaceMutationRunner {
 public:
+    struct Options {
+        // In read-only mode the operation shows the warning and fails with
+        // ReadOnlyModeRestrictionError before anything else happens.
+        bool requiresWriteAccess = true;
+        // Cleared when the operation starts.
+        bool resetErrorLine = true;
+        bool resetMissingFileFlag = false;
+    };
+
     explicit WorkspaceMutationRunner(AppModel &model)
         : model_(model)
     {
     }
 
-    // The body is a callable taking the captured workspace path and returning a QCoro::Task. In
-    // read-only mode an operation that requires write access shows the warning and fails with
-    // ReadOnlyModeRestrictionError before anything else happens.
+    // The body is a callable taking the captured workspace path and returning a QCoro::Task.
     template<typename Body>
-    std::invoke_result_t<Body &, QString> runKeyMutation(bool requiresWriteAccess, bool resetError, Body body);
+    std::invoke_result_t<Body &, QString> runKeyMutation(Options options, Body body);
     template<typename Body>
-    std::invoke_result_t<Body &, QString> runConfigMutation(bool requiresWriteAccess, bool resetError,
-                                                           bool resetMissingFlag, Body body);
+    std::invoke_result_t<Body &, QString> runConfigMutation(Options options, Body body);
     template<typename Body>
-    std::invoke_result_t<Body &, QString> runKnownHostsMutation(bool requiresWriteAccess, bool resetError,
-                                                               bool resetMissingFlag, Body body);
+    std::invoke_result_t<Body &, QString> runKnownHostsMutation(Options options, Body body);
 
+    // The model's operation machinery, for operation bodies outside the model's members.
     [[nodiscard]] bool isCurrentWorkspace(const QString &capturedPath) const
     {
         return model_.isCurrentWorkspace(capturedPath);
     }
+    [[nodiscard]] QString validateWorkspaceDirectory(const QString &path) const
+    {
+        return model_.validateWorkspaceDirectory(path);
+    }
     void invalidateConfigHostReachability() { model_.invalidateConfigHostReachability(); }
+    QCoro::Task<void> reloadConfigEntries(QString directoryPath) { return model_.reloadConfigEntries(directoryPath); }
+    QCoro::Task<void> reloadKnownHostEntries(QString directoryPath)
+    {
+        return model_.reloadKnownHostEntries(directoryPath);
+    }
+    // Empty lists and no selection.
+    void clearConfigEntries();
+    void clearKnownHostEntries();
 
     // After a removal at this position: the item now there, else the last one, else nothing.
     void selectNextVisibleKey(qint64 deletedIndex);
@@ -53,6 +71,10 @@ public:
 
 private:
     void guardWriteAccessIfNeeded(bool requiresWriteAccess);
+    [[nodiscard]] static AppModel::OperationResets resets(Options options)
+    {
+        return { .errorLine = options.resetErrorLine, .missingFileFlag = options.resetMissingFileFlag };
+    }
 
     AppModel &model_;
 };
@@ -60,36 +82,30 @@ private:
 // The bodies keep the model in a local of their own: the runner may be gone once they resume.
 
 template<typename Body>
-std::invoke_result_t<Body &, QString> WorkspaceMutationRunner::runKeyMutation(bool requiresWriteAccess,
-                                                                             bool resetError, Body body)
+std::invoke_result_t<Body &, QString> WorkspaceMutationRunner::runKeyMutation(Options options, Body body)
 {
     AppModel &model = model_;
-    guardWriteAccessIfNeeded(requiresWriteAccess);
+    guardWriteAccessIfNeeded(options.requiresWriteAccess);
     const QString path = model.sshDirectoryPath();
-    co_return co_await model.withKeyOperation(resetError, [&body, &path] { return body(path); });
+    co_return co_await model.withKeyOperation(resets(options), [&body, &path] { return body(path); });
 }
 
 template<typename Body>
-std::invoke_result_t<Body &, QString> WorkspaceMutationRunner::runConfigMutation(bool requiresWriteAccess,
-                                                                                bool resetError,
-                                                                                bool resetMissingFlag, Body body)
+std::invoke_result_t<Body &, QString> WorkspaceMutationRunner::runConfigMutation(Options options, Body body)
 {
     AppModel &model = model_;
-    guardWriteAccessIfNeeded(requiresWriteAccess);
+    guardWriteAccessIfNeeded(options.requiresWriteAccess);
     const QString path = model.sshDirectoryPath();
-    co_return co_await model.withConfigOperation(resetError, resetMissingFlag, [&body, &path] { return body(path); });
+    co_return co_await model.withConfigOperation(resets(options), [&body, &path] { return body(path); });
 }
 
 template<typename Body>
-std::invoke_result_t<Body &, QString> WorkspaceMutationRunner::runKnownHostsMutation(bool requiresWriteAccess,
-                                                                                    bool resetError,
-                                                                                    bool resetMissingFlag, Body body)
+std::invoke_result_t<Body &, QString> WorkspaceMutationRunner::runKnownHostsMutation(Options options, Body body)
 {
     AppModel &model = model_;
-    guardWriteAccessIfNeeded(requiresWriteAccess);
+    guardWriteAccessIfNeeded(options.requiresWriteAccess);
     const QString path = model.sshDirectoryPath();
-    co_return co_await model.withKnownHostsOperation(resetError, resetMissingFlag,
-                                                     [&body, &path] { return body(path); });
+    co_return co_await model.withKnownHostsOperation(resets(options), [&body, &path] { return body(path); });
 }
 
 } // namespace velmora

@@ -1,11 +1,12 @@
 #include "QMessageBoxPrivateKeyCopyConfirmer.h"
 
+#include "AwaitTask.h"
 #include "QtPrinters.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
+#include <QTextDocumentFragment>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -17,13 +18,22 @@ using namespace velmora;
 
 namespace {
 
-// Acts on the confirmation box once its modal loop runs.
+QMessageBox *shownBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// Acts on the confirmation box once it is shown.
 void whenTheBoxIsShown(std::function<void(QMessageBox &)> act)
 {
     auto *poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        if (QMessageBox *box = shownBox()) {
             poll->stop();
             poll->deleteLater();
             act(*box);
@@ -45,14 +55,11 @@ TEST(QMessageBoxPrivateKeyCopyConfirmer, AsksWithTheKeyNameAsPlainText)
 {
     QMessageBoxPrivateKeyCopyConfirmer confirmer;
     QString text, informative, checkBox;
-    Qt::TextFormat informativeFormat = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     whenTheBoxIsShown([&](QMessageBox &box) {
         text = box.text();
-        informative = box.informativeText();
-        if (auto *label = box.findChild<QLabel *>("qt_msgbox_informativelabel"))
-            informativeFormat = label->textFormat();
+        informative = QTextDocumentFragment::fromHtml(box.informativeText()).toPlainText();
         checkBox = box.checkBox() ? box.checkBox()->text() : QString();
         icon = box.icon();
         for (QAbstractButton *button : box.buttons())
@@ -60,11 +67,10 @@ TEST(QMessageBoxPrivateKeyCopyConfirmer, AsksWithTheKeyNameAsPlainText)
         box.reject();
     });
 
-    EXPECT_FALSE(confirmer.confirmCopy(QStringLiteral("<b>id_ed25519</b>")));
+    EXPECT_FALSE(test::awaitTask(confirmer.confirmCopy(QStringLiteral("<b>id_ed25519</b>"))));
     EXPECT_EQ(text, "Copy private key to clipboard?");
     EXPECT_EQ(informative,
               "<b>id_ed25519</b> will be placed in the system clipboard. Any app with clipboard access can read it.");
-    EXPECT_EQ(informativeFormat, Qt::PlainText);
     EXPECT_EQ(checkBox, "Don't ask again until app restarts");
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_TRUE(buttons.contains("Copy") && buttons.contains("Cancel")) << buttons.join(',').toStdString();
@@ -96,9 +102,22 @@ TEST(QMessageBoxPrivateKeyCopyConfirmer, OnlyCopyWithTheBoxTickedSilencesLaterQu
             else
                 box.reject();
         });
-        EXPECT_EQ(confirmer.confirmCopy(QStringLiteral("id_rsa")), c.allowed);
+        EXPECT_EQ(test::awaitTask(confirmer.confirmCopy(QStringLiteral("id_rsa"))), c.allowed);
         EXPECT_EQ(confirmer.suppressConfirmationUntilAppRestarts(), c.suppressed);
     }
+}
+
+TEST(QMessageBoxPrivateKeyCopyConfirmer, AsksWithoutANestedEventLoopAndDeclinesWhenTheBoxGoesAway)
+{
+    QMessageBoxPrivateKeyCopyConfirmer confirmer;
+    QCoro::Task<bool> answer = confirmer.confirmCopy(QStringLiteral("id_rsa"));
+    // The call returned with the box open: nothing waits inside it.
+    QMessageBox *box = shownBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isModal() || box->windowModality() != Qt::NonModal);
+    delete box;
+    EXPECT_FALSE(test::awaitTask(std::move(answer)));
+    EXPECT_FALSE(confirmer.suppressConfirmationUntilAppRestarts());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "AppPreferences.h"
 #include "FakeServices.h"
 #include "MemorySettingsStore.h"
+#include "ModelTest.h"
 
 #include "DesktopFileManager.h"
 #include "QMessageBoxPrivateKeyCopyConfirmer.h"
@@ -23,55 +24,13 @@
 
 using namespace velmora;
 
-namespace {
-
-PrivateKeyCopyConfirmationProviding &confirmationProvider(const AppModelDependencies &dependencies)
-{
-    auto *provider = dynamic_cast<PrivateKeyCopyConfirmationProviding *>(dependencies.preferences.get());
-    if (!provider)
-        throw std::logic_error("the preferences entry hands out no confirmer");
-    return *provider;
-}
-
-} // namespace
-
-TEST(AppModelDependencies, ThePreferencesEntryForwardsEverySettingAndHandsOutOneConfirmer)
+TEST(AppModelDependencies, TheBundleHandsOutTheServicesItWasGiven)
 {
     test::FakeServices fakes;
     const AppModelDependencies dependencies = fakes.dependencies();
-    AppPreferencesManaging &entry = *dependencies.preferences;
-
-    entry.setSSHDirectoryPath("/srv/ssh/");
-    entry.setSSHKeygenPath("/opt/ssh-keygen");
-    entry.setHostPropertyIndentation(SSHConfigHostPropertyIndentation::twoSpaces);
-    entry.setConfigBackupLimit(4);
-    entry.setReadOnlyModeEnabled(true);
-    entry.setMinimizeToMenuBarEnabled(true);
-    entry.setClipboardClearSeconds(120);
-    entry.setConfirmPrivateKeyCopy(false);
-    const QVariantMap expected = {
-        { "sshDirectoryPath", "/srv/ssh" },
-        { "sshKeygenPath", "/opt/ssh-keygen" },
-        { "hostPropertyIndentation", 2 },
-        { "configBackupLimit", 4 },
-        { "isReadOnlyModeEnabled", true },
-        { "isMinimizeToMenuBarEnabled", true },
-        { "clipboardClearSeconds", 120 },
-        { "confirmPrivateKeyCopy", false },
-    };
-    EXPECT_EQ(fakes.settings->values, expected);
-
-    EXPECT_EQ(entry.sshDirectoryPath(), "/srv/ssh");
-    EXPECT_EQ(entry.sshKeygenPath(), "/opt/ssh-keygen");
-    EXPECT_EQ(entry.hostPropertyIndentation(), SSHConfigHostPropertyIndentation::twoSpaces);
-    EXPECT_EQ(entry.configBackupLimit(), 4);
-    EXPECT_TRUE(entry.isReadOnlyModeEnabled());
-    EXPECT_TRUE(entry.isMinimizeToMenuBarEnabled());
-    EXPECT_EQ(entry.clipboardClearSeconds(), 120);
-    EXPECT_FALSE(entry.confirmPrivateKeyCopy());
-
-    EXPECT_EQ(confirmationProvider(dependencies).privateKeyCopyConfirmer(), fakes.confirmer);
-    EXPECT_EQ(confirmationProvider(dependencies).privateKeyCopyConfirmer(), fakes.confirmer);
+    EXPECT_EQ(dependencies.preferences, fakes.preferences);
+    EXPECT_EQ(dependencies.privateKeyCopyConfirmer, fakes.confirmer);
+    EXPECT_EQ(dependencies.remoteActuator, fakes.remoteActuator);
 }
 
 TEST(AppModelDependencies, LiveWiresTheProductionServicesOverTheGivenPreferences)
@@ -92,10 +51,8 @@ TEST(AppModelDependencies, LiveWiresTheProductionServicesOverTheGivenPreferences
     ASSERT_TRUE(agent);
     EXPECT_EQ(agent->sshAddPath(), "/usr/bin/ssh-add");
 
-    const auto confirmer = confirmationProvider(live).privateKeyCopyConfirmer();
-    EXPECT_TRUE(dynamic_cast<QMessageBoxPrivateKeyCopyConfirmer *>(confirmer.get()));
-    EXPECT_FALSE(confirmer->suppressConfirmationUntilAppRestarts());
-    EXPECT_EQ(confirmationProvider(live).privateKeyCopyConfirmer(), confirmer);
+    EXPECT_TRUE(dynamic_cast<QMessageBoxPrivateKeyCopyConfirmer *>(live.privateKeyCopyConfirmer.get()));
+    EXPECT_FALSE(live.privateKeyCopyConfirmer->suppressConfirmationUntilAppRestarts());
 
     live.preferences->setConfigBackupLimit(2);
     EXPECT_EQ(settings->values.value("configBackupLimit"), 2);
@@ -111,6 +68,7 @@ TEST(AppModelDependencies, AModelBuiltWithoutABundleUsesTheUsersSettingsFile)
                          + "\", \"configBackupLimit\": 2 }");
 
     const AppModel model;
+    test::settleBackgroundChecks();
     EXPECT_EQ(model.sshDirectoryPath(), "/srv/ssh");
     EXPECT_EQ(model.configBackupLimit(), 2);
     EXPECT_EQ(model.sshKeygenStatus(), ExternalToolStatus::missing(configHome.filePath("none")));

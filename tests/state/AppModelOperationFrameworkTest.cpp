@@ -1,5 +1,6 @@
 #include "ModelTest.h"
 
+#include "AppModelTestProbe.h"
 #include "AwaitTask.h"
 #include "common/AppError.h"
 
@@ -30,10 +31,10 @@ TEST_F(AppModelOperationFrameworkTest, TheBusyFlagStaysUpUntilTheLastOfOverlappi
     QSignalSpy flagChanges(&model, &AppModel::isLoadingKeysChanged);
     Gate<int> first, second;
 
-    auto firstTask = model.withKeyOperation(true, [&] { return waitFor(first); });
+    auto firstTask = test::AppModelTestProbe(model).withKeyOperation({ .errorLine = true }, [&] { return waitFor(first); });
     EXPECT_TRUE(model.isLoadingKeys());
     EXPECT_EQ(model.keyErrorMessage(), std::nullopt);
-    auto secondTask = model.withKeyOperation(true, [&] { return waitFor(second); });
+    auto secondTask = test::AppModelTestProbe(model).withKeyOperation({ .errorLine = true }, [&] { return waitFor(second); });
     EXPECT_EQ(model.activeKeyOperationCount(), 2);
 
     first.resolve(1);
@@ -54,7 +55,7 @@ TEST_F(AppModelOperationFrameworkTest, AFailingBodyStillEndsItsOperationAndPasse
     model.setConfigErrorMessage("old failure");
     Gate<int> gate;
 
-    auto task = model.withConfigOperation(true, true, [&] { return waitFor(gate); });
+    auto task = test::AppModelTestProbe(model).withConfigOperation({ .errorLine = true, .missingFileFlag = true }, [&] { return waitFor(gate); });
     EXPECT_TRUE(model.isLoadingConfig());
     EXPECT_FALSE(model.isConfigFileMissing());
     EXPECT_EQ(model.configErrorMessage(), std::nullopt);
@@ -71,7 +72,7 @@ TEST_F(AppModelOperationFrameworkTest, WithoutResetTheErrorLineAndMissingFlagSta
     model.setKnownHostsFileMissing(true);
     model.setKnownHostsErrorMessage("old failure");
     Gate<int> gate;
-    auto task = model.withKnownHostsOperation(false, false, [&] { return waitFor(gate); });
+    auto task = test::AppModelTestProbe(model).withKnownHostsOperation({}, [&] { return waitFor(gate); });
     EXPECT_TRUE(model.isLoadingKnownHosts());
     EXPECT_TRUE(model.isKnownHostsFileMissing());
     EXPECT_EQ(model.knownHostsErrorMessage(), "old failure");
@@ -83,7 +84,7 @@ TEST_F(AppModelOperationFrameworkTest, AnEndStepWithNothingRunningLeavesTheCount
 {
     AppModel &model = createModel();
     QSignalSpy counterChanges(&model, &AppModel::activeKeyOperationCountChanged);
-    model.endKeyOperation();
+    test::AppModelTestProbe(model).endKeyOperation();
     EXPECT_EQ(model.activeKeyOperationCount(), 0);
     EXPECT_FALSE(model.isLoadingKeys());
     EXPECT_EQ(counterChanges.count(), 0);
@@ -95,7 +96,7 @@ TEST_F(AppModelOperationFrameworkTest, AReloadStoresBothKeyListsInTheSortOrderOf
     model.setSSHDirectoryPath("/w");
     model.setSelectedKeyID("/w/keep");
 
-    auto task = model.reloadKeyInventory();
+    auto task = test::AppModelTestProbe(model).reloadKeyInventory();
     EXPECT_EQ(std::get<0>(fakes.keyStorage->calls.loadKeys[0].arguments), "/w");
     model.setKeySortOrder(SSHKeySortOrder::nameAscending);
     fakes.keyStorage->calls.loadKeys[0].gate.resolve(
@@ -116,10 +117,10 @@ TEST_F(AppModelOperationFrameworkTest, AReloadThatEndsAfterAWorkspaceSwitchChang
     QSignalSpy configChanges(&model, &AppModel::configEntriesChanged);
     QSignalSpy knownHostChanges(&model, &AppModel::knownHostEntriesChanged);
 
-    auto keys = model.reloadKeyInventory();
-    auto elsewhere = model.reloadKeyInventory("/elsewhere");
-    auto config = model.reloadConfigEntries("/w");
-    auto knownHosts = model.reloadKnownHostEntries("/w");
+    auto keys = test::AppModelTestProbe(model).reloadKeyInventory();
+    auto elsewhere = test::AppModelTestProbe(model).reloadKeyInventory("/elsewhere");
+    auto config = test::AppModelTestProbe(model).reloadConfigEntries("/w");
+    auto knownHosts = test::AppModelTestProbe(model).reloadKnownHostEntries("/w");
     model.setSSHDirectoryPath("/v");
     fakes.keyStorage->calls.loadKeys[0].gate.resolve(inventory({ keyItem("new", "2024-01-01T00:00:00Z") }));
     fakes.keyStorage->calls.loadKeys[1].gate.resolve(inventory({ keyItem("new", "2024-01-01T00:00:00Z") }));
@@ -138,7 +139,7 @@ TEST_F(AppModelOperationFrameworkTest, AFailedReloadPassesTheErrorOnAndChangesNo
 {
     AppModel &model = createModel({ keyItem("old", "2024-01-01T00:00:00Z") });
     model.setSSHDirectoryPath("/w");
-    auto task = model.reloadKeyInventory();
+    auto task = test::AppModelTestProbe(model).reloadKeyInventory();
     fakes.keyStorage->calls.loadKeys[0].gate.fail(ScanError {});
     EXPECT_THROW(test::awaitTask(std::move(task)), ScanError);
     EXPECT_EQ(idsOf(model.keys()), QStringList { "/w/old" });
@@ -152,8 +153,8 @@ TEST_F(AppModelOperationFrameworkTest, ConfigAndKnownHostsReloadsKeepTheFileOrde
     model.setConfigSortOrder(SSHConfigSortOrder::hostAscending);
     model.setKnownHostsSortOrder(SSHKnownHostSortOrder::hostAscending);
 
-    auto config = model.reloadConfigEntries("/w");
-    auto knownHosts = model.reloadKnownHostEntries("/w");
+    auto config = test::AppModelTestProbe(model).reloadConfigEntries("/w");
+    auto knownHosts = test::AppModelTestProbe(model).reloadKnownHostEntries("/w");
     fakes.configStorage->calls.loadEntries[0].gate.resolve({ configEntry("b", 1), configEntry("a", 3) });
     const QList<SSHKnownHostEntry> file = { test::knownHostEntry("beta", 1), test::knownHostEntry("alpha", 2) };
     fakes.knownHostsStorage->calls.loadEntries[0].gate.resolve(file);
@@ -186,7 +187,7 @@ TEST_F(AppModelOperationFrameworkTest, AReloadPreservingTheSelectionSelectsTheKe
     };
     for (const Case &c : cases) {
         model.setSearchText(c.searchText);
-        auto task = model.reloadKeyInventoryPreservingSelection(c.keyID, "/w", "Renamed key, but could not refresh SSH keys");
+        auto task = test::AppModelTestProbe(model).reloadKeyInventoryPreservingSelection(c.keyID, "/w", "Renamed key, but could not refresh SSH keys");
         fakes.keyStorage->calls.loadKeys.last().gate.resolve(c.loaded);
         test::awaitTask(std::move(task));
         EXPECT_EQ(model.selectedKeyID(), c.selected) << c.keyID.toStdString() << " " << c.searchText.toStdString();
@@ -199,7 +200,7 @@ TEST_F(AppModelOperationFrameworkTest, AFailedReloadPreservingTheSelectionEmptie
     model.setSSHDirectoryPath("/w");
     model.setOtherKeys({ keyItem("b", "2024-01-01T00:00:00Z", SSHKeyKind::privateKey) });
 
-    auto task = model.reloadKeyInventoryPreservingSelection("/w/a", "/w", "Renamed key, but could not refresh SSH keys");
+    auto task = test::AppModelTestProbe(model).reloadKeyInventoryPreservingSelection("/w/a", "/w", "Renamed key, but could not refresh SSH keys");
     fakes.keyStorage->calls.loadKeys[0].gate.fail(ScanError {});
 
     EXPECT_THROW(test::awaitTask(std::move(task)), ScanError);
@@ -213,7 +214,7 @@ TEST_F(AppModelOperationFrameworkTest, AFailedReloadPreservingTheSelectionAfterA
 {
     AppModel &model = createModel({ keyItem("a", "2024-01-01T00:00:00Z") });
     model.setSSHDirectoryPath("/w");
-    auto task = model.reloadKeyInventoryPreservingSelection("/w/a", "/w", "Duplicated key, but could not refresh SSH keys");
+    auto task = test::AppModelTestProbe(model).reloadKeyInventoryPreservingSelection("/w/a", "/w", "Duplicated key, but could not refresh SSH keys");
     model.setSSHDirectoryPath("/v");
     fakes.keyStorage->calls.loadKeys[0].gate.fail(ScanError {});
 
@@ -227,17 +228,17 @@ TEST_F(AppModelOperationFrameworkTest, TheSameWorkspaceTestComparesTextUnderCano
 {
     AppModel &model = createModel();
     model.setSSHDirectoryPath(QString::fromUtf8("/home/Jos\u00e9/.ssh"));
-    EXPECT_TRUE(model.isCurrentWorkspace(QString::fromUtf8("/home/Jose\u0301/.ssh")));
-    EXPECT_FALSE(model.isCurrentWorkspace(QString::fromUtf8("/home/Jose/.ssh")));
+    EXPECT_TRUE(test::AppModelTestProbe(model).isCurrentWorkspace(QString::fromUtf8("/home/Jose\u0301/.ssh")));
+    EXPECT_FALSE(test::AppModelTestProbe(model).isCurrentWorkspace(QString::fromUtf8("/home/Jose/.ssh")));
 }
 
 TEST_F(AppModelOperationFrameworkTest, ValidationHandsBackTheNormalisedPathOrTheValidatorsError)
 {
     AppModel &model = createModel();
-    EXPECT_EQ(model.validateWorkspaceDirectory("/srv/keys/"), "/srv/keys");
+    EXPECT_EQ(test::AppModelTestProbe(model).validateWorkspaceDirectory("/srv/keys/"), "/srv/keys");
     fakes.workspaceValidator->refusal =
         SSHWorkspaceDirectoryError(SSHWorkspaceDirectoryError::Kind::directoryMissing, "~/gone");
-    EXPECT_THROW((void)model.validateWorkspaceDirectory("~/gone"), SSHWorkspaceDirectoryError);
+    EXPECT_THROW((void)test::AppModelTestProbe(model).validateWorkspaceDirectory("~/gone"), SSHWorkspaceDirectoryError);
 }
 
 TEST_F(AppModelOperationFrameworkTest, AnOperationStartedForTheNextTurnRunsOnlyThenAndItsFailureEndsThere)
@@ -245,9 +246,9 @@ TEST_F(AppModelOperationFrameworkTest, AnOperationStartedForTheNextTurnRunsOnlyT
     AppModel &model = createModel();
     Gate<int> gate;
     int started = 0;
-    model.startOnNextTurn([&]() -> QCoro::Task<void> {
+    test::AppModelTestProbe(model).startOnNextTurn([&]() -> QCoro::Task<void> {
         ++started;
-        return model.withKeyOperation(true, [&] { return waitFor(gate); }).then([](int) { });
+        return test::AppModelTestProbe(model).withKeyOperation({ .errorLine = true }, [&] { return waitFor(gate); }).then([](int) { });
     });
     EXPECT_EQ(started, 0);
     QCoreApplication::processEvents();

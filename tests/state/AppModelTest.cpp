@@ -1,5 +1,6 @@
 #include "ModelTest.h"
 
+#include "AwaitTask.h"
 #include "TempWorkspace.h"
 #include "common/Paths.h"
 
@@ -32,8 +33,7 @@ TEST_F(AppModelTest, StartsFromTheStoredSettingsWithoutWritingThemBack)
         { "isReadOnlyModeEnabled", true },
         { "isMinimizeToMenuBarEnabled", true },
     };
-    fakes.externalToolValidator->statuses.emplace("/opt/bin/ssh-keygen",
-                                                  ExternalToolStatus::notExecutable("/opt/bin/ssh-keygen"));
+    fakes.externalToolValidator->setStatus("/opt/bin/ssh-keygen", ExternalToolStatus::notExecutable("/opt/bin/ssh-keygen"));
 
     AppModel &model = createModel();
 
@@ -44,7 +44,7 @@ TEST_F(AppModelTest, StartsFromTheStoredSettingsWithoutWritingThemBack)
     EXPECT_TRUE(model.isReadOnlyModeEnabled());
     EXPECT_TRUE(model.isMinimizeToMenuBarEnabled());
     EXPECT_EQ(model.sshKeygenStatus(), ExternalToolStatus::notExecutable("/opt/bin/ssh-keygen"));
-    EXPECT_EQ(fakes.externalToolValidator->checkedPaths, QStringList { "/opt/bin/ssh-keygen" });
+    EXPECT_EQ(fakes.externalToolValidator->checkedPaths(), QStringList { "/opt/bin/ssh-keygen" });
     EXPECT_TRUE(fakes.settings->writes.isEmpty());
 
     EXPECT_EQ(model.selectedTab(), AppTab::keys);
@@ -52,6 +52,30 @@ TEST_F(AppModelTest, StartsFromTheStoredSettingsWithoutWritingThemBack)
     EXPECT_FALSE(model.isLoadingKeys() || model.isLoadingConfig() || model.isLoadingKnownHosts()
                  || model.isChangingSSHDirectory() || model.isCheckingConfigHosts());
     EXPECT_TRUE(fakes.log.calls().filter("Storage").isEmpty()) << "the constructor loads nothing";
+}
+
+TEST_F(AppModelTest, NeitherTheConstructorNorARefreshWaitsForTheSSHKeygenCheck)
+{
+    fakes.settings->values = { { "sshKeygenPath", "/opt/bin/ssh-keygen" } };
+    fakes.externalToolValidator->setStatus("/opt/bin/ssh-keygen", ExternalToolStatus::missing("/opt/bin/ssh-keygen"));
+    fakes.externalToolValidator->hold();
+
+    // Returns while the check of the configured path is held on its worker thread.
+    AppModel model({}, {}, std::nullopt, fakes.dependencies());
+    ASSERT_TRUE(fakes.externalToolValidator->waitUntilHeld(1));
+    EXPECT_EQ(model.sshKeygenStatus(), ExternalToolStatus::available("/opt/bin/ssh-keygen")) << "until the check ends";
+    QSignalSpy statusChanges(&model, &AppModel::sshKeygenStatusChanged);
+
+    QCoro::Task<void> refresh = model.refreshSSHKeygenStatus();
+    ASSERT_TRUE(fakes.externalToolValidator->waitUntilHeld(2));
+    EXPECT_EQ(statusChanges.count(), 0);
+
+    fakes.externalToolValidator->release();
+    test::awaitTask(std::move(refresh));
+    test::settleBackgroundChecks();
+    // The first check's answer came after the refresh had begun: only the refresh reports.
+    EXPECT_EQ(statusChanges.count(), 1);
+    EXPECT_EQ(model.sshKeygenStatus(), ExternalToolStatus::missing("/opt/bin/ssh-keygen"));
 }
 
 TEST_F(AppModelTest, StartsWithTheNewestKeyAndTheFirstHostBlockSelected)

@@ -193,7 +193,7 @@ TEST_F(KeyOperationsTest, APrivateKeyCopyClearsAfterTheConfiguredDelayAndSaysSo)
 TEST_F(KeyOperationsTest, ADeclinedConfirmationReadsAndCopiesNothing)
 {
     AppModel &model = createWorkspaceModel();
-    fakes.confirmer->replies = { false };
+    fakes.confirmer->calls.confirmCopy.answerWith(false);
     test::awaitTask(model.copySelectedPrivateKey());
     EXPECT_EQ(fakes.confirmer->askedFor, QStringList { "a" });
     EXPECT_EQ(fakes.keyStorage->calls.privateKeyContents.count(), 0u);

@@ -1,5 +1,6 @@
 #include "ModelTest.h"
 
+#include "AppModelTestProbe.h"
 #include "AwaitTask.h"
 
 #include <QTest>
@@ -18,7 +19,7 @@ protected:
     {
         // Failing the checks a test left pending must not let a run go on to its next batch.
         if (model_)
-            model_->invalidateConfigHostReachability();
+            test::AppModelTestProbe(*model_).invalidateConfigHostReachability();
         ModelTest::TearDown();
     }
 
@@ -69,12 +70,9 @@ TEST_F(ReachabilityRunTest, TwentyHostsAreCheckedInBatchesOfEightAndWrittenInThe
 {
     AppModel &model = modelWith(hosts(20));
     QStringList finishedOrder;
-    QObject::connect(&model, &AppModel::configHostStatusesChanged, [&] {
-        const auto &statuses = model.configHostStatuses();
-        for (auto it = statuses.begin(); it != statuses.end(); ++it) {
-            if (it.value() != Status::checking && !finishedOrder.contains(it.key()))
-                finishedOrder.append(it.key());
-        }
+    QObject::connect(&model, &AppModel::configHostStatusChanged, [&](const QString &entryID) {
+        EXPECT_NE(model.configHostStatuses().value(entryID), Status::checking);
+        finishedOrder.append(entryID);
     });
 
     model.checkConfigHostReachability();

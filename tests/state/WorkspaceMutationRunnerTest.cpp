@@ -33,11 +33,12 @@ QCoro::Task<QString> runMutation(WorkspaceMutationRunner &runner, List list, boo
 {
     switch (list) {
     case List::keys:
-        return runner.runKeyMutation(requiresWriteAccess, true, body);
+        return runner.runKeyMutation({ .requiresWriteAccess = requiresWriteAccess }, body);
     case List::config:
-        return runner.runConfigMutation(requiresWriteAccess, true, true, body);
+        return runner.runConfigMutation({ .requiresWriteAccess = requiresWriteAccess, .resetMissingFileFlag = true }, body);
     case List::knownHosts:
-        return runner.runKnownHostsMutation(requiresWriteAccess, true, true, body);
+        return runner.runKnownHostsMutation({ .requiresWriteAccess = requiresWriteAccess, .resetMissingFileFlag = true },
+                                            body);
     }
     Q_UNREACHABLE();
 }
@@ -119,7 +120,7 @@ TEST_F(WorkspaceMutationRunnerTest, ReadOnlyModeIsLookedAtOnlyWhenTheOperationSt
     QStringList paths;
     Body body { &paths, {} };
 
-    auto task = runner.runKeyMutation(true, true, body);
+    auto task = runner.runKeyMutation({}, body);
     model.setReadOnlyModeEnabled(true);
     model.setSSHDirectoryPath("/v");
     body.gate.resolve("written");
@@ -136,7 +137,7 @@ TEST_F(WorkspaceMutationRunnerTest, ABodysErrorPassesThroughAfterTheEndStep)
     WorkspaceMutationRunner runner(model);
     QStringList paths;
     Body body { &paths, {} };
-    auto task = runner.runConfigMutation(true, true, true, body);
+    auto task = runner.runConfigMutation({ .resetMissingFileFlag = true }, body);
     body.gate.fail(ReadOnlyModeRestrictionError {});
     EXPECT_THROW(test::awaitTask(std::move(task)), ReadOnlyModeRestrictionError);
     EXPECT_FALSE(model.isLoadingConfig());

@@ -162,10 +162,8 @@ TEST_F(WorkspaceOperationsTest, OverlappingSwitchesKeepTheFlagUpUntilTheLastEnds
 
 TEST_F(WorkspaceOperationsTest, AWrongBinaryChangesNothingAndIsAnnounced)
 {
-    fakes.externalToolValidator->statuses.emplace("/opt/tools/keygen",
-                                                  ExternalToolStatus::invalidBinary("/opt/tools/keygen"));
-    fakes.externalToolValidator->statuses.emplace("/usr/bin/ssh-keygen",
-                                                  ExternalToolStatus::missing("/usr/bin/ssh-keygen"));
+    fakes.externalToolValidator->setStatus("/opt/tools/keygen", ExternalToolStatus::invalidBinary("/opt/tools/keygen"));
+    fakes.externalToolValidator->setStatus("/usr/bin/ssh-keygen", ExternalToolStatus::missing("/usr/bin/ssh-keygen"));
     fakes.settings->values.insert("sshKeygenPath", "/opt/bin/ssh-keygen");
     AppModel &model = createModel();
 
@@ -196,18 +194,19 @@ TEST_F(WorkspaceOperationsTest, AnAcceptedBinaryMovesEverywhereAndIsAnnouncedByI
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        fakes.externalToolValidator->statuses.clear();
+        fakes.externalToolValidator->clearStatuses();
         AppModel &model = createModel();
         auto &updates = fakes.keyStorage->calls.updateSSHKeygenPath;
 
         auto task = model.setSSHKeygenPath(" /opt/x/../bin/ssh-keygen ");
+        test::settleBackgroundChecks();
         EXPECT_EQ(model.sshKeygenPath(), "/opt/bin/ssh-keygen");
         EXPECT_EQ(fakes.preferences->sshKeygenPath(), "/opt/bin/ssh-keygen");
         EXPECT_EQ(model.sshKeygenStatus(), ExternalToolStatus::available("/opt/bin/ssh-keygen"));
         EXPECT_EQ(std::get<0>(updates.last().arguments), "/opt/bin/ssh-keygen");
         if (c.statusDuringWait) {
-            fakes.externalToolValidator->statuses.emplace("/opt/bin/ssh-keygen", *c.statusDuringWait);
-            model.refreshSSHKeygenStatus();
+            fakes.externalToolValidator->setStatus("/opt/bin/ssh-keygen", *c.statusDuringWait);
+            test::awaitTask(model.refreshSSHKeygenStatus());
         }
         updates.last().gate.resolve();
         test::awaitTask(std::move(task));
@@ -219,11 +218,10 @@ TEST_F(WorkspaceOperationsTest, ARefreshOnlyChecksTheConfiguredPathAgain)
 {
     fakes.settings->values.insert("sshKeygenPath", "/opt/bin/ssh-keygen");
     AppModel &model = createModel();
-    fakes.externalToolValidator->statuses.emplace("/opt/bin/ssh-keygen",
-                                                  ExternalToolStatus::notExecutable("/opt/bin/ssh-keygen"));
+    fakes.externalToolValidator->setStatus("/opt/bin/ssh-keygen", ExternalToolStatus::notExecutable("/opt/bin/ssh-keygen"));
     QSignalSpy statusChanges(&model, &AppModel::sshKeygenStatusChanged);
 
-    model.refreshSSHKeygenStatus();
+    test::awaitTask(model.refreshSSHKeygenStatus());
 
     EXPECT_EQ(statusChanges.count(), 1);
     EXPECT_EQ(model.sshKeygenStatus(), ExternalToolStatus::notExecutable("/opt/bin/ssh-keygen"));

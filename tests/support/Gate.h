@@ -48,12 +48,15 @@ public:
     [[nodiscard]] const QStringList &calls() const { return calls_; }
     void clear() { calls_.clear(); }
 
-    // Fails every call still pending, in call order.
-    void failPending()
+    // Fails every call still pending, in call order, also those made meanwhile; returns how many
+    // calls it looked at.
+    std::size_t failPending()
     {
+        const std::size_t count = pendingFailures_.size();
         for (std::size_t i = 0; i < pendingFailures_.size(); ++i)
             pendingFailures_[i]();
         pendingFailures_.clear();
+        return count;
     }
 
 private:

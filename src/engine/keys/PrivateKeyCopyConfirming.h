@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
-
-#include <memory>
 
 namespace velmora {
 
-// Asks the user before a private key goes to the clipboard. Main thread; may run a modal loop.
+// Asks the user before a private key goes to the clipboard. Main thread; the question is asked
+// without a nested event loop, so the window keeps working while it is open.
 class PrivateKeyCopyConfirming {
 public:
     virtual ~PrivateKeyCopyConfirming() = default;
@@ -14,16 +14,8 @@ public:
     // Whether the last confirmation asked not to be asked again until the program restarts.
     [[nodiscard]] virtual bool suppressConfirmationUntilAppRestarts() const { return false; }
 
-    // True when the user allows the copy.
-    [[nodiscard]] virtual bool confirmCopy(const QString &keyName) = 0;
-};
-
-// Offered by the preferences entry that also hands out the one confirmer of the process.
-class PrivateKeyCopyConfirmationProviding {
-public:
-    virtual ~PrivateKeyCopyConfirmationProviding() = default;
-
-    [[nodiscard]] virtual std::shared_ptr<PrivateKeyCopyConfirming> privateKeyCopyConfirmer() const = 0;
+    // True when the user allows the copy. Never fails.
+    [[nodiscard]] virtual QCoro::Task<bool> confirmCopy(QString keyName) = 0;
 };
 
 } // namespace velmora

@@ -18,9 +18,11 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace velmora::test {
 
@@ -257,24 +259,63 @@ private:
     CallLog &log_;
 };
 
-// Reports every path as available unless a status is set for it.
+// Reports every path as available unless a status is set for it. The model asks from a worker
+// thread: hold() makes checks wait until release(), as a slow ssh-keygen would.
 class FakeExternalToolValidator final : public ExternalToolValidating {
 public:
-    explicit FakeExternalToolValidator(CallLog &log) : log_(log) { }
-
     [[nodiscard]] ExternalToolStatus status(ExternalTool, const QString &path) const override
     {
-        log_.record("externalToolValidator.status");
-        checkedPaths.append(path);
-        const auto found = statuses.find(path);
-        return found != statuses.end() ? found->second : ExternalToolStatus::available(path);
+        std::unique_lock lock(mutex_);
+        checkedPaths_.append(path);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !isHeld_; });
+        --waiting_;
+        const auto found = statuses_.find(path);
+        return found != statuses_.end() ? found->second : ExternalToolStatus::available(path);
     }
 
-    std::map<QString, ExternalToolStatus> statuses;
-    mutable QStringList checkedPaths;
+    void setStatus(const QString &path, const ExternalToolStatus &status)
+    {
+        const std::lock_guard lock(mutex_);
+        statuses_.insert_or_assign(path, status);
+    }
+    void clearStatuses()
+    {
+        const std::lock_guard lock(mutex_);
+        statuses_.clear();
+    }
+    [[nodiscard]] QStringList checkedPaths() const
+    {
+        const std::lock_guard lock(mutex_);
+        return checkedPaths_;
+    }
+
+    void hold()
+    {
+        const std::lock_guard lock(mutex_);
+        isHeld_ = true;
+    }
+    void release()
+    {
+        const std::lock_guard lock(mutex_);
+        isHeld_ = false;
+        changed_.notify_all();
+    }
+    // Whether this many checks are held at once within the bound.
+    [[nodiscard]] bool waitUntilHeld(int count) const
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= count; });
+    }
 
 private:
-    CallLog &log_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::map<QString, ExternalToolStatus> statuses_;
+    mutable QStringList checkedPaths_;
+    mutable int waiting_ = 0;
+    bool isHeld_ = false;
 };
 
 // Terminal launches succeed unless terminalFailure throws; deployments wait on gates.
@@ -336,25 +377,26 @@ private:
     }
 };
 
-// Answers with the queued replies, true once they run out.
+// Allows every copy unless told otherwise through calls.confirmCopy.
 class FakePrivateKeyCopyConfirmer final : public PrivateKeyCopyConfirming {
 public:
-    explicit FakePrivateKeyCopyConfirmer(CallLog &log) : log_(log) { }
+    struct Calls {
+        CallLog &log;
+        FakeMethod<bool, QString> confirmCopy { log, "confirmer.confirmCopy" };
+    };
+
+    explicit FakePrivateKeyCopyConfirmer(CallLog &log) : calls { log } { calls.confirmCopy.answerWith(true); }
 
     [[nodiscard]] bool suppressConfirmationUntilAppRestarts() const override { return suppress; }
-    [[nodiscard]] bool confirmCopy(const QString &keyName) override
+    [[nodiscard]] QCoro::Task<bool> confirmCopy(QString keyName) override
     {
-        log_.record("confirmer.confirmCopy");
         askedFor.append(keyName);
-        return replies.isEmpty() ? true : replies.takeFirst();
+        return calls.confirmCopy(keyName);
     }
 
-    QList<bool> replies;
+    Calls calls;
     bool suppress = false;
     QStringList askedFor;
-
-private:
-    CallLog &log_;
 };
 
 struct FakeServices {
@@ -370,7 +412,7 @@ struct FakeServices {
     std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
     std::shared_ptr<AppPreferences> preferences = std::make_shared<AppPreferences>(settings);
     std::shared_ptr<FakeWorkspaceValidator> workspaceValidator = std::make_shared<FakeWorkspaceValidator>(log);
-    std::shared_ptr<FakeExternalToolValidator> externalToolValidator = std::make_shared<FakeExternalToolValidator>(log);
+    std::shared_ptr<FakeExternalToolValidator> externalToolValidator = std::make_shared<FakeExternalToolValidator>();
     std::shared_ptr<FakeRemoteActuator> remoteActuator = std::make_shared<FakeRemoteActuator>(log);
     std::shared_ptr<FakePrivateKeyCopyConfirmer> confirmer = std::make_shared<FakePrivateKeyCopyConfirmer>(log);
 

@@ -4,7 +4,9 @@
 #include "FakeServices.h"
 
 #include "QtPrinters.h"
+#include "common/SerialExecutor.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -13,16 +15,32 @@
 
 namespace velmora::test {
 
+// Lets every ssh-keygen check the model started in the background end and report.
+inline void settleBackgroundChecks()
+{
+    velmora::detail::backgroundPool()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
 // A model over fakes. Calls a test leaves pending are failed before the model goes away, so that
 // every operation runs to its end.
 class ModelTest : public ::testing::Test {
 protected:
-    void TearDown() override { fakes.log.failPending(); }
+    void TearDown() override
+    {
+        // Work started for the next turn may still make calls: settle until none is left.
+        fakes.externalToolValidator->release();
+        do
+            settleBackgroundChecks();
+        while (fakes.log.failPending() > 0);
+    }
 
+    // The model's first ssh-keygen check has ended when this returns.
     AppModel &createModel(QList<SSHKeyItem> keys = {}, QList<SSHConfigEntry> configEntries = {})
     {
         model_ = std::make_unique<AppModel>(std::move(keys), std::move(configEntries), std::nullopt,
                                             fakes.dependencies());
+        settleBackgroundChecks();
         return *model_;
     }
 
