@@ -199,3 +199,19 @@ TEST_F(ReachabilityRunTest, InvalidPortsAndFailedChecksAreCountedInOneNoticeAtTh
                                                                      { "10:c", Status::unreachable } }));
     EXPECT_EQ(noticeOf(model), "warning: Could not fully check 3 hosts");
 }
+
+TEST_F(ReachabilityRunTest, EachOfTwentyThousandResultsIsAnnouncedForItsHostAlone)
+{
+    AppModel &model = modelWith(hosts(20000));
+    fakes.hostReachabilityChecker->calls.check.answerWith(Result::reachable());
+    int hostSignals = 0;
+    QObject::connect(&model, &AppModel::configHostStatusChanged, [&] { ++hostSignals; });
+    QSignalSpy tableChanges(&model, &AppModel::configHostStatusesChanged);
+
+    model.checkConfigHostReachability();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isCheckingConfigHosts(); }, 60000));
+
+    EXPECT_EQ(hostSignals, 20000);
+    EXPECT_EQ(tableChanges.count(), 1) << "only the run's start replaces the table";
+    EXPECT_EQ(model.configHostStatuses().value(hostID(19999)), Status::reachable);
+}

@@ -21,6 +21,9 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <type_traits>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -42,6 +45,23 @@ public:
         FakeMethod<QString, SSHKeyGenerationRequest, QString> generateKey { log, "keyStorage.generateKey" };
         FakeMethod<QString, QString, QString> availableKeyName { log, "keyStorage.availableKeyName" };
         FakeMethod<QSet<QString>, QString> existingKeyFileNames { log, "keyStorage.existingKeyFileNames" };
+
+        template<typename F>
+        void forEachMethod(F f)
+        {
+            f(updateSSHKeygenPath);
+            f(loadKeys);
+            f(publicKeyContents);
+            f(privateKeyContents);
+            f(deleteKey);
+            f(updateComment);
+            f(changePassphrase);
+            f(rename);
+            f(duplicate);
+            f(generateKey);
+            f(availableKeyName);
+            f(existingKeyFileNames);
+        }
     };
 
     explicit FakeKeyStorage(CallLog &log) : calls { log } { }
@@ -91,6 +111,15 @@ public:
         FakeMethod<void, QMap<QString, QString>, QString, SSHConfigHostPropertyIndentation, int>
             renameIdentityFileReferences { log, "configStorage.renameIdentityFileReferences" };
         FakeMethod<void, QString> createEmptyConfig { log, "configStorage.createEmptyConfig" };
+
+        template<typename F>
+        void forEachMethod(F f)
+        {
+            f(loadEntries);
+            f(apply);
+            f(renameIdentityFileReferences);
+            f(createEmptyConfig);
+        }
     };
 
     explicit FakeConfigStorage(CallLog &log) : calls { log } { }
@@ -123,6 +152,15 @@ public:
         FakeMethod<void, SSHKnownHostEntry, QString, int> deleteEntry { log, "knownHostsStorage.deleteEntry" };
         FakeMethod<int, QString, int, QString, int> scanAndAddHost { log, "knownHostsStorage.scanAndAddHost" };
         FakeMethod<void, QString> createEmptyKnownHosts { log, "knownHostsStorage.createEmptyKnownHosts" };
+
+        template<typename F>
+        void forEachMethod(F f)
+        {
+            f(loadEntries);
+            f(deleteEntry);
+            f(scanAndAddHost);
+            f(createEmptyKnownHosts);
+        }
     };
 
     explicit FakeKnownHostsStorage(CallLog &log) : calls { log } { }
@@ -154,6 +192,14 @@ public:
         FakeMethod<QSet<QString>> loadedFingerprints { log, "agent.loadedFingerprints" };
         FakeMethod<void, QString, std::optional<QString>, bool> addKey { log, "agent.addKey" };
         FakeMethod<void, std::optional<QString>, std::optional<QString>> removeKey { log, "agent.removeKey" };
+
+        template<typename F>
+        void forEachMethod(F f)
+        {
+            f(loadedFingerprints);
+            f(addKey);
+            f(removeKey);
+        }
     };
 
     explicit FakeAgentService(CallLog &log) : calls { log } { }
@@ -178,6 +224,12 @@ public:
         FakeMethod<SSHHostReachabilityCheckResult, SSHHostReachabilityTarget, std::chrono::milliseconds> check {
             log, "reachability.check"
         };
+
+        template<typename F>
+        void forEachMethod(F f)
+        {
+            f(check);
+        }
     };
 
     explicit FakeHostReachabilityChecker(CallLog &log) : calls { log } { }
@@ -325,6 +377,13 @@ public:
         CallLog &log;
         FakeMethod<void, SSHConfigEntry, QString, QString, QString> deployPublicKey { log, "remote.deployPublicKey" };
         FakeMethod<void, QString, QString, int, QString> deployPublicKeyDirect { log, "remote.deployPublicKeyDirect" };
+
+        template<typename F>
+        void forEachMethod(F f)
+        {
+            f(deployPublicKey);
+            f(deployPublicKeyDirect);
+        }
     };
 
     explicit FakeRemoteActuator(CallLog &log) : calls { log } { }
@@ -399,6 +458,16 @@ public:
     QStringList askedFor;
 };
 
+// A service's failure with a fixed text.
+class ServiceFailure : public AppError {
+public:
+    explicit ServiceFailure(QString text) : text_(std::move(text)) { }
+    [[nodiscard]] QString description() const override { return text_; }
+
+private:
+    QString text_;
+};
+
 struct FakeServices {
     CallLog log;
     std::shared_ptr<FakeKeyStorage> keyStorage = std::make_shared<FakeKeyStorage>(log);
@@ -415,6 +484,59 @@ struct FakeServices {
     std::shared_ptr<FakeExternalToolValidator> externalToolValidator = std::make_shared<FakeExternalToolValidator>();
     std::shared_ptr<FakeRemoteActuator> remoteActuator = std::make_shared<FakeRemoteActuator>(log);
     std::shared_ptr<FakePrivateKeyCopyConfirmer> confirmer = std::make_shared<FakePrivateKeyCopyConfirmer>(log);
+
+    // Every asynchronous call of the services that can fail answers at once with an ordinary
+    // result: empty lists, nothing added, every host reachable.
+    void answerEverything()
+    {
+        const auto answer = [](auto &method) {
+            using Result = typename std::remove_reference_t<decltype(method)>::Result;
+            if constexpr (std::is_void_v<Result>)
+                method.answerWith();
+            else if constexpr (std::is_same_v<Result, SSHHostReachabilityCheckResult>)
+                method.answerWith(SSHHostReachabilityCheckResult::reachable());
+            else
+                method.answerWith(Result {});
+        };
+        forEachFailingService([&](auto &calls) { calls.forEachMethod(answer); });
+    }
+
+    // The services whose calls can fail, by name, each with a way to make every call of it fail
+    // at once with ServiceFailure.
+    [[nodiscard]] std::vector<std::pair<QString, std::function<void()>>> failingServices()
+    {
+        const auto failAll = [](auto &calls) {
+            calls.forEachMethod([](auto &method) { method.failWith(ServiceFailure("service failure")); });
+        };
+        return {
+            { "keyStorage", [=, this] { failAll(keyStorage->calls); } },
+            { "configStorage", [=, this] { failAll(configStorage->calls); } },
+            { "knownHostsStorage", [=, this] { failAll(knownHostsStorage->calls); } },
+            { "agent", [=, this] { failAll(agentService->calls); } },
+            { "reachability", [=, this] { failAll(hostReachabilityChecker->calls); } },
+            { "remote",
+              [=, this] {
+                  failAll(remoteActuator->calls);
+                  remoteActuator->terminalFailure = [] { throw ServiceFailure("service failure"); };
+              } },
+            { "workspaceValidator",
+              [this] {
+                  workspaceValidator->refusal =
+                      SSHWorkspaceDirectoryError(SSHWorkspaceDirectoryError::Kind::directoryMissing, "/w");
+              } },
+        };
+    }
+
+    template<typename F>
+    void forEachFailingService(F f)
+    {
+        f(keyStorage->calls);
+        f(configStorage->calls);
+        f(knownHostsStorage->calls);
+        f(agentService->calls);
+        f(hostReachabilityChecker->calls);
+        f(remoteActuator->calls);
+    }
 
     [[nodiscard]] AppModelDependencies dependencies() const
     {

@@ -135,6 +135,8 @@ private:
 template<typename T, typename... Args>
 class FakeMethod {
 public:
+    using Result = T;
+
     struct Call {
         std::tuple<Args...> arguments;
         Gate<T> gate;
