@@ -277,6 +277,7 @@ TEST_F(AppModelTest, TheWorkspaceCanBeShownOnlyWhenItIsADirectory)
     const test::TempWorkspace workspace;
     workspace.write("file", "x");
     AppModel &model = createModel();
+    QSignalSpy changes(&model, &AppModel::canRevealSSHDirectoryChanged);
 
     model.setSSHDirectoryPath(workspace.path());
     EXPECT_TRUE(model.canRevealSSHDirectoryInFinder());
@@ -284,6 +285,7 @@ TEST_F(AppModelTest, TheWorkspaceCanBeShownOnlyWhenItIsADirectory)
     EXPECT_FALSE(model.canRevealSSHDirectoryInFinder());
     model.setSSHDirectoryPath(workspace.filePath("missing"));
     EXPECT_FALSE(model.canRevealSSHDirectoryInFinder());
+    EXPECT_EQ(changes.count(), 2) << "announced when it changes";
 }
 
 TEST_F(AppModelTest, IdentityFileOptionsComeFromBothKeyListsUnderHome)

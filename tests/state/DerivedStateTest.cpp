@@ -1,7 +1,6 @@
 #include "ModelTest.h"
 
 #include "AwaitTask.h"
-#include "TempWorkspace.h"
 
 #include <QTest>
 
@@ -119,22 +118,6 @@ TEST_F(DerivedStateTest, ReadingReturnsTheListComputedAtTheLastChange)
     EXPECT_EQ(model.selectedKey()->name, "apple");
     // With no search the shown list is the list itself, not a copy.
     EXPECT_EQ(model.displayedKeys().constData(), model.keys().constData());
-}
-
-TEST_F(DerivedStateTest, TheFolderFlagFollowsThePathAndIsAnnouncedOnChange)
-{
-    const test::TempWorkspace workspace;
-    workspace.write("file", "");
-    AppModel &model = createModel();
-    QSignalSpy changes(&model, &AppModel::canRevealSSHDirectoryChanged);
-
-    model.setSSHDirectoryPath(workspace.path());
-    EXPECT_TRUE(model.canRevealSSHDirectoryInFinder());
-    model.setSSHDirectoryPath(workspace.filePath("file"));
-    EXPECT_FALSE(model.canRevealSSHDirectoryInFinder());
-    model.setSSHDirectoryPath(workspace.filePath("missing"));
-    EXPECT_FALSE(model.canRevealSSHDirectoryInFinder());
-    EXPECT_EQ(changes.count(), 2);
 }
 
 TEST_F(DerivedStateTest, LoadsAskedForTogetherReadTheWorkspaceOnce)
