@@ -208,7 +208,7 @@ public:
         return selectedKnownHostEntry_;
     }
     // The workspace folder exists and is a folder, as last seen when sshDirectoryPath changed or
-    // a list was loaded or created (canRevealSSHDirectoryChanged).
+    // a list was loaded (canRevealSSHDirectoryChanged).
     [[nodiscard]] bool canRevealSSHDirectoryInFinder() const { return canRevealSSHDirectoryInFinder_; }
 
     // Computed on each read; they change with keys and otherKeys.
