@@ -58,12 +58,12 @@ void WidgetHarness::place(QWidget *widget)
 
 QPoint WidgetHarness::windowPoint(QWidget *widget, std::optional<QPoint> at) const
 {
-    return widget->mapTo(window_.get(), at.value_or(widget->rect().center()));
+    return widget->mapTo(widget->window(), at.value_or(widget->rect().center()));
 }
 
 void WidgetHarness::hover(QWidget *widget, std::optional<QPoint> at)
 {
-    QTest::mouseMove(window_->windowHandle(), windowPoint(widget, at));
+    QTest::mouseMove(widget->window()->windowHandle(), windowPoint(widget, at));
     QApplication::processEvents();
 }
 
@@ -76,14 +76,14 @@ void WidgetHarness::leave()
 void WidgetHarness::press(QWidget *widget)
 {
     const QPoint point = windowPoint(widget, std::nullopt);
-    QTest::mouseMove(window_->windowHandle(), point);
-    QTest::mousePress(window_->windowHandle(), Qt::LeftButton, {}, point);
+    QTest::mouseMove(widget->window()->windowHandle(), point);
+    QTest::mousePress(widget->window()->windowHandle(), Qt::LeftButton, {}, point);
     QApplication::processEvents();
 }
 
 void WidgetHarness::release(QWidget *widget)
 {
-    QTest::mouseRelease(window_->windowHandle(), Qt::LeftButton, {}, windowPoint(widget, std::nullopt));
+    QTest::mouseRelease(widget->window()->windowHandle(), Qt::LeftButton, {}, windowPoint(widget, std::nullopt));
     QApplication::processEvents();
 }
 

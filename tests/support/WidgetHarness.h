@@ -39,7 +39,8 @@ public:
     [[nodiscard]] QWidget *window() const { return window_.get(); }
     void setAppearance(Appearance appearance);
 
-    // The pointer moves onto the widget (its centre unless `at` says where in it).
+    // The pointer moves onto the widget (its centre unless `at` says where in it). Pointer input
+    // goes through the widget's own window, so it reaches popups the window opened too.
     void hover(QWidget *widget, std::optional<QPoint> at = std::nullopt);
     // The pointer moves onto the window's margin, off every widget shown.
     void leave();

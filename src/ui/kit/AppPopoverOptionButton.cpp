@@ -78,6 +78,9 @@ void AppPopoverOptionButton::paintEvent(QPaintEvent *)
         const QRectF titleRect = content.adjusted(checkmarkWidth + spacing, 0, 0, 0);
         face.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       fontMetrics().elidedText(title_, Qt::ElideRight, int(titleRect.width())));
+        // Rows are walked with the arrow keys; the one that Return would choose shows it.
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+            RoundedShape(rowRect(), cornerRadius).strokeInside(face, theme.color(ColorRole::accent, 0.7), 2);
     });
 }
 
