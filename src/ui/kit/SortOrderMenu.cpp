@@ -1,7 +1,5 @@
 #include "SortOrderMenu.h"
 
-#include "kit/AppPopoverOptionButton.h"
-
 #include <QKeyEvent>
 #include <QVBoxLayout>
 

@@ -2,6 +2,7 @@
 
 #include "common/Enumeration.h"
 #include "kit/AppFormMenuItem.h"
+#include "kit/AppPopoverOptionButton.h"
 #include "kit/AppPopover.h"
 #include "kit/ToolbarIcon.h"
 
@@ -10,8 +11,6 @@
 #include <functional>
 
 namespace velmora {
-
-class AppPopoverOptionButton;
 
 // The sort tile of a sidebar's header: a click opens a 190-pixel popover listing every sort order,
 // the current one checked, built anew at each opening. Choosing a row signals its value (also the
