@@ -29,14 +29,14 @@ void SortOrderMenu::setOptions(std::function<QList<AppFormMenuItem>()> options, 
 
 QList<AppPopoverOptionButton *> SortOrderMenu::rows() const
 {
-    if (!popover_)
+    if (!popover())
         return {};
     return popover_->content()->findChildren<AppPopoverOptionButton *>(Qt::FindDirectChildrenOnly);
 }
 
 void SortOrderMenu::showPopover()
 {
-    if (popover_ || !options_)
+    if (popover() || !options_)
         return;
     const QVariant current = current_ ? current_() : QVariant();
 
@@ -70,7 +70,7 @@ void SortOrderMenu::choose(const QVariant &value)
 {
     const QPointer<SortOrderMenu> self(this);
     emit chosen(value);
-    if (self && popover_)
+    if (self && popover())
         popover_->close();
 }
 

@@ -27,8 +27,9 @@ public:
     // The orders in menu order, and the current one; both asked at each opening.
     void setOptions(std::function<QList<AppFormMenuItem>()> options, std::function<QVariant()> current);
 
-    [[nodiscard]] bool isPresented() const { return popover_; }
-    [[nodiscard]] AppPopover *popover() const { return popover_; }
+    [[nodiscard]] bool isPresented() const { return popover(); }
+    // The popover while it is shown.
+    [[nodiscard]] AppPopover *popover() const { return popover_ && popover_->isVisible() ? popover_.data() : nullptr; }
     [[nodiscard]] QList<AppPopoverOptionButton *> rows() const;
     void showPopover();
 
