@@ -4,9 +4,7 @@
 
 namespace velmora {
 
-namespace {
-
-QString oneLine(QString text)
+QString ElidedLabel::singleLine(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     for (QChar &c : text) {
@@ -16,12 +14,10 @@ QString oneLine(QString text)
     return text;
 }
 
-} // namespace
-
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode elideMode, QWidget *parent)
     : QWidget(parent)
     , text_(text)
-    , line_(oneLine(text))
+    , line_(singleLine(text))
     , elideMode_(elideMode)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -32,7 +28,7 @@ void ElidedLabel::setText(const QString &text)
     if (text == text_)
         return;
     text_ = text;
-    line_ = oneLine(text);
+    line_ = singleLine(text);
     updateGeometry();
     update();
 }

@@ -22,6 +22,8 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // The text as drawn at the current width.
     [[nodiscard]] QString displayedText() const;
+    // The text with its line breaks as spaces.
+    [[nodiscard]] static QString singleLine(QString text);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
