@@ -47,6 +47,7 @@ CopyableDetailValue::CopyableDetailValue(const QString &value, const QString &he
     , onCopy_(std::move(onCopy))
     , hover_(this)
     , hoverAnimation_(this)
+    , style_(this)
 {
     setFont(monospacedFontFor(FontRole::body));
     setFocusPolicy(Qt::TabFocus);
@@ -144,21 +145,23 @@ void CopyableDetailValue::paintEvent(QPaintEvent *)
     const Look on = lookFor(theme, isEnabled(), true);
 
     QPainter painter(this);
-    const RoundedShape pill(pillRect(), pillRadius);
-    pill.fill(painter, Theme::mix(off.background, on.background, hovered));
-    pill.strokeInside(painter, Theme::mix(off.border, on.border, hovered));
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
-        pill.strokeInside(painter, theme.color(ColorRole::accent, 0.7), 2);
+    style_.paint(painter, rect(), [&](QPainter &face) {
+        const RoundedShape pill(pillRect(), pillRadius);
+        pill.fill(face, Theme::mix(off.background, on.background, hovered));
+        pill.strokeInside(face, Theme::mix(off.border, on.border, hovered));
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+            pill.strokeInside(face, theme.color(ColorRole::accent, 0.7), 2);
 
-    painter.setPen(theme.color(isEnabled() ? ColorRole::primary : ColorRole::secondary));
-    painter.drawText(pillRect().adjusted(pillPadding, 0, -pillPadding, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     displayedValue());
+        face.setPen(theme.color(isEnabled() ? ColorRole::primary : ColorRole::secondary));
+        face.drawText(pillRect().adjusted(pillPadding, 0, -pillPadding, 0),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedValue());
 
-    if (hovered > 0) {
-        painter.setOpacity(hovered);
-        Symbol::paint(painter, iconRect(), QStringLiteral("doc.on.doc"), copySymbolSize,
-                      theme.isDark() ? theme.color(ColorRole::white, 0.48) : theme.color(ColorRole::black, 0.42));
-    }
+        if (hovered > 0) {
+            face.setOpacity(face.opacity() * hovered);
+            Symbol::paint(face, iconRect(), QStringLiteral("doc.on.doc"), copySymbolSize,
+                          theme.isDark() ? theme.color(ColorRole::white, 0.48) : theme.color(ColorRole::black, 0.42));
+        }
+    });
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/AppToolbarButtonStyle.h"
 #include "kit/HoverTracker.h"
 #include "kit/StateAnimation.h"
 
@@ -53,6 +54,7 @@ private:
     std::function<void()> onCopy_;
     HoverTracker hover_;
     StateAnimation hoverAnimation_;
+    AppToolbarButtonStyle style_;
 };
 
 } // namespace velmora

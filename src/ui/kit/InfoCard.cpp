@@ -14,7 +14,6 @@ InfoCard::InfoCard(int spacing, int padding, QWidget *parent)
 {
     layout_->setSpacing(spacing);
     layout_->setContentsMargins(padding, padding, padding, padding);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 void InfoCard::addWidget(QWidget *widget) { layout_->addWidget(widget); }

@@ -2,6 +2,7 @@
 
 #include "kit/ElidedLabel.h"
 #include "kit/FontRole.h"
+#include "kit/OpacityLayer.h"
 #include "kit/RoundedShape.h"
 #include "kit/Symbol.h"
 
@@ -124,22 +125,24 @@ void NotificationBannerView::paintEvent(QPaintEvent *)
         return;
     const Theme theme = Theme::of(this);
     QPainter painter(this);
-    painter.setOpacity(presence_);
-    const RoundedShape capsule = RoundedShape::capsule(capsuleRect());
-    shadow_.paint(painter, capsule, QColor(0, 0, 0, qRound((theme.isDark() ? 0.32 : 0.14) * 255)));
-    capsule.fill(painter, fill(notification_.kind, theme.appearance()));
-    capsule.strokeInside(painter, border(notification_.kind, theme.appearance()));
+    // One layer, so that the shadow does not show through the capsule while it fades.
+    paintInLayer(painter, rect(), presence_, [&](QPainter &face) {
+        const RoundedShape capsule = RoundedShape::capsule(capsuleRect());
+        shadow_.paint(face, capsule, QColor(0, 0, 0, qRound((theme.isDark() ? 0.32 : 0.14) * 255)));
+        capsule.fill(face, fill(notification_.kind, theme.appearance()));
+        capsule.strokeInside(face, border(notification_.kind, theme.appearance()));
 
-    // Symbol and message are centred together; a message that is cut fills the capsule.
-    const QString message = displayedMessage();
-    const QRectF available = messageRect();
-    const qreal messageWidth = qMin(QFontMetricsF(font()).horizontalAdvance(message), available.width());
-    const qreal left = capsuleRect().x() + (capsuleRect().width() - (symbolFrame + spacing + messageWidth)) / 2;
-    const QRectF symbol(left, available.top() + (available.height() - symbolFrame) / 2, symbolFrame, symbolFrame);
-    Symbol::paint(painter, symbol, systemImage(notification_.kind), symbolSize, tint(notification_.kind, theme));
-    painter.setPen(theme.color(ColorRole::primary));
-    painter.drawText(QRectF(symbol.right() + spacing, available.top(), available.right() - symbol.right(), available.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, message);
+        // Symbol and message are centred together; a message that is cut fills the capsule.
+        const QString message = displayedMessage();
+        const QRectF available = messageRect();
+        const qreal messageWidth = qMin(QFontMetricsF(font()).horizontalAdvance(message), available.width());
+        const qreal left = capsuleRect().x() + (capsuleRect().width() - (symbolFrame + spacing + messageWidth)) / 2;
+        const QRectF symbol(left, available.top() + (available.height() - symbolFrame) / 2, symbolFrame, symbolFrame);
+        Symbol::paint(face, symbol, systemImage(notification_.kind), symbolSize, tint(notification_.kind, theme));
+        face.setPen(theme.color(ColorRole::primary));
+        face.drawText(QRectF(symbol.right() + spacing, available.top(), available.right() - symbol.right(), available.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, message);
+    });
 }
 
 } // namespace velmora

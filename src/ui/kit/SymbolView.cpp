@@ -26,6 +26,8 @@ void SymbolView::setName(const QString &name)
 
 void SymbolView::paintEvent(QPaintEvent *)
 {
+    if (name_.isEmpty())
+        return;
     QPainter painter(this);
     Symbol::paint(painter, rect(), name_, pixelSize_, Theme::of(this).color(role_));
 }
