@@ -73,30 +73,36 @@ void WidgetHarness::leave()
     QApplication::processEvents();
 }
 
-void WidgetHarness::press(QWidget *widget)
+void WidgetHarness::press(QWidget *widget, std::optional<QPoint> at)
 {
-    const QPoint point = windowPoint(widget, std::nullopt);
+    const QPoint point = windowPoint(widget, at);
     QTest::mouseMove(widget->window()->windowHandle(), point);
     QTest::mousePress(widget->window()->windowHandle(), Qt::LeftButton, {}, point);
     QApplication::processEvents();
 }
 
-void WidgetHarness::release(QWidget *widget)
+void WidgetHarness::release(QWidget *widget, std::optional<QPoint> at)
 {
-    QTest::mouseRelease(widget->window()->windowHandle(), Qt::LeftButton, {}, windowPoint(widget, std::nullopt));
+    QTest::mouseRelease(widget->window()->windowHandle(), Qt::LeftButton, {}, windowPoint(widget, at));
     QApplication::processEvents();
 }
 
-void WidgetHarness::click(QWidget *widget)
+void WidgetHarness::click(QWidget *widget, std::optional<QPoint> at)
 {
-    press(widget);
-    release(widget);
+    press(widget, at);
+    release(widget, at);
 }
 
 void WidgetHarness::type(const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, window_->windowHandle(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QApplication::processEvents();
+}
+
+void WidgetHarness::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window_->windowHandle(), key, modifiers);
     QApplication::processEvents();
 }
 

@@ -44,11 +44,14 @@ public:
     void hover(QWidget *widget, std::optional<QPoint> at = std::nullopt);
     // The pointer moves onto the window's margin, off every widget shown.
     void leave();
-    void press(QWidget *widget);
-    void release(QWidget *widget);
-    void click(QWidget *widget);
+    // At the widget's centre unless `at` says where in it.
+    void press(QWidget *widget, std::optional<QPoint> at = std::nullopt);
+    void release(QWidget *widget, std::optional<QPoint> at = std::nullopt);
+    void click(QWidget *widget, std::optional<QPoint> at = std::nullopt);
     // Keys typed into the focused widget of the window.
     void type(const QString &text);
+    // One key, such as an arrow, pressed and released on the focused widget.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     [[nodiscard]] QImage grab() const;
     // The colour painted at a point of the widget.

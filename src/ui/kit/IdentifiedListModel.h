@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+// The adapter between a list the application model displays and an AppListView: one copy of the
+// list, and the row of each item by its `id`. A new list resets the view; a change that concerns
+// single items (a status, a badge) is announced for their rows alone with rowChanged. The delegate
+// reads an item through itemRole; the display role is the text a screen reader says for the row.
+template<typename Item>
+class IdentifiedListModel : public QAbstractListModel {
+public:
+    static constexpr int itemRole = Qt::UserRole + 1;
+
+    explicit IdentifiedListModel(std::function<QString(const Item &)> spokenText, QObject *parent = nullptr)
+        : QAbstractListModel(parent)
+        , spokenText_(std::move(spokenText))
+    {
+    }
+
+    [[nodiscard]] const QList<Item> &items() const { return items_; }
+    void setItems(QList<Item> items)
+    {
+        beginResetModel();
+        items_ = std::move(items);
+        rows_.clear();
+        rows_.reserve(items_.size());
+        for (int row = 0; row < items_.size(); ++row)
+            rows_.insert(items_.at(row).id, row);
+        endResetModel();
+    }
+
+    [[nodiscard]] const Item &item(int row) const { return items_.at(row); }
+    [[nodiscard]] std::optional<int> rowOf(const std::optional<QString> &id) const
+    {
+        if (!id)
+            return std::nullopt;
+        const auto found = rows_.constFind(*id);
+        return found == rows_.constEnd() ? std::nullopt : std::optional<int>(*found);
+    }
+    // Repaints one row.
+    void rowChanged(int row)
+    {
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
+    }
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(items_.size());
+    }
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= items_.size())
+            return {};
+        if (role == itemRole)
+            return QVariant::fromValue(items_.at(index.row()));
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return spokenText_(items_.at(index.row()));
+        return {};
+    }
+
+private:
+    std::function<QString(const Item &)> spokenText_;
+    QList<Item> items_;
+    QHash<QString, int> rows_;
+};
+
+} // namespace velmora
