@@ -1,6 +1,7 @@
 #include "AppModel.h"
 
 #include "AppPreferences.h"
+#include "ItemID.h"
 #include "common/FileSystem.h"
 #include "common/Paths.h"
 #include "common/TextRules.h"
@@ -34,11 +35,11 @@ std::optional<T> itemWithID(const QList<T> &items, const std::optional<QString> 
     if (!id)
         return std::nullopt;
     // Ids are nearly always the very text; the canonical comparison is only the fallback.
-    auto found = std::find_if(items.begin(), items.end(), [&](const T &item) { return item.id == *id; });
+    auto found = std::find_if(items.begin(), items.end(), [&](const T &item) { return itemID(item) == *id; });
     if (found == items.end()) {
         const QString wanted = id->normalized(QString::NormalizationForm_D);
         found = std::find_if(items.begin(), items.end(), [&](const T &item) {
-            return item.id.normalized(QString::NormalizationForm_D) == wanted;
+            return itemID(item).normalized(QString::NormalizationForm_D) == wanted;
         });
     }
     return found == items.end() ? std::nullopt : std::optional<T>(*found);
@@ -59,7 +60,7 @@ QList<T> filtered(const QList<T> &items, const QString &query, Matches matches)
 
 std::optional<QString> firstID(const auto &items)
 {
-    return items.isEmpty() ? std::nullopt : std::optional<QString>(items.first().id);
+    return items.isEmpty() ? std::nullopt : std::optional<QString>(itemID(items.first()));
 }
 
 } // namespace

@@ -15,13 +15,13 @@ namespace {
 
 std::optional<QString> firstID(const QList<SSHKnownHostEntry> &entries)
 {
-    return entries.isEmpty() ? std::nullopt : std::optional<QString>(entries.first().id);
+    return entries.isEmpty() ? std::nullopt : std::optional<QString>(entries.first().id());
 }
 
 qsizetype positionOf(const QList<SSHKnownHostEntry> &entries, const QString &id)
 {
     const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const SSHKnownHostEntry &entry) { return entry.id == id; });
+                                    [&](const SSHKnownHostEntry &entry) { return entry.id() == id; });
     return found == entries.end() ? 0 : found - entries.begin();
 }
 
@@ -60,7 +60,7 @@ QCoro::Task<void> readKnownHosts(AppModel &model, QString path, std::optional<QS
     const QList<SSHKnownHostEntry> shown = model.displayedKnownHostEntries();
     const bool isPreviousShown =
         previousSelection && std::any_of(shown.begin(), shown.end(), [&](const SSHKnownHostEntry &entry) {
-            return entry.id == *previousSelection;
+            return entry.id() == *previousSelection;
         });
     model.setSelectedKnownHostEntryID(isPreviousShown ? previousSelection : firstID(shown));
     if (WorkspaceMutationRunner(model).isCurrentWorkspace(path))
@@ -116,7 +116,7 @@ QCoro::Task<void> scanHost(AppModel &model, std::shared_ptr<SSHKnownHostsStorage
     if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         co_return;
     const QList<SSHKnownHostEntry> shown = model.displayedKnownHostEntries();
-    model.setSelectedKnownHostEntryID(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown.last().id));
+    model.setSelectedKnownHostEntryID(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown.last().id()));
     if (added == 0) {
         model.showNotification(QStringLiteral("Host keys for ") + host + QStringLiteral(" are already in known_hosts"),
                                AppNotificationKind::success);
@@ -179,7 +179,7 @@ QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
     const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry_;
     if (!entry)
         co_return;
-    const qsizetype position = positionOf(displayedKnownHostEntries_, entry->id);
+    const qsizetype position = positionOf(displayedKnownHostEntries_, entry->id());
     co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
         { .resetMissingFileFlag = true }, [this, entry = *entry, position](QString path) {
             return deleteKnownHost(*this, knownHostsStorage_, path, entry, position);
@@ -195,13 +195,13 @@ QCoro::Task<void> AppModel::scanAndAddKnownHost(QString host, int port)
 
 void AppModel::copyKnownHostFingerprint(const SSHKnownHostEntry &entry)
 {
-    keyActions_->copyToPasteboard(entry.fingerprint);
+    keyActions_->copyToPasteboard(entry.fingerprint());
     showNotification(QStringLiteral("Host fingerprint copied to the clipboard"), AppNotificationKind::success);
 }
 
 void AppModel::copyKnownHostPublicKeyLine(const SSHKnownHostEntry &entry)
 {
-    keyActions_->copyToPasteboard(entry.rawLine);
+    keyActions_->copyToPasteboard(entry.rawLine());
     showNotification(QStringLiteral("known_hosts entry copied to the clipboard"), AppNotificationKind::success);
 }
 

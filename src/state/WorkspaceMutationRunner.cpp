@@ -1,5 +1,6 @@
 #include "WorkspaceMutationRunner.h"
 
+#include "ItemID.h"
 #include "common/TextRules.h"
 #include "config/PreferenceValues.h"
 
@@ -14,7 +15,7 @@ std::optional<QString> idAfterDeleting(const QList<T> &items, qint64 deletedInde
 {
     if (items.isEmpty())
         return std::nullopt;
-    return items.at(std::clamp<qint64>(deletedIndex, 0, items.size() - 1)).id;
+    return itemID(items.at(std::clamp<qint64>(deletedIndex, 0, items.size() - 1)));
 }
 
 } // namespace

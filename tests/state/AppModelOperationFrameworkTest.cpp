@@ -164,7 +164,7 @@ TEST_F(AppModelOperationFrameworkTest, ConfigAndKnownHostsReloadsKeepTheFileOrde
     EXPECT_EQ(idsOf(model.originalConfigEntries()), QStringList({ "1:b", "3:a" }));
     EXPECT_EQ(idsOf(model.configEntries()), QStringList({ "3:a", "1:b" }));
     EXPECT_EQ(model.originalKnownHostEntries(), file);
-    EXPECT_EQ(idsOf(model.knownHostEntries()), QStringList({ file[1].id, file[0].id }));
+    EXPECT_EQ(idsOf(model.knownHostEntries()), QStringList({ file[1].id(), file[0].id() }));
 }
 
 TEST_F(AppModelOperationFrameworkTest, AReloadPreservingTheSelectionSelectsTheKeyOrTheFirstDisplayedOne)

@@ -204,7 +204,7 @@ TEST_F(AppModelTest, SortingConfigAndKnownHostsStartsFromTheFileOrder)
     const QList<SSHKnownHostEntry> file = { knownHost("beta", 1), knownHost("alpha", 2) };
     model.setOriginalKnownHostEntries(file);
     model.setKnownHostsSortOrder(SSHKnownHostSortOrder::hostAscending);
-    EXPECT_EQ(idsOf(model.knownHostEntries()), QStringList({ file[1].id, file[0].id }));
+    EXPECT_EQ(idsOf(model.knownHostEntries()), QStringList({ file[1].id(), file[0].id() }));
 }
 
 TEST_F(AppModelTest, TheSearchFiltersTheChosenListAndHidesTheSelectedKeyWithoutDeselectingIt)
@@ -228,7 +228,7 @@ TEST_F(AppModelTest, TheSearchesOfConfigAndKnownHostsFilterTheirLists)
     AppModel &model = createModel({}, { configEntry("web", 1, "web.example.org"), configEntry("db", 4) });
     model.setOriginalKnownHostEntries({ knownHost("github.com", 1), knownHost("gitlab.com", 2) });
     model.setKnownHostEntries(model.originalKnownHostEntries());
-    model.setSelectedKnownHostEntryID(model.knownHostEntries().at(0).id);
+    model.setSelectedKnownHostEntryID(model.knownHostEntries().at(0).id());
 
     model.setConfigSearchText("exmpl");
     EXPECT_EQ(idsOf(model.displayedConfigEntries()), QStringList { "1:web" });

@@ -25,7 +25,7 @@ protected:
         model.setOtherKeys({ keyItem("cherry", "2024-02-01T00:00:00Z", SSHKeyKind::privateKey) });
         model.setKnownHostEntries({ knownHostEntry("alpha", 1), knownHostEntry("beta", 2) });
         model.setOriginalKnownHostEntries(model.knownHostEntries());
-        model.setSelectedKnownHostEntryID(model.knownHostEntries().first().id);
+        model.setSelectedKnownHostEntryID(model.knownHostEntries().first().id());
         return model;
     }
 };

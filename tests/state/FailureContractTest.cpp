@@ -135,7 +135,7 @@ Outcome outcomeOf(const Operation &operation, const std::optional<QString> &fail
                    fakes.dependencies());
     test::settleBackgroundChecks();
     model.setKnownHostEntries({ test::knownHostEntry("host", 1) });
-    model.setSelectedKnownHostEntryID(model.knownHostEntries().first().id);
+    model.setSelectedKnownHostEntryID(model.knownHostEntries().first().id());
 
     for (const auto &[name, fail] : fakes.failingServices()) {
         if (!failingService || *failingService == name)

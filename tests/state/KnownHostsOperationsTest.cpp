@@ -45,7 +45,7 @@ QList<SSHKnownHostEntry> fiveHosts()
 TEST_F(KnownHostsOperationsTest, AMissingFileShowsTheMissingStateAndIsLoadedAgainNextTime)
 {
     AppModel &model = modelAt("/w", fiveHosts());
-    model.setSelectedKnownHostEntryID(fiveHosts()[0].id);
+    model.setSelectedKnownHostEntryID(fiveHosts()[0].id());
 
     auto task = model.loadKnownHostsIfNeeded();
     EXPECT_TRUE(model.isLoadingKnownHosts());
@@ -63,7 +63,7 @@ TEST_F(KnownHostsOperationsTest, AMissingFileShowsTheMissingStateAndIsLoadedAgai
     EXPECT_FALSE(model.isKnownHostsFileMissing());
     loads()[1].gate.resolve(fiveHosts());
     test::awaitTask(std::move(again));
-    EXPECT_EQ(model.selectedKnownHostEntryID(), fiveHosts()[0].id);
+    EXPECT_EQ(model.selectedKnownHostEntryID(), fiveHosts()[0].id());
     EXPECT_EQ(model.loadedKnownHostsDirectoryPath(), "/w");
 
     test::awaitTask(model.loadKnownHostsIfNeeded());
@@ -91,8 +91,8 @@ TEST_F(KnownHostsOperationsTest, ALoadKeepsTheSelectionTheSearchStillShowsElseSe
         QString selectedAfter;
     };
     const Case cases[] = {
-        { fiveHosts()[2].id, fiveHosts()[2].id },
-        { fiveHosts()[1].id, fiveHosts()[0].id },
+        { fiveHosts()[2].id(), fiveHosts()[2].id() },
+        { fiveHosts()[1].id(), fiveHosts()[0].id() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.selected.toStdString());
@@ -129,7 +129,7 @@ TEST_F(KnownHostsOperationsTest, ScanningAnnouncesTheKeysAddedForTheHostAsTyped)
         loads().last().gate.resolve({ knownHostEntry("a", 1), knownHostEntry("example.org", 2) });
         test::awaitTask(std::move(task));
 
-        EXPECT_EQ(model.selectedKnownHostEntryID(), knownHostEntry("example.org", 2).id);
+        EXPECT_EQ(model.selectedKnownHostEntryID(), knownHostEntry("example.org", 2).id());
         EXPECT_EQ(noticeOf(model), "success: " + c.notice);
     }
 }
@@ -150,7 +150,7 @@ TEST_F(KnownHostsOperationsTest, DeletingUnderASearchSelectsTheNextEntryTheSearc
 {
     AppModel &model = modelAt("/w", fiveHosts());
     model.setKnownHostsSearchText("web");
-    model.setSelectedKnownHostEntryID(fiveHosts()[2].id);
+    model.setSelectedKnownHostEntryID(fiveHosts()[2].id());
 
     auto task = model.deleteSelectedKnownHostEntry();
     EXPECT_EQ(std::get<0>(fakes.knownHostsStorage->calls.deleteEntry[0].arguments), fiveHosts()[2]);
@@ -160,14 +160,14 @@ TEST_F(KnownHostsOperationsTest, DeletingUnderASearchSelectsTheNextEntryTheSearc
     loads()[0].gate.resolve(remaining);
     test::awaitTask(std::move(task));
 
-    EXPECT_EQ(model.selectedKnownHostEntryID(), remaining[3].id) << "second of the two shown, not db";
+    EXPECT_EQ(model.selectedKnownHostEntryID(), remaining[3].id()) << "second of the two shown, not db";
     EXPECT_EQ(noticeOf(model), "success: Removed web2 from known_hosts");
 }
 
 TEST_F(KnownHostsOperationsTest, AFailedDeleteIsPassedToTheSheetAndReloadsNothing)
 {
     AppModel &model = modelAt("/w", fiveHosts());
-    model.setSelectedKnownHostEntryID(fiveHosts()[4].id);
+    model.setSelectedKnownHostEntryID(fiveHosts()[4].id());
 
     auto task = model.deleteSelectedKnownHostEntry();
     fakes.knownHostsStorage->calls.deleteEntry[0].gate.fail(SSHKnownHostsError::entryNotFound());
@@ -175,7 +175,7 @@ TEST_F(KnownHostsOperationsTest, AFailedDeleteIsPassedToTheSheetAndReloadsNothin
     EXPECT_THROW(test::awaitTask(std::move(task)), SSHKnownHostsError);
     EXPECT_EQ(loads().count(), 0u);
     EXPECT_EQ(model.knownHostsErrorMessage(), std::nullopt);
-    EXPECT_EQ(model.selectedKnownHostEntryID(), fiveHosts()[4].id);
+    EXPECT_EQ(model.selectedKnownHostEntryID(), fiveHosts()[4].id());
 }
 
 TEST_F(KnownHostsOperationsTest, CreatingTheFileClearsTheMissingStateAndAnnouncesIt)
@@ -225,7 +225,7 @@ TEST_F(KnownHostsOperationsTest, ReadOnlyModeRefusesChangesButCopiesStillWork)
 {
     AppModel &model = modelAt("/w", fiveHosts());
     model.setReadOnlyModeEnabled(true);
-    model.setSelectedKnownHostEntryID(fiveHosts()[0].id);
+    model.setSelectedKnownHostEntryID(fiveHosts()[0].id());
 
     EXPECT_NO_THROW(test::awaitTask(model.createEmptyKnownHostsFile()));
     EXPECT_EQ(noticeOf(model), "warning: Operation is unavailable.");
@@ -240,15 +240,16 @@ TEST_F(KnownHostsOperationsTest, ReadOnlyModeRefusesChangesButCopiesStillWork)
     EXPECT_TRUE(fakes.log.calls().filter("knownHostsStorage").isEmpty());
     EXPECT_EQ(model.knownHostsErrorMessage(), std::nullopt);
 
-    SSHKnownHostEntry marked = knownHostEntry("web", 7);
-    marked.rawLine = "@cert-authority  web   ssh-ed25519 AAAAweb  ops key";
+    SSHKnownHostEntry::Fields fields = knownHostEntry("web", 7).fields();
+    fields.rawLine = "@cert-authority  web   ssh-ed25519 AAAAweb  ops key";
+    const SSHKnownHostEntry marked(fields);
     model.copyKnownHostFingerprint(marked);
     EXPECT_EQ(noticeOf(model), "success: Host fingerprint copied to the clipboard");
     model.copyKnownHostPublicKeyLine(marked);
     EXPECT_EQ(noticeOf(model), "success: known_hosts entry copied to the clipboard");
     ASSERT_EQ(fakes.keyActions->copies.size(), 2);
     EXPECT_EQ(fakes.keyActions->copies[0].text, "SHA256:web");
-    EXPECT_EQ(fakes.keyActions->copies[1].text, marked.rawLine);
+    EXPECT_EQ(fakes.keyActions->copies[1].text, marked.rawLine());
     EXPECT_EQ(fakes.keyActions->copies[1].clearAfterSeconds, std::nullopt);
 }
 

@@ -160,7 +160,7 @@ TEST_F(WorkspaceMutationRunnerTest, AfterADeletionTheItemAtTheSamePlaceIsSelecte
     runner.selectNextVisibleKey(5);
     EXPECT_EQ(model.selectedKeyID(), "/w/c");
     runner.selectNextKnownHostEntry(4);
-    EXPECT_EQ(model.selectedKnownHostEntryID(), hosts.at(3).id);
+    EXPECT_EQ(model.selectedKnownHostEntryID(), hosts.at(3).id());
     runner.selectNextConfigEntry(0);
     EXPECT_EQ(model.selectedConfigEntryID(), "1:x");
 

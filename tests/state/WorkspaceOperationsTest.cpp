@@ -46,7 +46,7 @@ void fillWorkspaceState(AppModel &model)
     model.setOtherKeys({ keyItem("lone", "2024-01-01T00:00:00Z", SSHKeyKind::privateKey) });
     model.setKnownHostEntries({ knownHostEntry("web", 1) });
     model.setOriginalKnownHostEntries({ knownHostEntry("web", 1) });
-    model.setSelectedKnownHostEntryID(knownHostEntry("web", 1).id);
+    model.setSelectedKnownHostEntryID(knownHostEntry("web", 1).id());
     model.setLoadedKeysDirectoryPath(model.sshDirectoryPath());
     model.setLoadedConfigDirectoryPath(model.sshDirectoryPath());
     model.setLoadedKnownHostsDirectoryPath(model.sshDirectoryPath());
@@ -96,7 +96,7 @@ TEST_F(WorkspaceOperationsTest, ASwitchResetsTheWorkspaceAndLoadsConfigAndKnownH
 
     EXPECT_FALSE(model.isChangingSSHDirectory());
     EXPECT_EQ(model.selectedConfigEntryID(), "1:db");
-    EXPECT_EQ(model.selectedKnownHostEntryID(), knownHostEntry("db", 1).id);
+    EXPECT_EQ(model.selectedKnownHostEntryID(), knownHostEntry("db", 1).id());
     EXPECT_EQ(model.loadedConfigDirectoryPath(), "/new");
     EXPECT_EQ(model.loadedKnownHostsDirectoryPath(), "/new");
     EXPECT_EQ(noticeOf(model), "") << "a switch announces nothing of its own";
@@ -271,7 +271,7 @@ TEST_F(WorkspaceOperationsTest, SwitchingToARealWorkspaceLoadsItsListsAndChecksI
     ASSERT_EQ(model.configEntries().size(), 3);
     EXPECT_EQ(model.selectedConfigEntryID(), model.configEntries()[0].id);
     ASSERT_EQ(model.knownHostEntries().size(), 1);
-    EXPECT_EQ(model.knownHostEntries()[0].hosts, "127.0.0.1");
+    EXPECT_EQ(model.knownHostEntries()[0].hosts(), "127.0.0.1");
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isCheckingConfigHosts(); }, 15000));
     EXPECT_EQ(model.configHostStatuses(),

@@ -583,7 +583,7 @@ struct FakeServices {
 [[nodiscard]] inline SSHKnownHostEntry knownHostEntry(const QString &hosts, qint64 lineNumber,
                                                       const QString &keyType = "ssh-ed25519")
 {
-    SSHKnownHostEntry entry;
+    SSHKnownHostEntry::Fields entry;
     entry.lineNumber = lineNumber;
     entry.hosts = hosts;
     entry.keyType = keyType;
@@ -592,7 +592,7 @@ struct FakeServices {
     entry.fingerprint = "SHA256:" + hosts;
     entry.rawLine = hosts + " " + keyType + " " + entry.publicKeyBase64;
     entry.id = QString("%1:%2:%3").arg(lineNumber).arg(entry.fingerprint, hosts);
-    return entry;
+    return SSHKnownHostEntry(entry);
 }
 
 } // namespace velmora::test

@@ -2,6 +2,7 @@
 
 #include "AppModel.h"
 #include "FakeServices.h"
+#include "ItemID.h"
 
 #include "QtPrinters.h"
 #include "common/SerialExecutor.h"
@@ -54,7 +55,7 @@ private:
 {
     QStringList ids;
     for (const auto &item : items)
-        ids.append(item.id);
+        ids.append(itemID(item));
     return ids;
 }
 

@@ -24,6 +24,46 @@ bool statFollowing(const QString &path, struct stat &info)
     return ::stat(encoded(path).constData(), &info) == 0;
 }
 
+// With `refusingLarger`, a file over maxBytes fails with EFBIG: by its size before anything is
+// read, or when it grew past the limit while being read.
+QByteArray readRegular(const QString &path, qint64 maxBytes, bool refusingLarger)
+{
+    // O_NONBLOCK keeps open() from waiting for a FIFO writer; the type check follows.
+    const FileDescriptor fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
+    if (!S_ISREG(info.st_mode))
+        throw FileSystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, QStringLiteral("Cannot read"), path);
+    const qint64 fileSize = std::max<qint64>(info.st_size, 0);
+    if (refusingLarger && fileSize > maxBytes)
+        throw FileSystemError(EFBIG, QStringLiteral("Cannot read"), path);
+    // One byte more than the limit tells a file that grew past it.
+    const qint64 readLimit = refusingLarger ? maxBytes + 1 : maxBytes;
+    // Sized by the file's length, so that a file read whole takes one read and one to see its end.
+    QByteArray contents(std::min<qint64>(fileSize + 1, readLimit), Qt::Uninitialized);
+    qint64 size = 0;
+    while (size < readLimit) {
+        if (size == contents.size())
+            contents.resize(std::min<qint64>(contents.size() * 2, readLimit)); // the file has grown
+        const ssize_t got = ::read(fd.get(), contents.data() + size, static_cast<size_t>(contents.size() - size));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    if (refusingLarger && size > maxBytes)
+        throw FileSystemError(EFBIG, QStringLiteral("Cannot read"), path);
+    contents.truncate(size);
+    return contents;
+}
+
 } // namespace
 
 std::vector<FileSystem::Entry> FileSystem::contentsOfDirectory(const QString &path) const
@@ -110,33 +150,12 @@ std::optional<QDateTime> FileSystem::creationDate(const QString &path) const
 
 QByteArray FileSystem::readRegularFile(const QString &path, qint64 maxBytes) const
 {
-    // O_NONBLOCK keeps open() from waiting for a FIFO writer; the type check follows.
-    const FileDescriptor fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
-    if (!S_ISREG(info.st_mode))
-        throw FileSystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, QStringLiteral("Cannot read"), path);
-    // Sized by the file's length, so that a file read whole takes one read and one to see its end.
-    QByteArray contents(std::min<qint64>(std::max<qint64>(info.st_size, 0) + 1, maxBytes), Qt::Uninitialized);
-    qint64 size = 0;
-    while (size < maxBytes) {
-        if (size == contents.size())
-            contents.resize(std::min<qint64>(contents.size() * 2, maxBytes)); // the file has grown
-        const ssize_t got = ::read(fd.get(), contents.data() + size, static_cast<size_t>(contents.size() - size));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), path);
-        }
-        if (got == 0)
-            break;
-        size += got;
-    }
-    contents.truncate(size);
-    return contents;
+    return readRegular(path, maxBytes, false);
+}
+
+QByteArray FileSystem::readWholeRegularFile(const QString &path, qint64 sizeLimit) const
+{
+    return readRegular(path, sizeLimit, true);
 }
 
 void FileSystem::writeFileAtomically(const QString &path, const QByteArray &contents) const

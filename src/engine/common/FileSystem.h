@@ -41,6 +41,8 @@ public:
     // Reads at most maxBytes; fails on anything that is not a regular file, so a FIFO or a
     // device node cannot block the caller.
     [[nodiscard]] virtual QByteArray readRegularFile(const QString &path, qint64 maxBytes) const;
+    // The whole file; one larger than sizeLimit fails with EFBIG by its size, before it is read.
+    [[nodiscard]] virtual QByteArray readWholeRegularFile(const QString &path, qint64 sizeLimit) const;
 
     // Replaces the file atomically, keeping its mode and writing through a symbolic link.
     virtual void writeFileAtomically(const QString &path, const QByteArray &contents) const;

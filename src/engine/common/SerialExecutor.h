@@ -31,22 +31,24 @@ template<typename F, typename R = std::invoke_result_t<F &>>
 QCoro::Task<R> runOnPool(QThreadPool *pool, F work)
 {
     auto shared = std::make_shared<F>(std::move(work));
-    Outcome<R> outcome = co_await QtConcurrent::run(pool, [shared]() -> Outcome<R> {
-        Outcome<R> result;
+    // The result is moved out of this holder, not copied out of the future: the pool may free its
+    // copy of the task a moment later, and a large result (a file's entries) must not live on there.
+    auto outcome = std::make_shared<Outcome<R>>();
+    co_await QtConcurrent::run(pool, [shared, outcome] {
         try {
             if constexpr (std::is_void_v<R>)
                 (*shared)();
             else
-                result.value.emplace((*shared)());
+                outcome->value.emplace((*shared)());
         } catch (...) {
-            result.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
-        return result;
     });
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
+    Outcome<R> result = std::move(*outcome);
+    if (result.error)
+        std::rethrow_exception(result.error);
     if constexpr (!std::is_void_v<R>)
-        co_return std::move(*outcome.value);
+        co_return std::move(*result.value);
 }
 
 QThreadPool *backgroundPool();

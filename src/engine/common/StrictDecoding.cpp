@@ -4,6 +4,13 @@
 
 #include <QStringDecoder>
 
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string_view>
+
 namespace velmora {
 
 std::optional<QString> decodeUtf8Strict(const QByteArray &bytes)
@@ -23,29 +30,42 @@ QString decodeUtf8TrimmedOrEmpty(const QByteArray &bytes)
     return text::trimmedWhitespaceAndNewlines(decodeUtf8OrEmpty(bytes));
 }
 
+bool decodeBase64Strict(QByteArrayView ascii, QByteArray &decoded)
+{
+    const qsizetype size = ascii.size();
+    if (size % 4 != 0 || size > std::numeric_limits<int>::max())
+        return false;
+    static constexpr auto alphabet = [] {
+        std::array<bool, 256> table {};
+        for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+    if (!std::all_of(ascii.begin(), ascii.end(), [](char c) { return alphabet[static_cast<unsigned char>(c)]; }))
+        return false;
+    // Padding may only close the text: at most two "=" and nothing else after the first.
+    qsizetype padding = 0;
+    if (const qsizetype firstPad = ascii.indexOf('='); firstPad >= 0) {
+        padding = size - firstPad;
+        if (padding > 2 || (padding == 2 && ascii.at(size - 1) != '='))
+            return false;
+    }
+    decoded.resize(size / 4 * 3);
+    // Every character was checked above, so libcrypto finds no white space to skip and no error.
+    const int written = ::EVP_DecodeBlock(reinterpret_cast<unsigned char *>(decoded.data()),
+                                          reinterpret_cast<const unsigned char *>(ascii.data()), int(size));
+    if (written < 0)
+        return false;
+    decoded.truncate(written - padding); // libcrypto counts each "=" as a zero byte
+    return true;
+}
+
 std::optional<QByteArray> decodeBase64Strict(const QByteArray &ascii)
 {
-    if (ascii.size() % 4 != 0)
+    QByteArray decoded;
+    if (!decodeBase64Strict(QByteArrayView(ascii), decoded))
         return std::nullopt;
-    for (const char c : ascii) {
-        const bool valid = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-            || c == '+' || c == '/' || c == '=';
-        if (!valid)
-            return std::nullopt;
-    }
-    // Padding may only close the text: at most two "=" and nothing else after the first.
-    if (const qsizetype firstPad = ascii.indexOf('='); firstPad >= 0) {
-        if (ascii.size() - firstPad > 2)
-            return std::nullopt;
-        for (qsizetype i = firstPad; i < ascii.size(); ++i) {
-            if (ascii.at(i) != '=')
-                return std::nullopt;
-        }
-    }
-    auto result = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return std::nullopt;
-    return *result;
+    return decoded;
 }
 
 std::optional<QByteArray> decodeBase64Strict(const QString &text)

@@ -20,5 +20,8 @@ namespace velmora {
 // included, fails.
 [[nodiscard]] std::optional<QByteArray> decodeBase64Strict(const QString &text);
 [[nodiscard]] std::optional<QByteArray> decodeBase64Strict(const QByteArray &ascii);
+// The same into a buffer the caller keeps, so that a file of keys is decoded without an
+// allocation per key. Returns false, leaving `decoded` unspecified, when the text is not strict base64.
+[[nodiscard]] bool decodeBase64Strict(QByteArrayView ascii, QByteArray &decoded);
 
 } // namespace velmora

@@ -31,8 +31,14 @@ namespace TextFile {
 inline constexpr qint64 defaultSizeLimit = 256 * 1024 * 1024;
 
 // The whole regular file (after links) as strict UTF-8, a byte-order mark kept as U+FEFF.
-// Throws FileSystemError (EFBIG past the limit) or TextEncodingError.
+// Throws FileSystemError (EFBIG past the limit, told by the file's size before it is read) or
+// TextEncodingError.
 [[nodiscard]] QString readUtf8(const FileSystem &files, const QString &path, qint64 sizeLimit = defaultSizeLimit);
+
+// The same file's bytes, checked to be strict UTF-8 but not decoded, for readers that work on
+// the bytes themselves.
+[[nodiscard]] QByteArray readUtf8Bytes(const FileSystem &files, const QString &path,
+                                       qint64 sizeLimit = defaultSizeLimit);
 
 } // namespace TextFile
 

@@ -2,10 +2,10 @@
 
 #include "common/AppError.h"
 #include "common/FileSystem.h"
+#include "common/Sha256.h"
 #include "common/StrictDecoding.h"
 #include "common/TextRules.h"
 
-#include <QCryptographicHash>
 #include <QStringMatcher>
 #include <QtEndian>
 
@@ -176,9 +176,7 @@ std::optional<QByteArray> readOpenSSHString(const QByteArray &data, qsizetype &o
 
 QString fingerprint(const QByteArray &publicKeyBlob)
 {
-    const QByteArray digest = QCryptographicHash::hash(publicKeyBlob, QCryptographicHash::Sha256);
-    return QStringLiteral("SHA256:")
-        + QString::fromLatin1(digest.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+    return sshFingerprint(sha256(publicKeyBlob));
 }
 
 } // namespace velmora::keyfiles

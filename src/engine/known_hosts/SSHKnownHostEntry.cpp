@@ -2,15 +2,175 @@
 
 #include "common/TextRules.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace velmora {
+
+namespace {
+
+constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+
+QString textOf(QByteArrayView utf8)
+{
+    // fromUtf8 drops a leading byte-order mark; a field keeps it as U+FEFF, as the file has it.
+    if (utf8.startsWith(byteOrderMark)) {
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(utf8);
+    }
+    return QString::fromUtf8(utf8);
+}
+
+std::optional<QString> optionalTextOf(QByteArrayView utf8, bool present)
+{
+    return present ? std::optional(textOf(utf8)) : std::nullopt;
+}
+
+QString displayKeyTypeOf(QByteArrayView keyType)
+{
+    if (keyType == "ssh-ed25519")
+        return QStringLiteral("ED25519");
+    if (keyType == "ssh-rsa" || keyType == "rsa-sha2-256" || keyType == "rsa-sha2-512")
+        return QStringLiteral("RSA");
+    if (keyType.startsWith("ecdsa-"))
+        return QStringLiteral("ECDSA");
+    if (keyType.startsWith("sk-ssh-ed25519"))
+        return QStringLiteral("SK-ED25519");
+    if (keyType.startsWith("sk-ecdsa"))
+        return QStringLiteral("SK-ECDSA");
+    return textOf(keyType);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
+// The search's test for one field. Searching every entry at each key press must not copy every
+// field, so ASCII against ASCII, where ignoring case means A-Z as a-z, is compared as bytes;
+// anything else goes through Qt's comparison, whose case folding reaches beyond ASCII.
+class Query {
+public:
+    explicit Query(const QString &trimmed)
+        : text_(trimmed)
+        , asciiLower_(isAscii(trimmed.toUtf8()) ? std::optional(trimmed.toLatin1().toLower()) : std::nullopt)
+    {
+    }
+
+    [[nodiscard]] bool isIn(const QString &text) const { return text.contains(text_, Qt::CaseInsensitive); }
+
+    [[nodiscard]] bool isIn(QByteArrayView utf8) const
+    {
+        if (!asciiLower_ || !isAscii(utf8))
+            return isIn(textOf(utf8));
+        const QByteArrayView needle(*asciiLower_);
+        for (qsizetype start = 0; start + needle.size() <= utf8.size(); ++start) {
+            qsizetype i = 0;
+            while (i < needle.size() && asciiLower(utf8[start + i]) == needle[i])
+                ++i;
+            if (i == needle.size())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QString text_;
+    std::optional<QByteArray> asciiLower_;
+};
+
+} // namespace
+
+SSHKnownHostEntry::SSHKnownHostEntry(const Fields &fields)
+    : lineNumber_(fields.lineNumber)
+{
+    QByteArray bytes;
+    const auto append = [&bytes](const std::optional<QString> &text) {
+        Span span;
+        if (text) {
+            const QByteArray utf8 = text->toUtf8();
+            span = { qint32(bytes.size()), qint32(utf8.size()) };
+            bytes += utf8;
+        }
+        return span;
+    };
+    spans_ = { append(fields.rawLine), append(fields.marker), append(fields.hosts), append(fields.keyType),
+               append(fields.publicKeyBase64), append(fields.comment) };
+    id_ = append(fields.id);
+    displayKeyType_ = append(fields.displayKeyType);
+    fingerprint_ = append(fields.fingerprint);
+    source_ = std::make_shared<const QByteArray>(std::move(bytes));
+}
+
+SSHKnownHostEntry::SSHKnownHostEntry(std::shared_ptr<const QByteArray> source, qint64 lineNumber,
+                                     const LineSpans &spans, const Sha256Digest &keyDigest)
+    : source_(std::move(source))
+    , lineNumber_(lineNumber)
+    , spans_(spans)
+    , madeByHand_(false)
+    , keyDigest_(keyDigest)
+{
+}
+
+QByteArrayView SSHKnownHostEntry::bytesOf(Span span) const
+{
+    if (!source_ || span.size < 0)
+        return {};
+    return QByteArrayView(*source_).sliced(span.start, span.size);
+}
+
+QString SSHKnownHostEntry::id() const
+{
+    if (madeByHand_)
+        return textOf(bytesOf(id_));
+    return QString::number(lineNumber_) + QLatin1Char(':') + fingerprint() + QLatin1Char(':') + hosts();
+}
+
+std::optional<QString> SSHKnownHostEntry::marker() const
+{
+    return optionalTextOf(bytesOf(spans_.marker), spans_.marker.size >= 0);
+}
+
+QString SSHKnownHostEntry::hosts() const { return textOf(bytesOf(spans_.hosts)); }
+
+QString SSHKnownHostEntry::keyType() const { return textOf(bytesOf(spans_.keyType)); }
+
+QString SSHKnownHostEntry::displayKeyType() const
+{
+    return madeByHand_ ? textOf(bytesOf(displayKeyType_)) : displayKeyTypeOf(bytesOf(spans_.keyType));
+}
+
+QString SSHKnownHostEntry::publicKeyBase64() const { return textOf(bytesOf(spans_.publicKeyBase64)); }
+
+QString SSHKnownHostEntry::fingerprint() const
+{
+    return madeByHand_ ? textOf(bytesOf(fingerprint_)) : sshFingerprint(keyDigest_);
+}
+
+std::optional<QString> SSHKnownHostEntry::comment() const
+{
+    return optionalTextOf(bytesOf(spans_.comment), spans_.comment.size >= 0);
+}
+
+QString SSHKnownHostEntry::rawLine() const { return textOf(bytesOf(spans_.rawLine)); }
+
+SSHKnownHostEntry::Fields SSHKnownHostEntry::fields() const
+{
+    return { id(),          lineNumber_,       marker(),      hosts(),   keyType(),
+             displayKeyType(), publicKeyBase64(), fingerprint(), comment(), rawLine() };
+}
 
 QString SSHKnownHostEntry::displayHost() const
 {
     if (isHashed())
-        return QStringLiteral("Hashed Host (Line %1)").arg(lineNumber);
-    return hosts;
+        return QStringLiteral("Hashed Host (Line %1)").arg(lineNumber_);
+    return hosts();
 }
 
 bool SSHKnownHostEntry::fuzzyMatches(const QString &query, const SSHKnownHostEntry &entry)
@@ -18,16 +178,37 @@ bool SSHKnownHostEntry::fuzzyMatches(const QString &query, const SSHKnownHostEnt
     const QString trimmed = text::trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())
         return true;
-    const auto matches = [&](const QString &candidate) { return candidate.contains(trimmed, Qt::CaseInsensitive); };
-    return matches(entry.hosts) || matches(entry.displayHost()) || matches(entry.keyType)
-        || matches(entry.displayKeyType) || matches(entry.fingerprint) || (entry.comment && matches(*entry.comment));
+    const Query search(trimmed);
+    const QByteArrayView hosts = entry.bytesOf(entry.spans_.hosts);
+    return search.isIn(hosts) || (entry.isHashed() && search.isIn(entry.displayHost()))
+        || search.isIn(entry.bytesOf(entry.spans_.keyType)) || search.isIn(entry.displayKeyType())
+        || search.isIn(entry.fingerprint())
+        || (entry.spans_.comment.size >= 0 && search.isIn(entry.bytesOf(entry.spans_.comment)));
+}
+
+bool operator==(const SSHKnownHostEntry &a, const SSHKnownHostEntry &b)
+{
+    using Spans = SSHKnownHostEntry::LineSpans;
+    const auto sameText = [&](SSHKnownHostEntry::Span Spans::*field) {
+        return a.bytesOf(a.spans_.*field) == b.bytesOf(b.spans_.*field);
+    };
+    const auto sameOptional = [&](SSHKnownHostEntry::Span Spans::*field) {
+        return ((a.spans_.*field).size >= 0) == ((b.spans_.*field).size >= 0) && sameText(field);
+    };
+    if (a.lineNumber_ != b.lineNumber_ || !sameText(&Spans::rawLine) || !sameOptional(&Spans::marker)
+        || !sameText(&Spans::hosts) || !sameText(&Spans::keyType) || !sameText(&Spans::publicKeyBase64)
+        || !sameOptional(&Spans::comment))
+        return false;
+    // Entries read from files derive the rest from what was compared, apart from the digest.
+    if (!a.madeByHand_ && !b.madeByHand_)
+        return a.keyDigest_ == b.keyDigest_;
+    return a.fingerprint() == b.fingerprint() && a.displayKeyType() == b.displayKeyType() && a.id() == b.id();
 }
 
 size_t qHash(const SSHKnownHostEntry &entry, size_t seed) noexcept
 {
-    return qHashMulti(seed, entry.id, entry.lineNumber, entry.marker.has_value(), entry.marker.value_or(QString()),
-                      entry.hosts, entry.keyType, entry.displayKeyType, entry.publicKeyBase64, entry.fingerprint,
-                      entry.comment.has_value(), entry.comment.value_or(QString()), entry.rawLine);
+    // Equal entries have equal lines; the fields derived from a line need not be hashed again.
+    return qHashMulti(seed, entry.lineNumber_, entry.bytesOf(entry.spans_.rawLine), entry.bytesOf(entry.spans_.hosts));
 }
 
 QString rawValue(SSHKnownHostSortOrder order)
@@ -62,33 +243,31 @@ QString title(SSHKnownHostSortOrder order)
 
 QList<SSHKnownHostEntry> sortedBy(QList<SSHKnownHostEntry> entries, SSHKnownHostSortOrder order)
 {
-    // Names that compare the same go by line number, in the descending order too.
-    const auto byName = [](auto name, bool ascending) {
-        return [name, ascending](const SSHKnownHostEntry &a, const SSHKnownHostEntry &b) {
-            const int comparison = text::localizedStandardCompare(name(a), name(b));
-            if (comparison != 0)
-                return ascending ? comparison < 0 : comparison > 0;
-            return a.lineNumber < b.lineNumber;
-        };
-    };
-    const auto displayHost = [](const SSHKnownHostEntry &entry) { return entry.displayHost(); };
-    const auto displayKeyType = [](const SSHKnownHostEntry &entry) { return entry.displayKeyType; };
-    switch (order) {
-    case SSHKnownHostSortOrder::original:
+    if (order == SSHKnownHostSortOrder::original) {
         std::stable_sort(entries.begin(), entries.end(),
-                         [](const auto &a, const auto &b) { return a.lineNumber < b.lineNumber; });
-        break;
-    case SSHKnownHostSortOrder::hostAscending:
-        std::stable_sort(entries.begin(), entries.end(), byName(displayHost, true));
-        break;
-    case SSHKnownHostSortOrder::hostDescending:
-        std::stable_sort(entries.begin(), entries.end(), byName(displayHost, false));
-        break;
-    case SSHKnownHostSortOrder::keyTypeAscending:
-        std::stable_sort(entries.begin(), entries.end(), byName(displayKeyType, true));
-        break;
+                         [](const auto &a, const auto &b) { return a.lineNumber() < b.lineNumber(); });
+        return entries;
     }
-    return entries;
+    // Each name is made once rather than at every comparison.
+    QStringList names;
+    names.reserve(entries.size());
+    for (const SSHKnownHostEntry &entry : entries)
+        names.append(order == SSHKnownHostSortOrder::keyTypeAscending ? entry.displayKeyType() : entry.displayHost());
+    const bool ascending = order != SSHKnownHostSortOrder::hostDescending;
+    std::vector<qsizetype> positions(size_t(entries.size()));
+    std::iota(positions.begin(), positions.end(), 0);
+    // Names that compare the same go by line number, in the descending order too.
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+        const int comparison = text::localizedStandardCompare(names.at(a), names.at(b));
+        if (comparison != 0)
+            return ascending ? comparison < 0 : comparison > 0;
+        return entries.at(a).lineNumber() < entries.at(b).lineNumber();
+    });
+    QList<SSHKnownHostEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const qsizetype position : positions)
+        sorted.append(std::move(entries[position]));
+    return sorted;
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "SSHKnownHostsStorage.h"
 
+#include "SSHKnownHostsParser.h"
+
 #include "common/CapturedRun.h"
 #include "common/ChildProcess.h"
 #include "common/FileSystem.h"
@@ -10,7 +12,6 @@
 #include "common/TextFile.h"
 #include "common/TextRules.h"
 #include "config/SSHWorkspacePath.h"
-#include "keys/KeyFileRecognition.h"
 
 #include <QSet>
 
@@ -29,63 +30,95 @@ std::mutex &knownHostsChangeLock()
     return lock;
 }
 
-// As the reader numbers them: CR LF, then a lone CR, count as LF.
-QStringList normalizedLines(const QString &text)
+// Lines end at LF, CR LF or a lone CR, as the reader counts them. `next` is where the following
+// line starts; it equals `end` for the last line, which has no ending.
+struct LineSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+};
+
+LineSpan lineAt(QByteArrayView bytes, qsizetype start)
 {
-    QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return normalized.split(QLatin1Char('\n'));
+    qsizetype end = start;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+        ++end;
+    qsizetype next = end;
+    if (end < bytes.size())
+        next = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+    return { start, end, next };
 }
 
-QString displayKeyType(const QString &keyType)
+QByteArrayView preferredLineEnding(QByteArrayView bytes)
 {
-    if (keyType == QLatin1String("ssh-ed25519"))
-        return QStringLiteral("ED25519");
-    if (keyType == QLatin1String("ssh-rsa") || keyType == QLatin1String("rsa-sha2-256")
-        || keyType == QLatin1String("rsa-sha2-512"))
-        return QStringLiteral("RSA");
-    if (keyType.startsWith(QLatin1String("ecdsa-")))
-        return QStringLiteral("ECDSA");
-    if (keyType.startsWith(QLatin1String("sk-ssh-ed25519")))
-        return QStringLiteral("SK-ED25519");
-    if (keyType.startsWith(QLatin1String("sk-ecdsa")))
-        return QStringLiteral("SK-ECDSA");
-    return keyType;
+    if (bytes.contains("\r\n"))
+        return "\r\n";
+    return bytes.contains('\r') ? "\r" : "\n";
 }
 
-std::optional<SSHKnownHostEntry> entryFromLine(const QString &line, qint64 lineNumber)
+bool endsEveryLineWith(QByteArrayView bytes, QByteArrayView ending)
 {
-    const QString trimmed = text::trimmedWhitespaceAndNewlines(line);
-    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
-        return std::nullopt;
-    const QStringList fields = text::splitAtWhitespace(trimmed);
-    qsizetype first = 0;
-    std::optional<QString> marker;
-    if (fields.first().startsWith(QLatin1Char('@'))) {
-        marker = fields.first();
-        first = 1;
+    if (ending == "\n")
+        return !bytes.contains('\r');
+    if (ending == "\r")
+        return !bytes.contains('\n');
+    const qsizetype pairs = bytes.count("\r\n");
+    return bytes.count('\r') == pairs && bytes.count('\n') == pairs;
+}
+
+// The file without the entry's line: the line at its number when it still reads the same, else
+// the first line that does (lines added or removed above it since it was read moved it). The
+// lines come back joined with the file's preferred ending, as they were in a file that used
+// only that one; there only the line's own bytes are taken out.
+QByteArray withoutEntryLine(const QByteArray &bytes, const SSHKnownHostEntry &entry)
+{
+    const QByteArrayView text(bytes);
+    const QByteArrayView rawLine = entry.rawLineUtf8();
+    std::optional<LineSpan> chosen;
+    std::optional<LineSpan> firstEqual;
+    for (qint64 number = 1, start = 0;; ++number) {
+        const LineSpan line = lineAt(text, start);
+        const bool equal = text.sliced(line.start, line.end - line.start) == rawLine;
+        if (equal && number == entry.lineNumber()) {
+            chosen = line;
+            break;
+        }
+        if (equal && !firstEqual)
+            firstEqual = line;
+        if ((firstEqual && number >= entry.lineNumber()) || line.next == line.end)
+            break;
+        start = line.next;
     }
-    if (fields.size() - first < 3)
-        return std::nullopt;
-    const QString &keyBase64 = fields.at(first + 2);
-    const std::optional<QByteArray> key = decodeBase64Strict(keyBase64);
-    if (!key)
-        return std::nullopt;
+    if (!chosen)
+        chosen = firstEqual;
+    if (!chosen)
+        throw SSHKnownHostsError::entryNotFound();
 
-    SSHKnownHostEntry entry;
-    entry.lineNumber = lineNumber;
-    entry.marker = marker;
-    entry.hosts = fields.at(first);
-    entry.keyType = fields.at(first + 1);
-    entry.displayKeyType = displayKeyType(entry.keyType);
-    entry.publicKeyBase64 = keyBase64;
-    entry.fingerprint = keyfiles::fingerprint(*key);
-    if (fields.size() > first + 3)
-        entry.comment = fields.mid(first + 3).join(QLatin1Char(' '));
-    entry.rawLine = line;
-    entry.id = QString::number(lineNumber) + QLatin1Char(':') + entry.fingerprint + QLatin1Char(':') + entry.hosts;
-    return entry;
+    const QByteArrayView ending = preferredLineEnding(text);
+    if (endsEveryLineWith(text, ending)) {
+        QByteArray updated = bytes;
+        if (chosen->next > chosen->end)
+            return updated.remove(chosen->start, chosen->next - chosen->start);
+        // The last line has no ending of its own: the one before it goes.
+        const qsizetype from = std::max<qsizetype>(chosen->start - ending.size(), 0);
+        return updated.remove(from, chosen->end - from);
+    }
+    QByteArray updated;
+    updated.reserve(bytes.size());
+    bool first = true;
+    for (qsizetype start = 0;;) {
+        const LineSpan line = lineAt(text, start);
+        if (line.start != chosen->start) {
+            if (!first)
+                updated += ending;
+            updated += text.sliced(line.start, line.end - line.start);
+            first = false;
+        }
+        if (line.next == line.end)
+            break;
+        start = line.next;
+    }
+    return updated;
 }
 
 bool isValidScanHost(const QString &host)
@@ -134,7 +167,11 @@ QCoro::Task<QList<SSHKnownHostEntry>> SSHKnownHostsStorage::loadEntries(QString 
         const QString path = SSHWorkspacePath::knownHostsFilePath(directoryPath);
         if (!files->exists(path))
             throw SSHKnownHostsError::fileMissing();
-        return parse(TextFile::readUtf8(*files, path));
+        std::optional<QList<SSHKnownHostEntry>> entries =
+            SSHKnownHostsParser::parse(files->readWholeRegularFile(path, TextFile::defaultSizeLimit));
+        if (!entries)
+            throw TextEncodingError(path);
+        return std::move(*entries);
     });
 }
 
@@ -145,20 +182,9 @@ QCoro::Task<void> SSHKnownHostsStorage::deleteEntry(SSHKnownHostEntry entry, QSt
         const QString path = SSHWorkspacePath::knownHostsFilePath(directoryPath);
         if (!files->exists(path))
             throw SSHKnownHostsError::fileMissing();
-        const QString text = TextFile::readUtf8(*files, path);
-        const QString lineEnding = text::preferredLineEnding(text);
-        QStringList lines = normalizedLines(text);
-
-        // Lines added or removed above it since it was read move the entry; its text finds it.
-        qsizetype index = entry.lineNumber - 1;
-        if (index < 0 || index >= lines.size() || lines.at(index) != entry.rawLine)
-            index = lines.indexOf(entry.rawLine);
-        if (index < 0)
-            throw SSHKnownHostsError::entryNotFound();
-        lines.removeAt(index);
-
+        const QByteArray updated = withoutEntryLine(TextFile::readUtf8Bytes(*files, path), entry);
         NumberedBackups::createBackupIfNeeded(*files, path, backupLimit);
-        files->writeFileAtomically(path, lines.join(lineEnding).toUtf8());
+        files->writeFileAtomically(path, updated);
     });
 }
 
@@ -221,14 +247,8 @@ QCoro::Task<void> SSHKnownHostsStorage::createEmptyKnownHosts(QString directoryP
 
 QList<SSHKnownHostEntry> SSHKnownHostsStorage::parse(const QString &contents)
 {
-    QList<SSHKnownHostEntry> entries;
-    qint64 lineNumber = 0;
-    for (const QString &line : normalizedLines(contents)) {
-        ++lineNumber;
-        if (std::optional<SSHKnownHostEntry> entry = entryFromLine(line, lineNumber))
-            entries.append(std::move(*entry));
-    }
-    return entries;
+    // A QString's UTF-8 is always valid.
+    return SSHKnownHostsParser::parse(contents.toUtf8()).value_or(QList<SSHKnownHostEntry>());
 }
 
 } // namespace velmora

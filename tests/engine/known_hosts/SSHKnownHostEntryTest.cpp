@@ -22,19 +22,19 @@ const QString ed25519Key = QStringLiteral("AAAAC3NzaC1lZDI1NTE5AAAAIMF+73uF0jWFM
 
 SSHKnownHostEntry entryWith(qint64 lineNumber, const QString &hosts, const QString &displayKeyType = "ED25519")
 {
-    SSHKnownHostEntry entry;
+    SSHKnownHostEntry::Fields entry;
     entry.lineNumber = lineNumber;
     entry.hosts = hosts;
     entry.displayKeyType = displayKeyType;
     entry.id = QString::number(lineNumber) + ":" + hosts;
-    return entry;
+    return SSHKnownHostEntry(entry);
 }
 
 QStringList idsOf(const QList<SSHKnownHostEntry> &entries)
 {
     QStringList ids;
     for (const SSHKnownHostEntry &entry : entries)
-        ids << entry.id;
+        ids << entry.id();
     return ids;
 }
 
@@ -65,15 +65,15 @@ TEST(SSHKnownHostEntry, ReadsEveryKindOfLineOfAKnownHostsFile)
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const SSHKnownHostEntry &entry = entries.at(i);
         const Expected &want = expected[i];
-        EXPECT_EQ(entry.lineNumber, want.lineNumber);
-        EXPECT_EQ(entry.marker, want.marker) << want.lineNumber;
-        EXPECT_EQ(entry.hosts, want.hosts);
-        EXPECT_EQ(entry.keyType, want.keyType);
-        EXPECT_EQ(entry.displayKeyType, want.displayKeyType);
-        EXPECT_EQ(entry.comment, want.comment) << want.lineNumber;
-        EXPECT_EQ(entry.id, QString::number(want.lineNumber) + ":" + entry.fingerprint + ":" + want.hosts);
+        EXPECT_EQ(entry.lineNumber(), want.lineNumber);
+        EXPECT_EQ(entry.marker(), want.marker) << want.lineNumber;
+        EXPECT_EQ(entry.hosts(), want.hosts);
+        EXPECT_EQ(entry.keyType(), want.keyType);
+        EXPECT_EQ(entry.displayKeyType(), want.displayKeyType);
+        EXPECT_EQ(entry.comment(), want.comment) << want.lineNumber;
+        EXPECT_EQ(entry.id(), QString::number(want.lineNumber) + ":" + entry.fingerprint() + ":" + want.hosts);
     }
-    EXPECT_EQ(entries.at(6).rawLine, "   indented.example   ssh-ed25519   " + entries.at(6).publicKeyBase64 + "   ");
+    EXPECT_EQ(entries.at(6).rawLine(), "   indented.example   ssh-ed25519   " + entries.at(6).publicKeyBase64() + "   ");
     EXPECT_TRUE(entries.at(5).isHashed());
     EXPECT_EQ(entries.at(5).displayHost(), "Hashed Host (Line 8)");
     EXPECT_EQ(entries.at(0).displayHost(), "git.example,192.0.2.10");
@@ -83,8 +83,8 @@ TEST(SSHKnownHostEntry, FingerprintsAreThoseSshKeygenShows)
 {
     const test::TempWorkspace workspace;
     for (const SSHKnownHostEntry &entry : SSHKnownHostsStorage::parse(fixture())) {
-        const QString path = workspace.write("key.pub", (entry.keyType + " " + entry.publicKeyBase64 + "\n").toUtf8());
-        EXPECT_EQ(entry.fingerprint, test::sshKeygenFingerprint(path)) << entry.lineNumber;
+        const QString path = workspace.write("key.pub", (entry.keyType() + " " + entry.publicKeyBase64() + "\n").toUtf8());
+        EXPECT_EQ(entry.fingerprint(), test::sshKeygenFingerprint(path)) << entry.lineNumber();
     }
 }
 
@@ -118,7 +118,7 @@ TEST(SSHKnownHostEntry, NamesKeyTypesShortly)
     for (const Case &c : cases) {
         const auto entries = SSHKnownHostsStorage::parse(QString("h %1 %2\n").arg(c.keyType, ed25519Key));
         ASSERT_EQ(entries.size(), 1);
-        EXPECT_EQ(entries.first().displayKeyType, c.displayKeyType);
+        EXPECT_EQ(entries.first().displayKeyType(), c.displayKeyType);
     }
 }
 
@@ -138,10 +138,10 @@ TEST(SSHKnownHostEntry, SearchesNamesTypesFingerprintAndCommentIgnoringCase)
     EXPECT_EQ(matching("line 8"), QStringList { "Hashed Host (Line 8)" });
     EXPECT_EQ(matching("Deploy Key"), QStringList { "*.internal.example" });
     EXPECT_EQ(matching("ecdsa"), QStringList { "[git.example]:2222" });
-    EXPECT_EQ(matching(entries.at(2).fingerprint.mid(10, 12).toLower()), QStringList { "*.internal.example" });
+    EXPECT_EQ(matching(entries.at(2).fingerprint().mid(10, 12).toLower()), QStringList { "*.internal.example" });
     // Markers, keys and line numbers of unhashed entries are not searched.
     EXPECT_TRUE(matching("revoked").isEmpty());
-    EXPECT_TRUE(matching(entries.at(2).publicKeyBase64.right(12)).isEmpty());
+    EXPECT_TRUE(matching(entries.at(2).publicKeyBase64().right(12)).isEmpty());
 }
 
 TEST(SSHKnownHostEntry, SortsStablyWithTiesInLineOrder)

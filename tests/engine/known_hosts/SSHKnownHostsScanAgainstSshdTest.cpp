@@ -37,9 +37,9 @@ TEST(SSHKnownHostsScanAgainstSshd, AddsTheServersKeyOnceWithTheFingerprintSshKey
     EXPECT_EQ(awaitTask(storage.scanAndAddHost("127.0.0.1", sshd.port(), workspace.path(), 2)), 1);
     const QList<SSHKnownHostEntry> entries = awaitTask(storage.loadEntries(workspace.path()));
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries.first().hosts, hostField);
-    EXPECT_EQ(entries.first().keyType, "ssh-ed25519");
-    EXPECT_EQ(entries.first().fingerprint, test::sshKeygenFingerprint(sshd.hostPublicKeyPath()));
+    EXPECT_EQ(entries.first().hosts(), hostField);
+    EXPECT_EQ(entries.first().keyType(), "ssh-ed25519");
+    EXPECT_EQ(entries.first().fingerprint(), test::sshKeygenFingerprint(sshd.hostPublicKeyPath()));
 
     const QString file = workspace.filePath("known_hosts");
     const QByteArray contents = workspace.read("known_hosts");

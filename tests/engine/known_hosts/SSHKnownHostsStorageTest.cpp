@@ -101,6 +101,17 @@ TEST(SSHKnownHostsStorage, DeletingRemovesTheEntrysLineWhereverItWentSinceLoadin
           a + "\r\n" + c + "\r\n" },
         { "the last line keeps the final break", a + "\n" + b + "\n", 1, a + "\n" + b + "\n", a + "\n" },
         { "no final break", a + "\n" + b, 0, a + "\n" + b, b },
+        { "the only line", a, 0, a, "" },
+        { "CR stays", a + "\r" + b + "\r", 1, a + "\r" + b + "\r", a + "\r" },
+        { "CR LF, an identical line earlier", a + "\r\n" + b + "\r\n" + a + "\r\n", 2,
+          a + "\r\n" + b + "\r\n" + a + "\r\n", a + "\r\n" + b + "\r\n" },
+        { "a line that only begins with it is another line", a + "\n", 0, a + " x\n" + a + "\n" + a + "\n",
+          a + " x\n" + a + "\n" },
+        { "mixed, the last line without a break", a + "\r\n" + b + "\n" + c, 2, a + "\r\n" + b + "\n" + c,
+          a + "\r\n" + b },
+        { "mixed with a lone CR", a + "\r" + b + "\n" + c + "\n", 0, a + "\r" + b + "\n" + c + "\n",
+          b + "\r" + c + "\r" },
+        { "non-ASCII hosts", line("caf\xc3\xa9") + "\n" + b + "\n", 0, line("caf\xc3\xa9") + "\n" + b + "\n", b + "\n" },
     };
     SSHKnownHostsStorage storage;
     for (const Case &test : cases) {
