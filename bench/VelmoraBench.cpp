@@ -1,6 +1,7 @@
 // Prints Velmora's time beside the time of OpenSSH's own tool doing the same job on the same
 // input. Each Velmora case runs in a child process of this program, so that the peak memory
-// reported is that case's alone.
+// reported is that case's alone: once timed inside the process after a warm-up, and once as a
+// whole process doing the job a single time, timed from outside as the peer is.
 #include "BenchCases.h"
 
 #include <QCommandLineParser>
@@ -9,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -28,6 +30,7 @@ namespace {
 struct ProcessRun {
     QByteArray output;
     nanoseconds wallTime {};
+    nanoseconds cpuTime {}; // user and system
     long peakKiB = 0;
 };
 
@@ -83,6 +86,10 @@ ProcessRun runProcess(const QStringList &command, bool capturingOutput, bool qui
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
     run.wallTime = std::chrono::steady_clock::now() - start;
     run.peakKiB = usage.ru_maxrss;
+    const auto time = [](const timeval &value) {
+        return std::chrono::seconds(value.tv_sec) + std::chrono::microseconds(value.tv_usec);
+    };
+    run.cpuTime = time(usage.ru_utime) + time(usage.ru_stime);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw failure(QStringLiteral("%1 failed (status %2)").arg(command.join(QLatin1Char(' '))).arg(status));
     return run;
@@ -101,12 +108,17 @@ struct VelmoraRun {
     long peakKiB = 0;
 };
 
+QStringList velmoraCommand(const QString &caseName, const QString &input, int warmups)
+{
+    return { QCoreApplication::applicationFilePath(), QStringLiteral("--case"), caseName, QStringLiteral("--input"),
+             input, QStringLiteral("--repeat"), QStringLiteral("1"), QStringLiteral("--warmups"),
+             QString::number(warmups) };
+}
+
 // One timed run after a warm-up, in a child process of its own.
 VelmoraRun runVelmora(const QString &caseName, const QString &input)
 {
-    const QStringList command { QCoreApplication::applicationFilePath(), QStringLiteral("--case"), caseName,
-                                QStringLiteral("--input"), input, QStringLiteral("--repeat"), QStringLiteral("1") };
-    const ProcessRun run = runProcess(command, true);
+    const ProcessRun run = runProcess(velmoraCommand(caseName, input, 1), true);
     const QList<QByteArray> lines = run.output.trimmed().split('\n');
     if (lines.size() != 2 || !lines.first().startsWith("items "))
         throw failure(QStringLiteral("%1 printed no result").arg(caseName));
@@ -117,24 +129,48 @@ struct Row {
     const char *title;
     QString caseName;
     QString input;
-    QStringList peer;
+    QStringList peer; // none for an edit, which OpenSSH's tools do not do
     bool peerPrintsItems; // one line per item, which must match Velmora's count
+};
+
+// Medians, and the largest peak of any run.
+struct WholeProcess {
+    nanoseconds wall {};
+    nanoseconds cpu {};
+    long peakKiB = 0;
 };
 
 struct RowResult {
     qsizetype items = 0;
-    nanoseconds velmora {};
-    nanoseconds peer {};
-    long peakKiB = 0;
+    nanoseconds velmora {}; // inside the process
+    long peakKiB = 0;       // of the process that timed it
+    WholeProcess velmoraOnce;
+    std::optional<WholeProcess> peer;
 };
+
+WholeProcess summary(std::vector<ProcessRun> runs)
+{
+    std::vector<nanoseconds> walls;
+    std::vector<nanoseconds> cpus;
+    WholeProcess whole;
+    for (const ProcessRun &run : runs) {
+        walls.push_back(run.wallTime);
+        cpus.push_back(run.cpuTime);
+        whole.peakKiB = std::max(whole.peakKiB, run.peakKiB);
+    }
+    whole.wall = median(walls);
+    whole.cpu = median(cpus);
+    return whole;
+}
 
 // Velmora's and the peer's runs take turns, so that a change in the machine's load meets both.
 RowResult measure(const Row &row, int repeat)
 {
-    const qsizetype peerItems = runProcess(row.peer, true, true).output.count('\n'); // also its warm-up
+    const qsizetype peerItems = row.peer.isEmpty() ? 0 : runProcess(row.peer, true, true).output.count('\n'); // also its warm-up
     RowResult result;
     std::vector<nanoseconds> velmoraTimes;
-    std::vector<nanoseconds> peerTimes;
+    std::vector<ProcessRun> onceRuns;
+    std::vector<ProcessRun> peerRuns;
     for (int i = 0; i < repeat; ++i) {
         const VelmoraRun velmora = runVelmora(row.caseName, row.input);
         if (i > 0 && velmora.items != result.items)
@@ -143,23 +179,39 @@ RowResult measure(const Row &row, int repeat)
         result.items = velmora.items;
         result.peakKiB = std::max(result.peakKiB, velmora.peakKiB);
         velmoraTimes.push_back(velmora.time);
-        peerTimes.push_back(runProcess(row.peer, false, true).wallTime);
+        onceRuns.push_back(runProcess(velmoraCommand(row.caseName, row.input, 0), false));
+        if (!row.peer.isEmpty())
+            peerRuns.push_back(runProcess(row.peer, false, true));
     }
     if (row.peerPrintsItems && peerItems != result.items)
         throw failure(QStringLiteral("%1: Velmora found %2 items, the peer %3")
                           .arg(QLatin1String(row.title)).arg(result.items).arg(peerItems));
     result.velmora = median(velmoraTimes);
-    result.peer = median(peerTimes);
+    result.velmoraOnce = summary(onceRuns);
+    if (!peerRuns.empty())
+        result.peer = summary(peerRuns);
     return result;
 }
 
 double milliseconds(nanoseconds time) { return double(time.count()) / 1e6; }
+double mebibytes(long kibibytes) { return double(kibibytes) / 1024.0; }
+
+// "—" where there is no peer to compare with.
+QByteArray cell(std::optional<double> value, const char *format)
+{
+    if (!value)
+        return QByteArrayLiteral("—");
+    char text[32];
+    std::snprintf(text, sizeof text, format, *value);
+    return text;
+}
 
 int runBenchmarks(const QCommandLineParser &options, int repeat)
 {
     const QString keys = options.value(QStringLiteral("keys"));
     const QString config = options.value(QStringLiteral("config"));
     const QString knownHosts = options.value(QStringLiteral("known-hosts"));
+    const QString largeKnownHosts = options.value(QStringLiteral("large-known-hosts"));
     const QStringList keygenList { QStringLiteral("ssh-keygen"), QStringLiteral("-l"), QStringLiteral("-f") };
     const QStringList sshConfig { QStringLiteral("ssh"), QStringLiteral("-G"), QStringLiteral("-F"),
                                   QDir(config).filePath(QStringLiteral("config")),
@@ -171,29 +223,60 @@ int runBenchmarks(const QCommandLineParser &options, int repeat)
     if (!config.isEmpty()) {
         rows.push_back({ "config parse + entries", QStringLiteral("config-parse"), config, sshConfig, false });
         rows.push_back({ "config re-indented render", QStringLiteral("config-render"), config, sshConfig, false });
+        rows.push_back({ "config edit + reload", QStringLiteral("config-edit"), config, {}, false });
     }
-    if (!knownHosts.isEmpty())
+    if (!knownHosts.isEmpty()) {
         rows.push_back({ "known_hosts load", QStringLiteral("known-hosts"), knownHosts,
                          keygenList + QStringList { QDir(knownHosts).filePath(QStringLiteral("known_hosts")) }, true });
+        rows.push_back({ "known_hosts delete + reload", QStringLiteral("known-hosts-delete"), knownHosts, {}, false });
+    }
+    // ssh-keygen takes minutes over this file: Velmora's figures stand alone.
+    if (!largeKnownHosts.isEmpty())
+        rows.push_back({ "known_hosts load, large", QStringLiteral("known-hosts"), largeKnownHosts, {}, false });
 
+    std::vector<RowResult> results;
     std::printf("%-28s %8s %12s %12s %7s %12s\n", "case", "items", "Velmora", "peer", "ratio", "Velmora peak");
     for (const Row &row : rows) {
-        const RowResult result = measure(row, repeat);
-        std::printf("%-28s %8lld %9.2f ms %9.2f ms %7.2f %8.1f MiB\n", row.title, static_cast<long long>(result.items),
-                    milliseconds(result.velmora), milliseconds(result.peer),
-                    double(result.velmora.count()) / double(result.peer.count()), double(result.peakKiB) / 1024.0);
+        const RowResult &result = results.emplace_back(measure(row, repeat));
+        const auto peerWall = result.peer ? std::optional(milliseconds(result.peer->wall)) : std::nullopt;
+        const auto ratio = result.peer ? std::optional(double(result.velmora.count()) / double(result.peer->wall.count()))
+                                       : std::nullopt;
+        std::printf("%-28s %8lld %9.2f ms %12s %7s %8.1f MiB\n", row.title, static_cast<long long>(result.items),
+                    milliseconds(result.velmora), cell(peerWall, "%9.2f ms").constData(),
+                    cell(ratio, "%.2f").constData(), mebibytes(result.peakKiB));
         std::fflush(stdout);
     }
-    std::printf("\nMedians of %d runs, each Velmora run in a process of its own after a warm-up run. Peers:\n", repeat);
-    for (const Row &row : rows)
-        std::printf("  %-28s %s\n", row.title, qPrintable(row.peer.join(QLatin1Char(' '))));
+
+    std::printf("\nWhole processes doing the job once, timed from outside:\n");
+    std::printf("%-28s %10s %10s %6s %10s %10s %6s %10s %10s %6s\n", "case", "wall", "peer", "ratio", "CPU", "peer",
+                "ratio", "peak", "peer", "ratio");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const WholeProcess &velmora = results[i].velmoraOnce;
+        const std::optional<WholeProcess> &peer = results[i].peer;
+        const auto of = [&](auto figure) { return peer ? std::optional(figure(*peer)) : std::nullopt; };
+        std::printf("%-28s %7.1f ms %10s %6s %7.1f ms %10s %6s %6.1f MiB %10s %6s\n", rows[i].title,
+                    milliseconds(velmora.wall), cell(of([](auto &p) { return milliseconds(p.wall); }), "%7.1f ms").constData(),
+                    cell(of([&](auto &p) { return double(velmora.wall.count()) / double(p.wall.count()); }), "%.2f").constData(),
+                    milliseconds(velmora.cpu), cell(of([](auto &p) { return milliseconds(p.cpu); }), "%7.1f ms").constData(),
+                    cell(of([&](auto &p) { return double(velmora.cpu.count()) / double(p.cpu.count()); }), "%.2f").constData(),
+                    mebibytes(velmora.peakKiB), cell(of([](auto &p) { return mebibytes(p.peakKiB); }), "%6.1f MiB").constData(),
+                    cell(of([&](auto &p) { return double(velmora.peakKiB) / double(p.peakKiB); }), "%.2f").constData());
+    }
+
+    std::printf("\nMedians of %d runs; peaks are the largest of them. Each in-process figure comes from a process of "
+                "its own after a warm-up run. Peers:\n",
+                repeat);
+    for (const Row &row : rows) {
+        if (!row.peer.isEmpty())
+            std::printf("  %-28s %s\n", row.title, qPrintable(row.peer.join(QLatin1Char(' '))));
+    }
     return 0;
 }
 
-int runOneCase(const QCommandLineParser &options, int repeat)
+int runOneCase(const QCommandLineParser &options, int repeat, int warmups)
 {
     const CaseRuns runs =
-        runCase(options.value(QStringLiteral("case")), options.value(QStringLiteral("input")), repeat);
+        runCase(options.value(QStringLiteral("case")), options.value(QStringLiteral("input")), repeat, warmups);
     std::printf("items %lld\n", static_cast<long long>(runs.items));
     for (const nanoseconds duration : runs.durations)
         std::printf("%lld\n", static_cast<long long>(duration.count()));
@@ -214,20 +297,29 @@ int main(int argc, char *argv[])
         { QStringLiteral("config"), QStringLiteral("Workspace whose config is parsed and rendered."),
           QStringLiteral("folder") },
         { QStringLiteral("config-alias"), QStringLiteral("The alias ssh -G resolves."), QStringLiteral("alias") },
-        { QStringLiteral("known-hosts"), QStringLiteral("Workspace whose known_hosts is loaded."),
+        { QStringLiteral("known-hosts"), QStringLiteral("Workspace whose known_hosts is loaded and edited."),
+          QStringLiteral("folder") },
+        { QStringLiteral("large-known-hosts"), QStringLiteral("Workspace with a known_hosts near the size limit."),
           QStringLiteral("folder") },
         { QStringLiteral("repeat"), QStringLiteral("Timed runs per case (default 11)."), QStringLiteral("count"),
           QStringLiteral("11") },
+        { QStringLiteral("warmups"), QStringLiteral("Internal: untimed runs before the timed ones (default 1)."),
+          QStringLiteral("count"), QStringLiteral("1") },
         { QStringLiteral("case"), QStringLiteral("Internal: run one Velmora case."), QStringLiteral("name") },
         { QStringLiteral("input"), QStringLiteral("Internal: the case's input."), QStringLiteral("path") },
     });
     options.process(application);
     bool valid = false;
     const int repeat = options.value(QStringLiteral("repeat")).toInt(&valid);
+    bool validWarmups = false;
+    const int warmups = options.value(QStringLiteral("warmups")).toInt(&validWarmups);
     try {
         if (!valid || repeat < 1)
             throw failure(QStringLiteral("--repeat needs a positive count"));
-        return options.isSet(QStringLiteral("case")) ? runOneCase(options, repeat) : runBenchmarks(options, repeat);
+        if (!validWarmups || warmups < 0)
+            throw failure(QStringLiteral("--warmups needs a count"));
+        return options.isSet(QStringLiteral("case")) ? runOneCase(options, repeat, warmups)
+                                                     : runBenchmarks(options, repeat);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "velmora_bench: %s\n", error.what());
         return 1;
