@@ -1,11 +1,11 @@
 #include "SSHConfigParser.h"
 
 #include "SSHConfigLineRecord.h"
+#include "common/Parallel.h"
+#include "common/Sha256.h"
 #include "common/TextRules.h"
 
-#include <QCryptographicHash>
 #include <QStringBuilder>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <charconv>
 #include <unordered_map>
@@ -104,8 +104,7 @@ SSHConfigHostBlockSnapshot builtBlock(const BlockLayout &layout, const std::vect
         entry.fields.append({ line.text() % NumberPrefix(qsizetype(i) + 1).text() % keyword.key, keyword.name,
                               directive.value.toString(), keyword.key });
     }
-    entry.sourceFingerprint =
-        QString::fromLatin1(QCryptographicHash::hash(block.rawText.toUtf8(), QCryptographicHash::Sha256).toHex());
+    entry.sourceFingerprint = hexText(sha256(block.rawText.toUtf8()));
     return block;
 }
 
@@ -154,17 +153,18 @@ SSHConfigDocumentSnapshot parseDocument(const QString &text, const QString &conf
     for (const BlockLayout &layout : layouts)
         built.push_back({ &layout, {} });
     const auto build = [&](Built &item) { item.block = builtBlock(*item.layout, directives, body, configPath); };
-    if (built.size() >= blocksBuiltInParallel)
-        QtConcurrent::blockingMap(built, build);
-    else
-        std::for_each(built.begin(), built.end(), build);
+    forEachInParallelFrom(blocksBuiltInParallel, built, build);
 
     QList<SSHConfigDocumentSegment> &segments = document.segments;
     segments.reserve(qsizetype(2 * built.size() + 1));
     qsizetype textStart = 0;
     const auto appendText = [&](qsizetype end) {
-        if (end > textStart)
-            segments.append(SSHConfigDocumentSegment::text(body.mid(textStart, end - textStart).toString()));
+        const QStringView text = body.mid(textStart, end - textStart);
+        // Most text between blocks is one line break: a literal, shared rather than allocated each time.
+        if (text == u"\n")
+            segments.append(SSHConfigDocumentSegment::text(QStringLiteral("\n")));
+        else if (!text.isEmpty())
+            segments.append(SSHConfigDocumentSegment::text(text.toString()));
     };
     for (Built &item : built) {
         appendText(item.layout->start);

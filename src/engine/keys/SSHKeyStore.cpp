@@ -1,16 +1,21 @@
 #include "SSHKeyStore.h"
 
 #include "common/FileSystem.h"
+#include "common/Parallel.h"
 #include "common/Paths.h"
 #include "keys/KeyFileRecognition.h"
 
 #include <QDir>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 namespace velmora {
 
 namespace {
+
+// A key file is read in microseconds from the page cache: a workspace of fewer files is read on
+// the calling thread, since starting the pool's threads and handing files out costs more CPU
+// than it saves (a thousand pairs included).
+constexpr size_t filesReadInParallel = 2048;
 
 // The path extension, compared case-sensitively: "id_rsa.PUB" is not a public key file by name.
 bool hasPublicKeyExtension(const QString &name)
@@ -53,8 +58,8 @@ SSHKeyInventory SSHKeyStore::loadKeys(const QString &directoryPath) const
             privateKeyCandidates.push_back(&file);
     }
     // The public key is looked up on disk, so it need not have been listed.
-    auto pairs = QtConcurrent::blockingMapped<std::vector<std::optional<SSHKeyItem>>>(
-        privateKeyCandidates, [this](const FileSystem::Entry *file) {
+    auto pairs = mappedInParallelFrom<std::vector<std::optional<SSHKeyItem>>>(
+        filesReadInParallel, privateKeyCandidates, [this](const FileSystem::Entry *file) {
             return completePairItem(file->path, file->path + publicKeySuffix);
         });
 
@@ -72,8 +77,8 @@ SSHKeyInventory SSHKeyStore::loadKeys(const QString &directoryPath) const
         if (!pairedPaths.contains(file.path))
             unpaired.push_back(&file);
     }
-    auto keys = QtConcurrent::blockingMapped<std::vector<std::optional<SSHKeyItem>>>(
-        unpaired, [this](const FileSystem::Entry *file) { return standaloneKeyItem(file->path); });
+    auto keys = mappedInParallelFrom<std::vector<std::optional<SSHKeyItem>>>(
+        filesReadInParallel, unpaired, [this](const FileSystem::Entry *file) { return standaloneKeyItem(file->path); });
     for (std::optional<SSHKeyItem> &key : keys) {
         if (key)
             inventory.otherKeys.append(std::move(*key));

@@ -1,9 +1,9 @@
 #include "SSHKnownHostsParser.h"
 
+#include "common/Parallel.h"
 #include "common/StrictDecoding.h"
 #include "common/TextRules.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <cstring>
 #include <vector>
@@ -208,22 +208,13 @@ void forEachLine(QByteArrayView bytes, const Chunk &chunk, Visit visit)
     }
 }
 
-template<typename Work>
-void forEachChunk(std::vector<Chunk> &chunks, Work work)
-{
-    if (chunks.size() > 1)
-        QtConcurrent::blockingMap(chunks, work);
-    else
-        std::for_each(chunks.begin(), chunks.end(), work);
-}
-
 } // namespace
 
 std::optional<QList<SSHKnownHostEntry>> parse(const QByteArray &utf8, qsizetype chunkBytes)
 {
     const QByteArrayView bytes(utf8);
     std::vector<Chunk> chunks = chunksOf(bytes, std::max<qsizetype>(chunkBytes, 1));
-    forEachChunk(chunks, [bytes](Chunk &chunk) {
+    forEachInParallelFrom(2, chunks, [bytes](Chunk &chunk) {
         const QByteArrayView text = bytes.sliced(chunk.start, chunk.end - chunk.start);
         chunk.isValidUtf8 = text.isValidUtf8();
         chunk.lineBreaks = lineBreaksIn(text);
@@ -239,7 +230,7 @@ std::optional<QList<SSHKnownHostEntry>> parse(const QByteArray &utf8, qsizetype 
     // A slot per line; those of lines that are no entry stay empty and are dropped below.
     QList<SSHKnownHostEntry> entries(lines);
     SSHKnownHostEntry *entrySlots = entries.data();
-    forEachChunk(chunks, [&utf8, bytes, entrySlots](const Chunk &chunk) {
+    forEachInParallelFrom(2, chunks, [&utf8, bytes, entrySlots](const Chunk &chunk) {
         LineReader reader(utf8, entrySlots);
         forEachLine(bytes, chunk, [&reader](qsizetype start, qsizetype end, qint64 lineNumber) {
             reader.read(start, end, lineNumber);
