@@ -154,6 +154,8 @@ SSHConfigDocumentSnapshot parseDocument(const QString &text, const QString &conf
         built.push_back({ &layout, {} });
     const auto build = [&](Built &item) { item.block = builtBlock(*item.layout, directives, body, configPath); };
     forEachInParallelFrom(blocksBuiltInParallel, built, build);
+    // Every block holds its values now; the list of all of them goes before the segments are made.
+    std::vector<Directive>().swap(directives);
 
     QList<SSHConfigDocumentSegment> &segments = document.segments;
     segments.reserve(qsizetype(2 * built.size() + 1));
