@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ItemID.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
@@ -34,7 +36,7 @@ public:
         rows_.clear();
         rows_.reserve(items_.size());
         for (int row = 0; row < items_.size(); ++row)
-            rows_.insert(items_.at(row).id, row);
+            rows_.insert(itemID(items_.at(row)), row);
         endResetModel();
     }
 

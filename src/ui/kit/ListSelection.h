@@ -22,7 +22,7 @@ void bindListSelection(AppListView *view, IdentifiedListModel<Item> *rows, Objec
     QObject::connect(object, selectedIDChanged, view, show);
     QObject::connect(rows, &QAbstractItemModel::modelReset, view, show);
     QObject::connect(view, &AppListView::rowChosen, view, [rows, object, selectedID, setSelectedID](int row) {
-        const QString &id = rows->item(row).id;
+        const QString id = itemID(rows->item(row));
         if ((object->*selectedID)() != id)
             (object->*setSelectedID)(id);
     });
