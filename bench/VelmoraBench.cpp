@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <optional>
@@ -41,7 +42,10 @@ std::runtime_error failure(const QString &text) { return std::runtime_error(text
 // not allocate a terminal). Fails unless it exits with 0.
 ProcessRun runProcess(const QStringList &command, bool capturingOutput, bool quiet = false)
 {
-    std::vector<QByteArray> encoded;
+    QTemporaryFile figures;
+    if (!figures.open())
+        throw failure(QStringLiteral("cannot make a temporary file: %1").arg(figures.errorString()));
+    std::vector<QByteArray> encoded { VELMORA_MEASURED_RUN, QFile::encodeName(figures.fileName()) };
     for (const QString &argument : command)
         encoded.push_back(QFile::encodeName(argument));
     std::vector<char *> argv;
@@ -63,7 +67,6 @@ ProcessRun runProcess(const QStringList &command, bool capturingOutput, bool qui
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     ProcessRun run;
-    const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
     const int spawnError = ::posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -82,14 +85,13 @@ ProcessRun runProcess(const QStringList &command, bool capturingOutput, bool qui
     if (spawnError != 0)
         throw failure(QStringLiteral("cannot start %1: %2").arg(command.first(), qt_error_string(spawnError)));
     int status = 0;
-    rusage usage {};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
-    run.wallTime = std::chrono::steady_clock::now() - start;
-    run.peakKiB = usage.ru_maxrss;
-    const auto time = [](const timeval &value) {
-        return std::chrono::seconds(value.tv_sec) + std::chrono::microseconds(value.tv_usec);
-    };
-    run.cpuTime = time(usage.ru_utime) + time(usage.ru_stime);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    long long wall = 0;
+    long long cpu = 0;
+    if (std::sscanf(figures.readAll().constData(), "%lld %lld %ld", &wall, &cpu, &run.peakKiB) != 3)
+        throw failure(QStringLiteral("%1 was not measured").arg(command.first()));
+    run.wallTime = nanoseconds(wall);
+    run.cpuTime = nanoseconds(cpu);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw failure(QStringLiteral("%1 failed (status %2)").arg(command.join(QLatin1Char(' '))).arg(status));
     return run;

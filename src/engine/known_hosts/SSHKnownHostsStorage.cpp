@@ -70,7 +70,7 @@ bool endsEveryLineWith(QByteArrayView bytes, QByteArrayView ending)
 // the first line that does (lines added or removed above it since it was read moved it). The
 // lines come back joined with the file's preferred ending, as they were in a file that used
 // only that one; there only the line's own bytes are taken out.
-QByteArray withoutEntryLine(const QByteArray &bytes, const SSHKnownHostEntry &entry)
+QByteArray withoutEntryLine(QByteArray bytes, const SSHKnownHostEntry &entry)
 {
     const QByteArrayView text(bytes);
     const QByteArrayView rawLine = entry.rawLineUtf8();
@@ -96,7 +96,8 @@ QByteArray withoutEntryLine(const QByteArray &bytes, const SSHKnownHostEntry &en
 
     const QByteArrayView ending = preferredLineEnding(text);
     if (endsEveryLineWith(text, ending)) {
-        QByteArray updated = bytes;
+        // Taken out in place: the file's bytes are this function's own, so nothing is copied.
+        QByteArray updated = std::move(bytes);
         if (chosen->next > chosen->end)
             return updated.remove(chosen->start, chosen->next - chosen->start);
         // The last line has no ending of its own: the one before it goes.
