@@ -1,0 +1,71 @@
+#pragma once
+
+#include "WidgetHarness.h"
+#include "kit/AppFormTextField.h"
+#include "kit/AppSheetDialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
+
+namespace velmora {
+
+// Opens a sheet the way the screens do, window-modal over the harness window, and waits until it
+// is the active window.
+template<typename Sheet>
+Sheet *openSheet(WidgetHarness &harness, Sheet *sheet)
+{
+    if (!harness.window()->isVisible())
+        harness.show(new QWidget);
+    sheet->open();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+    return sheet;
+}
+
+// A key pressed and released in the sheet's window, reaching its focused widget first.
+inline void pressKey(QWidget *sheet, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(sheet->windowHandle(), key, modifiers);
+    QApplication::processEvents();
+}
+
+// The window manager's close button: a spontaneous close event. (QWindow::close() is the
+// program's own close, which Qt does not mark spontaneous.)
+inline void pressCloseButton(QWidget *sheet)
+{
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    // Through notify(), as QTest sends its events: sendEvent() would clear the mark.
+    QApplication::instance()->notify(sheet, &event);
+    QApplication::processEvents();
+}
+
+// Clicks into the field, as a person does, and types: at the end of what it holds, or over all
+// of it (as after select-all) when `replacing`.
+inline void typeInto(WidgetHarness &harness, AppFormTextField *field, const QString &text, bool replacing = false)
+{
+    harness.click(field->lineEdit());
+    if (replacing)
+        field->lineEdit()->selectAll();
+    else
+        field->lineEdit()->end(false);
+    QWindow *window = field->window()->windowHandle();
+    if (replacing && text.isEmpty())
+        QTest::keyClick(window, Qt::Key_Backspace);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QApplication::processEvents();
+}
+
+// The sheet closed and deleted itself.
+template<typename Sheet>
+[[nodiscard]] bool waitUntilGone(const QPointer<Sheet> &sheet)
+{
+    return WidgetHarness::waitUntil([&] { return sheet.isNull(); });
+}
+
+} // namespace velmora
