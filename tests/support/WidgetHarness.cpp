@@ -56,6 +56,12 @@ void WidgetHarness::place(QWidget *widget)
     QApplication::processEvents();
 }
 
+void WidgetHarness::settleLayouts()
+{
+    // A widget shown or hidden a moment ago moves its neighbours only when the layout runs.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 QPoint WidgetHarness::windowPoint(QWidget *widget, std::optional<QPoint> at) const
 {
     return widget->mapTo(widget->window(), at.value_or(widget->rect().center()));
@@ -63,6 +69,7 @@ QPoint WidgetHarness::windowPoint(QWidget *widget, std::optional<QPoint> at) con
 
 void WidgetHarness::hover(QWidget *widget, std::optional<QPoint> at)
 {
+    settleLayouts();
     QTest::mouseMove(widget->window()->windowHandle(), windowPoint(widget, at));
     QApplication::processEvents();
 }
@@ -75,6 +82,7 @@ void WidgetHarness::leave()
 
 void WidgetHarness::press(QWidget *widget, std::optional<QPoint> at)
 {
+    settleLayouts();
     const QPoint point = windowPoint(widget, at);
     QTest::mouseMove(widget->window()->windowHandle(), point);
     QTest::mousePress(widget->window()->windowHandle(), Qt::LeftButton, {}, point);

@@ -68,6 +68,7 @@ public:
 
 private:
     void place(QWidget *widget);
+    static void settleLayouts();
     [[nodiscard]] QPoint windowPoint(QWidget *widget, std::optional<QPoint> at) const;
 
     QPalette previousPalette_;
