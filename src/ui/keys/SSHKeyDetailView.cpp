@@ -1,0 +1,195 @@
+#include "SSHKeyDetailView.h"
+
+#include "AppModel.h"
+#include "SSHKeyActionsView.h"
+#include "SSHKeyMetadataCard.h"
+#include "common/AppError.h"
+#include "keys/SSHAgentError.h"
+#include "kit/DetailTitle.h"
+#include "kit/InfoCard.h"
+#include "kit/StartFromView.h"
+
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr int titleCardSpacing = 16;
+constexpr int titleCardPadding = 18;
+constexpr int actionCardSpacing = 14;
+constexpr int actionItemSpacing = 10;
+
+} // namespace
+
+SSHKeyDetailView::SSHKeyDetailView(AppModel &model, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+    , pages_(new QStackedLayout(this))
+    , empty_(new AppEmptyStateView)
+    , content_(new QScrollArea)
+    , title_(new DetailTitle({}, {}, QStringLiteral("key.viewfinder")))
+    , metadata_(new SSHKeyMetadataCard(labelWidth, [this] { model_.copySelectedFingerprint(); }))
+    , actions_(new SSHKeyActionsView(actionCardSpacing, actionItemSpacing))
+{
+    auto *column = new QWidget;
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
+    stack->setSpacing(contentSpacing);
+    auto *titleCard = new InfoCard(titleCardSpacing, titleCardPadding);
+    titleCard->addWidget(title_);
+    stack->addWidget(titleCard);
+    stack->addWidget(metadata_);
+    stack->addWidget(actions_);
+    stack->addStretch();
+    content_->setObjectName(QStringLiteral("keyDetail"));
+    content_->setFrameShape(QFrame::NoFrame);
+    content_->setWidgetResizable(true);
+    content_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_->setWidget(column);
+    empty_->setObjectName(QStringLiteral("keyDetailEmptyState"));
+    pages_->addWidget(empty_);
+    pages_->addWidget(content_);
+
+    connect(actions_, &SSHKeyActionsView::reveal, this, [this] { model_.revealSelectedKeyInFinder(); });
+    connect(actions_, &SSHKeyActionsView::copyPublicKey, this,
+            [this] { startFromView(this, &model_, [model = &model_] { return model->copySelectedPublicKey(); }); });
+    connect(actions_, &SSHKeyActionsView::copyPrivateKey, this,
+            [this] { startFromView(this, &model_, [model = &model_] { return model->copySelectedPrivateKey(); }); });
+    connect(actions_, &SSHKeyActionsView::addToAgent, this, [this] { startForShownKey(&SSHKeyDetailView::addToAgent); });
+    connect(actions_, &SSHKeyActionsView::removeFromAgent, this,
+            [this] { startForShownKey(&SSHKeyDetailView::removeFromAgent); });
+    const auto opens = [this](SSHKeyDetailSheet sheet) { return [this, sheet] { presentSheet(sheet); }; };
+    connect(actions_, &SSHKeyActionsView::connectWithKey, this, opens(SSHKeyDetailSheet::connectWithKey));
+    connect(actions_, &SSHKeyActionsView::deployPublicKey, this, opens(SSHKeyDetailSheet::deployKey));
+    connect(actions_, &SSHKeyActionsView::rename, this, opens(SSHKeyDetailSheet::rename));
+    connect(actions_, &SSHKeyActionsView::duplicate, this, opens(SSHKeyDetailSheet::duplicate));
+    connect(actions_, &SSHKeyActionsView::editComment, this, opens(SSHKeyDetailSheet::editComment));
+    connect(actions_, &SSHKeyActionsView::deleteRequest, this, opens(SSHKeyDetailSheet::deleteKey));
+    connect(actions_, &SSHKeyActionsView::changePassphrase, this, [this] {
+        if (key_)
+            presentSheet(key_->isPassphraseProtected ? SSHKeyDetailSheet::changePassphrase
+                                                     : SSHKeyDetailSheet::addPassphrase);
+    });
+
+    connect(&model_, &AppModel::selectedKeyChanged, this, &SSHKeyDetailView::showSelectedKey);
+    connect(&model_, &AppModel::loadedAgentFingerprintsChanged, this, &SSHKeyDetailView::showSelectedKey);
+    showSelectedKey();
+}
+
+void SSHKeyDetailView::setEmptyState(AppEmptyStateContent content) { empty_->setContent(std::move(content)); }
+
+QString SSHKeyDetailView::editableComment(const SSHKeyItem &key)
+{
+    return key.comment == QStringLiteral("No comment") ? QString() : key.comment;
+}
+
+void SSHKeyDetailView::showSelectedKey()
+{
+    const std::optional<SSHKeyItem> &selected = model_.selectedKey();
+    if (!selected || !key_ || selected->id != key_->id)
+        activeSheet_.dismiss();
+    key_ = selected;
+    if (!key_) {
+        pages_->setCurrentWidget(empty_);
+        return;
+    }
+    const bool isLoadedInAgent = model_.isKeyLoadedInAgent(*key_);
+    title_->setTitle(key_->name);
+    title_->setSubtitle(key_->comment);
+    metadata_->setKey(*key_, isLoadedInAgent);
+    actions_->setFlags(SSHKeyActionsView::Flags::of(*key_, isLoadedInAgent));
+    pages_->setCurrentWidget(content_);
+}
+
+void SSHKeyDetailView::presentSheet(SSHKeyDetailSheet sheet)
+{
+    if (!key_ || activeSheet_.current())
+        return;
+    if (QDialog *dialog = sheetFactory_ ? sheetFactory_(sheet, *key_) : makeSheet(sheet, *key_))
+        activeSheet_.open(sheet, dialog, this);
+}
+
+QDialog *SSHKeyDetailView::makeSheet(SSHKeyDetailSheet sheet, const SSHKeyItem &)
+{
+    switch (sheet) {
+    case SSHKeyDetailSheet::editComment:
+    case SSHKeyDetailSheet::changePassphrase:
+    case SSHKeyDetailSheet::addPassphrase:
+    case SSHKeyDetailSheet::rename:
+    case SSHKeyDetailSheet::duplicate:
+    case SSHKeyDetailSheet::deleteKey:
+    case SSHKeyDetailSheet::addToAgent:
+    case SSHKeyDetailSheet::connectWithKey:
+    case SSHKeyDetailSheet::deployKey:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void SSHKeyDetailView::startForShownKey(
+    QCoro::Task<void> (*operation)(QPointer<SSHKeyDetailView>, QPointer<AppModel>, SSHKeyItem))
+{
+    if (!key_)
+        return;
+    startFromView(this, &model_,
+                  [operation, pane = QPointer<SSHKeyDetailView>(this), model = QPointer<AppModel>(&model_),
+                   key = *key_] { return operation(pane, model, key); });
+}
+
+namespace {
+
+// Whether the model still has this key selected, so that an action clicked for it acts on it.
+bool stillSelected(const QPointer<AppModel> &model, const SSHKeyItem &key)
+{
+    return model && model->selectedKey() && model->selectedKey()->id == key.id;
+}
+
+} // namespace
+
+QCoro::Task<void> SSHKeyDetailView::addToAgent(QPointer<SSHKeyDetailView> pane, QPointer<AppModel> model, SSHKeyItem key)
+{
+    if (!stillSelected(model, key))
+        co_return;
+    bool passphraseRequired = false;
+    QString description;
+    try {
+        // The first attempt lets ssh-add use a passphrase the keyring holds.
+        co_await model->addSelectedKeyToAgent(std::nullopt, true);
+        co_return;
+    } catch (const SSHAgentError &error) {
+        passphraseRequired = error.kind() == SSHAgentError::Kind::passphraseRequired;
+        description = error.description();
+    } catch (...) {
+        description = errorDescription(std::current_exception());
+    }
+    const bool asksForPassphrase = passphraseRequired || key.isPassphraseProtected;
+    if (asksForPassphrase && pane && pane->key_ && pane->key_->id == key.id) {
+        pane->presentSheet(SSHKeyDetailSheet::addToAgent);
+        co_return;
+    }
+    if (model)
+        model->showNotification(QStringLiteral("Unable to add %1 to ssh-agent: %2").arg(key.name, description),
+                                AppNotificationKind::danger);
+}
+
+QCoro::Task<void> SSHKeyDetailView::removeFromAgent(QPointer<SSHKeyDetailView>, QPointer<AppModel> model,
+                                                    SSHKeyItem key)
+{
+    if (!stillSelected(model, key))
+        co_return;
+    QString description;
+    try {
+        co_await model->removeSelectedKeyFromAgent();
+        co_return;
+    } catch (...) {
+        description = errorDescription(std::current_exception());
+    }
+    if (model)
+        model->showNotification(QStringLiteral("Unable to remove %1 from ssh-agent: %2").arg(key.name, description),
+                                AppNotificationKind::danger);
+}
+
+} // namespace velmora

@@ -1,0 +1,71 @@
+#include "SSHKeyMetadataCard.h"
+
+#include "keys/KeyTypes.h"
+#include "kit/DetailField.h"
+
+#include <QLocale>
+
+namespace velmora {
+
+namespace {
+
+constexpr int spacing = 10;
+constexpr int padding = 16;
+
+const QString unavailable = QStringLiteral("Unavailable");
+
+// A path the key has is copied as shown; one it lacks is a plain "Unavailable".
+void showPath(DetailField *field, const std::optional<QString> &path, const QString &copyHelp)
+{
+    field->setValue(path.value_or(unavailable));
+    field->setCopyHelpText(path ? std::optional(copyHelp) : std::nullopt);
+}
+
+} // namespace
+
+SSHKeyMetadataCard::SSHKeyMetadataCard(int labelWidth, std::function<void()> onCopyFingerprint, QWidget *parent)
+    : InfoCard(spacing, padding, parent)
+    , labelWidth_(labelWidth)
+    , type_(addField(QStringLiteral("Type"), false))
+    , passphrase_(addField(QStringLiteral("Passphrase"), false))
+    , agent_(addField(QStringLiteral("SSH Agent"), false))
+    , fingerprint_(addField(QStringLiteral("Fingerprint"), true))
+    , privateKey_(addField(QStringLiteral("Private Key"), true))
+    , publicKey_(addField(QStringLiteral("Public Key"), true))
+    , created_(addField(QStringLiteral("Created"), false))
+{
+    fingerprint_->setOnCopy(std::move(onCopyFingerprint));
+    fingerprint_->setCopyHelpText(QStringLiteral("Copy fingerprint to clipboard"));
+}
+
+DetailField *SSHKeyMetadataCard::addField(const QString &title, bool truncates)
+{
+    DetailFieldOptions options;
+    options.isMonospaced = true;
+    options.truncatesValue = truncates;
+    auto *field = new DetailField(title, {}, labelWidth_, std::move(options));
+    addWidget(field);
+    return field;
+}
+
+void SSHKeyMetadataCard::setKey(const SSHKeyItem &key, bool isLoadedInAgent)
+{
+    type_->setValue(key.type);
+    passphrase_->setValue(key.isPassphraseProtected ? QStringLiteral("yes") : QStringLiteral("no"));
+    agent_->setValue(isLoadedInAgent ? QStringLiteral("loaded") : QStringLiteral("not loaded"));
+    fingerprint_->setValue(key.fingerprint);
+    showPath(privateKey_, key.privateKeyPath, QStringLiteral("Copy private key path to clipboard"));
+    showPath(publicKey_, key.publicKeyPath, QStringLiteral("Copy public key path to clipboard"));
+    created_->setValue(QLocale::system().toString(key.createdAt.toLocalTime().date(), QLocale::ShortFormat));
+}
+
+DetailField *SSHKeyMetadataCard::field(const QString &title) const
+{
+    for (DetailField *row : { type_, passphrase_, agent_, fingerprint_, privateKey_, publicKey_, created_ }) {
+        if (row->title() == title)
+            return row;
+    }
+    return nullptr;
+}
+
+} // namespace velmora

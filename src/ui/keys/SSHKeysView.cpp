@@ -1,0 +1,60 @@
+#include "SSHKeysView.h"
+
+#include "AppModel.h"
+#include "SSHKeyDetailView.h"
+#include "SSHKeysSidebar.h"
+#include "kit/Divider.h"
+#include "kit/StartFromView.h"
+
+#include <QHBoxLayout>
+
+namespace velmora {
+
+SSHKeysView::SSHKeysView(AppModel &model, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+    , sidebar_(new SSHKeysSidebar(model))
+    , detail_(new SSHKeyDetailView(model))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidebar_);
+    row->addWidget(new Divider(Qt::Vertical));
+    row->addWidget(detail_, 1);
+
+    const auto showEmptyState = [this] { detail_->setEmptyState(keyDetailEmptyState()); };
+    connect(&model_, &AppModel::isLoadingKeysChanged, this, showEmptyState);
+    connect(&model_, &AppModel::keyErrorMessageChanged, this, showEmptyState);
+    showEmptyState();
+
+    connect(&model_, &AppModel::sshDirectoryPathChanged, this, [this] {
+        if (isVisible())
+            loadKeysIfNeeded();
+    });
+}
+
+AppEmptyStateContent SSHKeysView::keyDetailEmptyState() const
+{
+    if (model_.isLoadingKeys()) {
+        return { QStringLiteral("Loading SSH Keys"), QStringLiteral("Please wait while the app reads the selected SSH workspace."),
+                 QStringLiteral("arrow.clockwise"), std::nullopt };
+    }
+    if (const std::optional<QString> &error = model_.keyErrorMessage())
+        return { QStringLiteral("SSH Keys Unavailable"), *error, QStringLiteral("exclamationmark.triangle"), std::nullopt };
+    return { QStringLiteral("Select a Key"), QStringLiteral("Choose a key in the sidebar to display its details."),
+             QStringLiteral("key"), std::nullopt };
+}
+
+void SSHKeysView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    loadKeysIfNeeded();
+}
+
+void SSHKeysView::loadKeysIfNeeded()
+{
+    startFromView(this, &model_, [model = &model_] { return model->loadKeysIfNeeded(); });
+}
+
+} // namespace velmora
