@@ -1,0 +1,30 @@
+// velmora: the SSH workspace manager's window and tray.
+
+#include "AppModel.h"
+#include "shell/SingleInstance.h"
+#include "shell/StatusMenuController.h"
+#include "shell/VelmoraApp.h"
+
+#include <QApplication>
+
+using namespace velmora;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    QApplication::setWindowIcon(StatusMenuController::icon());
+    // Closing the window quits only when the controller says so: a dialog closed while the
+    // window is in the tray must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::forwarded)
+        return 0;
+
+    VelmoraApp velmora(std::make_unique<AppModel>());
+    QObject::connect(&instance, &SingleInstance::showRequested, &velmora.controller(), &AppController::showAppWindow);
+    velmora.controller().showAppWindow();
+    return QApplication::exec();
+}

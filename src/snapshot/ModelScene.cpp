@@ -1,0 +1,36 @@
+#include "ModelScene.h"
+
+#include "AppModel.h"
+#include "AppPreferences.h"
+#include "SettingsStore.h"
+#include "common/FileSystem.h"
+
+#include <QDir>
+#include <QVBoxLayout>
+
+namespace velmora::snapshot {
+
+ModelScene::ModelScene()
+{
+    QDir(folder_.path()).mkdir(QStringLiteral("ssh"));
+    auto settings = std::make_shared<JsonSettingsStore>(folder_.filePath(QStringLiteral("settings.json")));
+    settings->setValue(QStringLiteral("sshDirectoryPath"), workspacePath());
+    auto preferences = std::make_shared<AppPreferences>(settings);
+    const SSHKeyStore keyStore(std::make_shared<const FileSystem>(), preferences->sshKeygenPath());
+    model_ = std::make_unique<AppModel>(QList<SSHKeyItem> {}, QList<SSHConfigEntry> {}, std::nullopt,
+                                        AppModelDependencies::live(keyStore, preferences));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+ModelScene::~ModelScene()
+{
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+}
+
+QString ModelScene::workspacePath() const { return folder_.filePath(QStringLiteral("ssh")); }
+
+void ModelScene::setContent(QWidget *content) { layout()->addWidget(content); }
+
+} // namespace velmora::snapshot

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+namespace velmora {
+class AppModel;
+}
+
+namespace velmora::snapshot {
+
+// A scene over an application model of its own: the production services, with settings and a
+// workspace in a folder that goes with the scene, so that no scene reads or writes the user's
+// files. The content is deleted before the model it shows.
+class ModelScene : public QWidget {
+public:
+    ModelScene();
+    ~ModelScene() override;
+
+    [[nodiscard]] AppModel &model() const { return *model_; }
+    [[nodiscard]] QString workspacePath() const;
+    // Shows the widget as the whole scene.
+    void setContent(QWidget *content);
+
+private:
+    QTemporaryDir folder_;
+    std::unique_ptr<AppModel> model_;
+};
+
+} // namespace velmora::snapshot

@@ -1,0 +1,53 @@
+// The window's shell: the header tabs in each state and the window content on each tab.
+
+#include "ModelScene.h"
+#include "SnapshotScene.h"
+
+#include "AppModel.h"
+#include "shell/AppShellView.h"
+#include "shell/HeaderTabsView.h"
+
+namespace velmora::snapshot {
+
+namespace {
+
+QWidget *header(AppTab selected, bool readOnly = false)
+{
+    auto *scene = new ModelScene;
+    scene->model().setSelectedTab(selected);
+    scene->model().setReadOnlyModeEnabled(readOnly);
+    auto *view = new HeaderTabsView(scene->model());
+    view->setFixedWidth(960);
+    scene->setContent(view);
+    return scene;
+}
+
+QWidget *window(AppTab selected, bool readOnly = false)
+{
+    auto *scene = new ModelScene;
+    scene->model().setSelectedTab(selected);
+    scene->model().setReadOnlyModeEnabled(readOnly);
+    auto *view = new AppShellView(scene->model(), TabRoots::standard());
+    view->setFixedSize(960, 660);
+    scene->setContent(view);
+    return scene;
+}
+
+const SceneRegistration registration {
+    { "shell", "header-keys", [] { return header(AppTab::keys); } },
+    { "shell", "header-config", [] { return header(AppTab::config); } },
+    { "shell", "header-known-hosts", [] { return header(AppTab::knownHosts); } },
+    { "shell", "header-settings", [] { return header(AppTab::settings); } },
+    { "shell", "header-hover", [] { return header(AppTab::keys); }, Pose::hover, "headerTab-config" },
+    { "shell", "header-hover-selected", [] { return header(AppTab::keys); }, Pose::hover, "headerTab-keys" },
+    { "shell", "header-press", [] { return header(AppTab::keys); }, Pose::press, "headerTab-knownHosts" },
+    { "shell", "header-read-only", [] { return header(AppTab::config, true); } },
+    { "shell", "window-keys", [] { return window(AppTab::keys); } },
+    { "shell", "window-config", [] { return window(AppTab::config); } },
+    { "shell", "window-known-hosts", [] { return window(AppTab::knownHosts); } },
+    { "shell", "window-settings", [] { return window(AppTab::settings, true); } },
+};
+
+} // namespace
+
+} // namespace velmora::snapshot

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "shell/TabRoots.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace velmora {
+
+class AppController;
+class AppModel;
+class AppShellView;
+
+// The one window: "Velmora", at least 960 by 660, showing the shell. When it is shown for the
+// first time, and again after it was closed, it loads what the workspace lists still lack and
+// asks ssh-agent which keys it holds. Minimizing and closing hide it to the tray when the
+// controller says so; closing otherwise quits.
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    MainWindow(AppModel &model, AppController &controller, TabRoots roots, QWidget *parent = nullptr);
+
+    [[nodiscard]] AppShellView *shell() const { return shell_; }
+    // Shows the window at the front, not minimized, with the sheets it was hidden with.
+    void present();
+
+signals:
+    // The loads started by a show have all ended.
+    void workspaceLoaded();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void hideToTray();
+    [[nodiscard]] QList<QWidget *> openSheets() const;
+
+    AppModel &model_;
+    AppController &controller_;
+    AppShellView *shell_;
+    bool launchPending_ = true;
+    QList<QPointer<QWidget>> sheetsHiddenWithWindow_;
+};
+
+} // namespace velmora

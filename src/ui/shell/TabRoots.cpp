@@ -1,0 +1,27 @@
+#include "shell/TabRoots.h"
+
+#include <QWidget>
+
+namespace velmora {
+
+TabRoots TabRoots::standard()
+{
+    TabRoots roots;
+    // One line per tab screen, for example:
+    //     roots.setFactory(AppTab::keys, [](AppModel &model) { return new SSHKeysView(model); });
+    return roots;
+}
+
+void TabRoots::setFactory(AppTab tab, Factory factory) { factories_.at(std::size_t(tab)) = std::move(factory); }
+
+QWidget *TabRoots::make(AppTab tab, AppModel &model) const
+{
+    const Factory &factory = factories_.at(std::size_t(tab));
+    if (factory)
+        return factory(model);
+    auto *emptyPane = new QWidget;
+    emptyPane->setObjectName(QStringLiteral("emptyTabPane"));
+    return emptyPane;
+}
+
+} // namespace velmora

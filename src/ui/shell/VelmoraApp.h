@@ -1,0 +1,29 @@
+#pragma once
+
+#include "shell/AppController.h"
+
+#include <memory>
+
+namespace velmora {
+
+class AppModel;
+
+// The program: the one application model, which outlives the window and the tray, and the
+// controller that shows them.
+class VelmoraApp {
+public:
+    explicit VelmoraApp(std::unique_ptr<AppModel> model, TabRoots roots = TabRoots::standard(),
+                        AppController::Desktop desktop = AppController::Desktop::live());
+    ~VelmoraApp();
+    VelmoraApp(const VelmoraApp &) = delete;
+    VelmoraApp &operator=(const VelmoraApp &) = delete;
+
+    [[nodiscard]] AppModel &model() const { return *model_; }
+    [[nodiscard]] AppController &controller() { return controller_; }
+
+private:
+    std::unique_ptr<AppModel> model_;
+    AppController controller_;
+};
+
+} // namespace velmora
