@@ -25,7 +25,7 @@ ModelScene::ModelScene()
 
 ModelScene::~ModelScene()
 {
-    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+    for (QObject *child : findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly))
         delete child;
 }
 

@@ -13,7 +13,7 @@ namespace velmora::snapshot {
 
 // A scene over an application model of its own: the production services, with settings and a
 // workspace in a folder that goes with the scene, so that no scene reads or writes the user's
-// files. The content is deleted before the model it shows.
+// files. Its children, content first, are deleted before the model they show.
 class ModelScene : public QWidget {
 public:
     ModelScene();

@@ -6,6 +6,10 @@
 #include "AppModel.h"
 #include "shell/AppShellView.h"
 #include "shell/HeaderTabsView.h"
+#include "shell/StatusMenuController.h"
+
+#include <QMenu>
+#include <QPushButton>
 
 namespace velmora::snapshot {
 
@@ -33,6 +37,43 @@ QWidget *window(AppTab selected, bool readOnly = false)
     return scene;
 }
 
+SSHKeyItem sampleKey(const QString &directory, const QString &name, const QString &fileName, SSHKeyKind kind,
+                     int day)
+{
+    SSHKeyItem key;
+    key.filePath = directory + QLatin1Char('/') + fileName;
+    key.id = key.filePath;
+    key.name = name;
+    key.kind = kind;
+    if (kind != SSHKeyKind::publicKey)
+        key.privateKeyPath = key.filePath;
+    if (kind != SSHKeyKind::privateKey)
+        key.publicKeyPath = kind == SSHKeyKind::publicKey ? key.filePath : key.filePath + QStringLiteral(".pub");
+    key.type = QStringLiteral("ED25519");
+    key.createdAt = QDateTime(QDate(2024, 1, day), QTime(12, 0), Qt::UTC);
+    return key;
+}
+
+// The tray's menu as it opens, over keys the model holds already.
+QWidget *trayMenu()
+{
+    auto *scene = new ModelScene;
+    AppModel &model = scene->model();
+    const QString directory = scene->workspacePath();
+    model.setKeys({ sampleKey(directory, QStringLiteral("work"), QStringLiteral("id_ed25519"), SSHKeyKind::completePair, 3),
+                    sampleKey(directory, QStringLiteral("a&b"), QStringLiteral("a&b"), SSHKeyKind::completePair, 2) });
+    model.setOtherKeys({ sampleKey(directory, QStringLiteral("deploy"), QStringLiteral("deploy"), SSHKeyKind::privateKey, 1) });
+    model.setLoadedKeysDirectoryPath(model.sshDirectoryPath());
+    auto *tray = new StatusMenuController(model, [] {}, [] {}, scene);
+    auto *icon = new QPushButton(StatusMenuController::icon(), QString());
+    icon->setObjectName(QStringLiteral("trayIcon"));
+    icon->setFixedSize(28, 28);
+    QObject::connect(icon, &QPushButton::clicked, tray,
+                     [tray, icon] { tray->menu()->popup(icon->mapToGlobal(QPoint(0, icon->height()))); });
+    scene->setContent(icon);
+    return scene;
+}
+
 const SceneRegistration registration {
     { "shell", "header-keys", [] { return header(AppTab::keys); } },
     { "shell", "header-config", [] { return header(AppTab::config); } },
@@ -46,6 +87,7 @@ const SceneRegistration registration {
     { "shell", "window-config", [] { return window(AppTab::config); } },
     { "shell", "window-known-hosts", [] { return window(AppTab::knownHosts); } },
     { "shell", "window-settings", [] { return window(AppTab::settings, true); } },
+    { "shell", "tray-menu", trayMenu, Pose::openPopup, "trayIcon" },
 };
 
 } // namespace
