@@ -2,6 +2,8 @@
 
 #include "AppModel.h"
 #include "shell/HeaderTabsView.h"
+#include "kit/NotificationBannerView.h"
+#include "kit/NotificationOverlay.h"
 #include "kit/Theme.h"
 
 #include <QPainter>
@@ -43,11 +45,9 @@ AppShellView::AppShellView(AppModel &model, TabRoots roots, QWidget *parent)
     layout_->setSpacing(0);
     layout_->addWidget(header_);
     layout_->addWidget(new Divider(this));
+    overlay_ = new NotificationOverlay(&model_, this);
     showSelectedTab();
     connect(&model_, &AppModel::selectedTabChanged, this, &AppShellView::showSelectedTab);
-
-    // TODO(notification banner): the kit's NotificationOverlay, bound to the model's notification
-    // with a duration of 2.5 s, goes over all of this content.
 }
 
 void AppShellView::showSelectedTab()
@@ -62,6 +62,8 @@ void AppShellView::showSelectedTab()
     tabRoot_->setParent(this);
     layout_->addWidget(tabRoot_, 1);
     tabRoot_->show();
+    // The banner stays over the root, which as the newer child would cover it.
+    overlay_->raise();
 }
 
 } // namespace velmora

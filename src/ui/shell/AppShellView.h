@@ -11,9 +11,10 @@ namespace velmora {
 
 class AppModel;
 class HeaderTabsView;
+class NotificationOverlay;
 
 // The window's content: the header tabs, a divider and the root of the selected tab, which is
-// made anew each time a tab is selected.
+// made anew each time a tab is selected, with the model's notifications floating over it all.
 class AppShellView : public QWidget {
     Q_OBJECT
 
@@ -22,6 +23,7 @@ public:
 
     [[nodiscard]] HeaderTabsView *header() const { return header_; }
     [[nodiscard]] QWidget *tabRoot() const { return tabRoot_; }
+    [[nodiscard]] NotificationOverlay *notificationOverlay() const { return overlay_; }
 
 private:
     void showSelectedTab();
@@ -30,6 +32,7 @@ private:
     TabRoots roots_;
     HeaderTabsView *header_;
     QVBoxLayout *layout_;
+    NotificationOverlay *overlay_ = nullptr;
     QPointer<QWidget> tabRoot_;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/StatusMenuController.h"
 
 #include "AppModel.h"
+#include "kit/StartFromView.h"
 #include "kit/Symbol.h"
 
 #include <QCursor>
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -41,6 +43,9 @@ StatusMenuController::StatusMenuController(AppModel &model, std::function<void()
     connect(menu_.get(), &QMenu::aboutToShow, this, &StatusMenuController::menuAboutToShow);
     // Some trays fetch the menu before they announce that it opens: it is never empty.
     rebuildMenu();
+    // Qt gives the shortcut of an item in a menu that no window holds to nobody.
+    auto *quitShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), menu_.get());
+    connect(quitShortcut, &QShortcut::activated, this, [this] { quit_(); }, Qt::QueuedConnection);
 
     trayIcon_->setIcon(icon());
     trayIcon_->setToolTip(QStringLiteral("Velmora"));
@@ -52,7 +57,7 @@ StatusMenuController::StatusMenuController(AppModel &model, std::function<void()
     });
     trayIcon_->show();
 
-    QTimer::singleShot(0, this, [this] { (void)model_.loadKeysIfNeeded(); });
+    startFromView(this, &model_, [model = &model_] { return model->loadKeysIfNeeded(); });
 }
 
 StatusMenuController::~StatusMenuController() = default;
@@ -115,15 +120,15 @@ void StatusMenuController::addKeyItem(const SSHKeyItem &key)
     // Each copy acts on the key as it was listed, whatever the model holds by then.
     QAction *copyPublic = submenu->addAction(QStringLiteral("Copy Public Key"));
     copyPublic->setEnabled(key.publicKeyPath.has_value());
-    connect(
-        copyPublic, &QAction::triggered, this, [this, key] { (void)model_.copyPublicKey(key); },
-        Qt::QueuedConnection);
+    connect(copyPublic, &QAction::triggered, this, [this, key] {
+        startFromView(this, &model_, [model = &model_, key] { return model->copyPublicKey(key); });
+    });
 
     QAction *copyPrivate = submenu->addAction(QStringLiteral("Copy Private Key"));
     copyPrivate->setEnabled(key.privateKeyPath.has_value());
-    connect(
-        copyPrivate, &QAction::triggered, this, [this, key] { (void)model_.copyPrivateKey(key); },
-        Qt::QueuedConnection);
+    connect(copyPrivate, &QAction::triggered, this, [this, key] {
+        startFromView(this, &model_, [model = &model_, key] { return model->copyPrivateKey(key); });
+    });
 }
 
 } // namespace velmora

@@ -1,6 +1,8 @@
 #include "ModelTest.h"
 #include "WidgetHarness.h"
 
+#include "kit/NotificationBannerView.h"
+#include "kit/NotificationOverlay.h"
 #include "shell/AppShellView.h"
 #include "shell/HeaderTabsView.h"
 
@@ -14,7 +16,7 @@ using namespace velmora;
 
 namespace {
 
-// Roots that count how many were made and are alive, for every tab.
+// Opaque magenta roots that count how many were made and are alive, for every tab.
 struct ProbeRoots {
     int made = 0;
     int alive = 0;
@@ -26,6 +28,10 @@ struct ProbeRoots {
             roots.setFactory(tab, [this, tab](AppModel &) {
                 auto *root = new QWidget;
                 root->setObjectName("probe-" + rawValue(tab));
+                root->setAutoFillBackground(true);
+                QPalette palette = root->palette();
+                palette.setColor(QPalette::Window, Qt::magenta);
+                root->setPalette(palette);
                 ++made;
                 ++alive;
                 QObject::connect(root, &QObject::destroyed, [this] { --alive; });
@@ -164,4 +170,22 @@ TEST_F(AppShellViewTest, AWideFontShrinksTheTabPaddingBeforeItCutsTheTitle)
         EXPECT_EQ(shownWith(*narrowOnly), title);
     const QString cut = shownWith(12);
     EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << qPrintable(cut);
+}
+
+TEST_F(AppShellViewTest, TheModelsNotificationShowsAsABannerOverTheWindow)
+{
+    AppModel &model = createModel();
+    ProbeRoots probes;
+    AppShellView *shell = showShell(model, probes.roots());
+    model.setSelectedTab(AppTab::config);
+
+    model.showNotification("Public key was copied to the clipboard", AppNotificationKind::success);
+    NotificationBannerView *banner = shell->notificationOverlay()->banner();
+    ASSERT_NE(banner, nullptr);
+    const QRect capsule = banner->capsuleRect();
+    // Between the capsule's border and its message.
+    const QPoint inside(capsule.center().x(), capsule.top() + 4);
+
+    EXPECT_TRUE(colorNear(harness.pixel(banner, inside),
+                          NotificationBannerView::fill(AppNotificationKind::success, Appearance::light)));
 }

@@ -190,9 +190,10 @@ TEST_F(StatusMenuControllerTest, OpenAppShowsTheWindowAndQuitAppQuitsWithCtrlQ)
 
     itemNamed(menu, "Open App")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return showRequests == 1; }));
-    QAction *quit = itemNamed(menu, "Quit App");
-    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->trigger();
+    itemNamed(menu, "Quit App")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return quitRequests == 1; }));
+    ASSERT_TRUE(opensListing(menu, QStringList("No SSH keys found (off)") + appItems));
+    QTest::keyClick(&menu, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quitRequests == 2; }));
     EXPECT_EQ(showRequests, 1);
 }
