@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 using namespace velmora;
 using test::keyItem;
@@ -242,6 +244,16 @@ TEST_F(KeysTab, RowsShareOneHeightAndLongNamesStopBeforeTheBadges)
     EXPECT_LE(parts.agentBadge.right() + SSHKeyRowDelegate::spacing, parts.typeBadge.left() + 0.5);
     EXPECT_LE(parts.typeBadge.right(), row.right() - SSHKeyRowDelegate::horizontalPadding + 0.5);
     EXPECT_TRUE(SSHKeyRowDelegate::layout(row, verbose, false).agentBadge.isEmpty());
+
+    const auto askForToolTip = [&](QPointF point) {
+        QHelpEvent help(QEvent::ToolTip, point.toPoint(), list()->viewport()->mapToGlobal(point.toPoint()));
+        QApplication::sendEvent(list()->viewport(), &help);
+    };
+    askForToolTip(parts.agentBadge.center());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Loaded in ssh-agent");
+    askForToolTip(parts.name.center());
+    EXPECT_TRUE(WidgetHarness::waitUntil([] { return !QToolTip::isVisible(); }));
 }
 
 TEST_F(KeysTab, AnAgentChangeRepaintsOnlyTheRowsWhoseBadgeItTurns)
