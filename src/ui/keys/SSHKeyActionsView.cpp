@@ -56,7 +56,9 @@ SSHKeyActionsView::SSHKeyActionsView(int cardSpacing, int itemSpacing, QWidget *
         auto *button = new AppButton(title, symbol, tone, true);
         button->setObjectName(QLatin1String(name));
         connect(button, &QAbstractButton::clicked, this, action);
-        row->addWidget(button, 1);
+        // Without stretch each button keeps its title's width and the buttons share what is left
+        // equally: equal shares would cut the long titles at the window's default width.
+        row->addWidget(button);
         return button;
     };
     const auto secondary = AppButtonTone::secondary;

@@ -10,7 +10,7 @@ struct SSHKeyItem;
 // The four cards of key actions: connect and deploy; copy and ssh-agent; rename, comment and
 // passphrase; duplicate, show in the file manager and delete. A button that cannot act on the
 // key is disabled and its tool-tip says why; the ssh-agent and passphrase buttons are absent for
-// a key without a private key file. The buttons of a card share its width.
+// a key without a private key file. The buttons of a card fill its width together.
 class SSHKeyActionsView : public QWidget {
     Q_OBJECT
 
