@@ -10,15 +10,18 @@
 
 namespace velmora::snapshot {
 
-ModelScene::ModelScene()
+ModelScene::ModelScene(const std::function<void(AppModelDependencies &)> &adjustDependencies)
 {
     QDir(folder_.path()).mkdir(QStringLiteral("ssh"));
     auto settings = std::make_shared<JsonSettingsStore>(folder_.filePath(QStringLiteral("settings.json")));
     settings->setValue(QStringLiteral("sshDirectoryPath"), workspacePath());
     auto preferences = std::make_shared<AppPreferences>(settings);
     const SSHKeyStore keyStore(std::make_shared<const FileSystem>(), preferences->sshKeygenPath());
+    AppModelDependencies dependencies = AppModelDependencies::live(keyStore, preferences);
+    if (adjustDependencies)
+        adjustDependencies(dependencies);
     model_ = std::make_unique<AppModel>(QList<SSHKeyItem> {}, QList<SSHConfigEntry> {}, std::nullopt,
-                                        AppModelDependencies::live(keyStore, preferences));
+                                        std::move(dependencies));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }

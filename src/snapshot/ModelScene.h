@@ -3,10 +3,12 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
 class AppModel;
+struct AppModelDependencies;
 }
 
 namespace velmora::snapshot {
@@ -16,7 +18,8 @@ namespace velmora::snapshot {
 // files. Its children, content first, are deleted before the model they show.
 class ModelScene : public QWidget {
 public:
-    ModelScene();
+    // A scene may replace production services (say, with one that holds a load open).
+    explicit ModelScene(const std::function<void(AppModelDependencies &)> &adjustDependencies = {});
     ~ModelScene() override;
 
     [[nodiscard]] AppModel &model() const { return *model_; }

@@ -1,0 +1,231 @@
+// The Keys tab: the pairs with a protected key selected that ssh-agent holds, the other keys, a
+// load in progress, a load error and an empty workspace.
+
+#include "ModelScene.h"
+#include "SnapshotScene.h"
+
+#include "AppModel.h"
+#include "AppModelDependencies.h"
+#include "keys/SSHKeyList.h"
+#include "keys/SSHKeysView.h"
+#include "kit/AppListView.h"
+
+#include <coroutine>
+#include <stdexcept>
+#include <vector>
+
+namespace velmora::snapshot {
+
+namespace {
+
+constexpr QSize tabSize(960, 594);
+
+// Key storage whose loads stay open until the scene goes, so that the tab shows a load in
+// progress; everything else is the production storage's.
+class HeldKeyStorage final : public SSHKeyStorageManaging {
+public:
+    explicit HeldKeyStorage(std::shared_ptr<SSHKeyStorageManaging> storage)
+        : storage_(std::move(storage))
+    {
+    }
+
+    // Ends every held load with an error; they finish before this returns.
+    void release()
+    {
+        released_ = true;
+        for (const std::coroutine_handle<> waiter : std::exchange(waiters_, {}))
+            waiter.resume();
+    }
+
+    QCoro::Task<SSHKeyInventory> loadKeys(QString) override
+    {
+        co_await Hold { *this };
+        throw std::runtime_error("The scene was closed.");
+    }
+    QCoro::Task<void> updateSSHKeygenPath(QString path) override { return storage_->updateSSHKeygenPath(path); }
+    QCoro::Task<QString> publicKeyContents(SSHKeyItem item) override { return storage_->publicKeyContents(item); }
+    QCoro::Task<QString> privateKeyContents(SSHKeyItem item) override { return storage_->privateKeyContents(item); }
+    QCoro::Task<void> deleteKey(SSHKeyItem item) override { return storage_->deleteKey(item); }
+    QCoro::Task<void> updateComment(SSHKeyItem item, QString comment) override
+    {
+        return storage_->updateComment(item, comment);
+    }
+    QCoro::Task<void> changePassphrase(SSHKeyItem item, QString oldPassphrase, QString newPassphrase) override
+    {
+        return storage_->changePassphrase(item, oldPassphrase, newPassphrase);
+    }
+    QCoro::Task<SSHKeyRenameResult> rename(SSHKeyItem item, QString newName) override
+    {
+        return storage_->rename(item, newName);
+    }
+    QCoro::Task<QString> duplicate(SSHKeyItem item, QString newName) override
+    {
+        return storage_->duplicate(item, newName);
+    }
+    QCoro::Task<QString> generateKey(SSHKeyGenerationRequest request, QString directoryPath) override
+    {
+        return storage_->generateKey(request, directoryPath);
+    }
+    QCoro::Task<QString> availableKeyName(QString baseName, QString directoryPath) override
+    {
+        return storage_->availableKeyName(baseName, directoryPath);
+    }
+    QCoro::Task<QSet<QString>> existingKeyFileNames(QString directoryPath) override
+    {
+        return storage_->existingKeyFileNames(directoryPath);
+    }
+
+private:
+    struct Hold {
+        HeldKeyStorage &storage;
+        [[nodiscard]] bool await_ready() const noexcept { return storage.released_; }
+        void await_suspend(std::coroutine_handle<> waiter) { storage.waiters_.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    std::shared_ptr<SSHKeyStorageManaging> storage_;
+    std::vector<std::coroutine_handle<>> waiters_;
+    bool released_ = false;
+};
+
+// A scene whose key loads never end while it is shown.
+class LoadingScene : public ModelScene {
+public:
+    LoadingScene()
+        : LoadingScene(std::make_shared<std::shared_ptr<HeldKeyStorage>>())
+    {
+    }
+    ~LoadingScene() override
+    {
+        // The view goes first; the load then ends while the model is still there.
+        for (QObject *child : findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+        storage_->release();
+    }
+
+private:
+    // The storage is made while the base builds the model, before this scene's members exist.
+    explicit LoadingScene(const std::shared_ptr<std::shared_ptr<HeldKeyStorage>> &made)
+        : ModelScene([made](AppModelDependencies &dependencies) {
+            *made = std::make_shared<HeldKeyStorage>(dependencies.keyStorage);
+            dependencies.keyStorage = *made;
+        })
+        , storage_(*made)
+    {
+    }
+
+    std::shared_ptr<HeldKeyStorage> storage_;
+};
+
+SSHKeyItem sampleKey(const QString &directory, const QString &fileName, SSHKeyKind kind, const QString &type,
+                     const QString &comment, int day, bool isProtected = false)
+{
+    SSHKeyItem key;
+    key.filePath = directory + QLatin1Char('/') + fileName;
+    key.id = key.filePath;
+    key.name = fileName;
+    key.kind = kind;
+    if (kind != SSHKeyKind::publicKey)
+        key.privateKeyPath = key.filePath;
+    if (kind != SSHKeyKind::privateKey)
+        key.publicKeyPath = kind == SSHKeyKind::publicKey ? key.filePath : key.filePath + QStringLiteral(".pub");
+    key.type = type;
+    // A made-up digest of the usual length.
+    key.fingerprint = kind == SSHKeyKind::privateKey
+        ? QStringLiteral("Unavailable")
+        : QStringLiteral("SHA256:") + QString(fileName + QStringLiteral("q8Zr4kT0m2bWcXyVnJ5aPe7LhG1sUoD9fR3iK6tY")).left(43);
+    key.comment = kind == SSHKeyKind::privateKey ? QStringLiteral("No public key") : comment;
+    key.createdAt = QDateTime(QDate(2024, 3, day), QTime(9, 30), Qt::UTC);
+    key.isPassphraseProtected = isProtected;
+    return key;
+}
+
+// Pairs and other keys in the model as loaded from its workspace; the main pair is protected and
+// ssh-agent holds it.
+void holdSampleKeys(ModelScene &scene, SSHKeyListKind list, const QString &selectedFileName)
+{
+    AppModel &model = scene.model();
+    const QString directory = scene.workspacePath();
+    const SSHKeyItem main = sampleKey(directory, QStringLiteral("id_ed25519"), SSHKeyKind::completePair,
+                                      QStringLiteral("ED25519"), QStringLiteral("alex@workstation"), 12, true);
+    model.setKeys({ main,
+                    sampleKey(directory, QStringLiteral("github-deploy"), SSHKeyKind::completePair,
+                              QStringLiteral("ED25519"), QStringLiteral("deploy key for the website repository"), 9),
+                    sampleKey(directory, QStringLiteral("id_rsa"), SSHKeyKind::completePair, QStringLiteral("RSA"),
+                              QStringLiteral("alex@old-laptop"), 4, true),
+                    sampleKey(directory, QStringLiteral("backup-server-ecdsa-with-a-rather-long-name"),
+                              SSHKeyKind::completePair, QStringLiteral("ECDSA"), QStringLiteral("No comment"), 2) });
+    model.setOtherKeys({ sampleKey(directory, QStringLiteral("legacy_dsa_replacement"), SSHKeyKind::privateKey,
+                                   QStringLiteral("RSA"), {}, 8),
+                         sampleKey(directory, QStringLiteral("yubikey.pub"), SSHKeyKind::publicKey,
+                                   QStringLiteral("Security Key ECDSA"), QStringLiteral("alex@yubikey"), 6) });
+    model.setLoadedAgentFingerprints({ main.fingerprint });
+    model.setSelectedKeyList(list);
+    model.setSelectedKeyID(directory + QLatin1Char('/') + selectedFileName);
+    model.setLoadedKeysDirectoryPath(model.sshDirectoryPath());
+}
+
+QWidget *keysTab(SSHKeyListKind list, const QString &selectedFileName)
+{
+    auto *scene = new ModelScene;
+    holdSampleKeys(*scene, list, selectedFileName);
+    auto *view = new SSHKeysView(scene->model());
+    view->setFixedSize(tabSize);
+    scene->setContent(view);
+    return scene;
+}
+
+// The key rows alone, the pointer on the second one.
+QWidget *hoveredRow()
+{
+    auto *scene = new ModelScene;
+    holdSampleKeys(*scene, SSHKeyListKind::completePairs, QStringLiteral("id_ed25519"));
+    scene->model().setSearchText(QStringLiteral("i")); // three of the four pairs
+    auto *list = new SSHKeyList(scene->model());
+    list->setObjectName(QStringLiteral("keyRows"));
+    const int row = list->view()->sizeHintForRow(0);
+    list->setFixedSize(320, 3 * row + SSHKeyList::rowSpacing);
+    scene->setContent(list);
+    return scene;
+}
+
+// The tab over a workspace with no keys, with or without a load error.
+QWidget *withoutKeys(std::optional<QString> error)
+{
+    auto *scene = new ModelScene;
+    AppModel &model = scene->model();
+    model.setLoadedKeysDirectoryPath(model.sshDirectoryPath());
+    model.setKeyErrorMessage(std::move(error));
+    auto *view = new SSHKeysView(model);
+    view->setFixedSize(tabSize);
+    scene->setContent(view);
+    return scene;
+}
+
+QWidget *loading()
+{
+    auto *scene = new LoadingScene;
+    auto *view = new SSHKeysView(scene->model());
+    view->setFixedSize(tabSize);
+    scene->setContent(view);
+    return scene;
+}
+
+const SceneRegistration registration {
+    { "keys", "pairs", [] { return keysTab(SSHKeyListKind::completePairs, QStringLiteral("id_ed25519")); } },
+    { "keys", "row-hover", [] { return hoveredRow(); }, Pose::hover, QStringLiteral("keyRows") },
+    { "keys", "filter", [] { return keysTab(SSHKeyListKind::completePairs, QStringLiteral("id_ed25519")); },
+      Pose::openPopup, QStringLiteral("filterKeys") },
+    { "keys", "other-keys", [] { return keysTab(SSHKeyListKind::otherKeys, QStringLiteral("legacy_dsa_replacement")); } },
+    { "keys", "loading", [] { return loading(); } },
+    { "keys", "error",
+      [] {
+          return withoutKeys(QStringLiteral(
+              "Unable to load SSH keys: The SSH workspace directory does not exist: ~/.ssh-work"));
+      } },
+    { "keys", "empty", [] { return withoutKeys(std::nullopt); } },
+};
+
+} // namespace
+
+} // namespace velmora::snapshot
