@@ -1,5 +1,7 @@
 #include "shell/TabRoots.h"
 
+#include "keys/SSHKeysView.h"
+
 #include <QWidget>
 
 namespace velmora {
@@ -7,8 +9,8 @@ namespace velmora {
 TabRoots TabRoots::standard()
 {
     TabRoots roots;
-    // One line per tab screen, for example:
-    //     roots.setFactory(AppTab::keys, [](AppModel &model) { return new SSHKeysView(model); });
+    // One line per tab screen.
+    roots.setFactory(AppTab::keys, [](AppModel &model) { return new SSHKeysView(model); });
     return roots;
 }
 
