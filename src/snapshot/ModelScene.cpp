@@ -22,6 +22,12 @@ ModelScene::ModelScene(const std::function<void(AppModelDependencies &)> &adjust
         adjustDependencies(dependencies);
     model_ = std::make_unique<AppModel>(QList<SSHKeyItem> {}, QList<SSHConfigEntry> {}, std::nullopt,
                                         std::move(dependencies));
+    // The lists count as loaded from the empty workspace: a tab shown in a scene would otherwise
+    // start a load that the picture does not wait for and that outlives the scene's model.
+    const QString path = model_->sshDirectoryPath();
+    model_->setLoadedKeysDirectoryPath(path);
+    model_->setLoadedConfigDirectoryPath(path);
+    model_->setLoadedKnownHostsDirectoryPath(path);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }

@@ -15,7 +15,8 @@ namespace velmora::snapshot {
 
 // A scene over an application model of its own: the production services, with settings and a
 // workspace in a folder that goes with the scene, so that no scene reads or writes the user's
-// files. Its children, content first, are deleted before the model they show.
+// files. Its lists count as loaded, so that nothing loads unless a scene asks. Its children,
+// content first, are deleted before the model they show.
 class ModelScene : public QWidget {
 public:
     // A scene may replace production services (say, with one that holds a load open).

@@ -162,7 +162,6 @@ void holdSampleKeys(ModelScene &scene, SSHKeyListKind list, const QString &selec
     model.setLoadedAgentFingerprints({ main.fingerprint });
     model.setSelectedKeyList(list);
     model.setSelectedKeyID(directory + QLatin1Char('/') + selectedFileName);
-    model.setLoadedKeysDirectoryPath(model.sshDirectoryPath());
 }
 
 QWidget *keysTab(SSHKeyListKind list, const QString &selectedFileName)
@@ -193,10 +192,8 @@ QWidget *hoveredRow()
 QWidget *withoutKeys(std::optional<QString> error)
 {
     auto *scene = new ModelScene;
-    AppModel &model = scene->model();
-    model.setLoadedKeysDirectoryPath(model.sshDirectoryPath());
-    model.setKeyErrorMessage(std::move(error));
-    auto *view = new SSHKeysView(model);
+    scene->model().setKeyErrorMessage(std::move(error));
+    auto *view = new SSHKeysView(scene->model());
     view->setFixedSize(tabSize);
     scene->setContent(view);
     return scene;
@@ -205,6 +202,7 @@ QWidget *withoutKeys(std::optional<QString> error)
 QWidget *loading()
 {
     auto *scene = new LoadingScene;
+    scene->model().loadKeys();
     auto *view = new SSHKeysView(scene->model());
     view->setFixedSize(tabSize);
     scene->setContent(view);
