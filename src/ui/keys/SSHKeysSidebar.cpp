@@ -28,8 +28,11 @@ PopoverOptionMenu *makeFilterMenu(AppModel &model)
             };
         },
         [&model] { return formVariant(model.selectedKeyList()); });
+    // The current list chosen again writes nothing: a write re-picks the selection, which would
+    // drop a key that the search hides.
     QObject::connect(menu, &PopoverOptionMenu::chosen, &model, [&model](const QVariant &value) {
-        if (const auto kind = formValue<SSHKeyListKind>(value))
+        const auto kind = formValue<SSHKeyListKind>(value);
+        if (kind && *kind != model.selectedKeyList())
             model.setSelectedKeyList(*kind);
     });
     return menu;

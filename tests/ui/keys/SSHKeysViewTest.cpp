@@ -106,6 +106,11 @@ TEST_F(KeysTab, TheTitleCountsShownKeysWhileTheFilterCountsWholeLists)
     model->setSearchText("b");
     EXPECT_EQ(sidebar()->title(), "2 keys");
 
+    model->setSelectedKeyID("/w/a1"); // hidden by the search
+    harness.click(sidebar()->filterMenu());
+    harness.click(sidebar()->filterMenu()->rows().value(0));
+    EXPECT_EQ(model->selectedKeyID(), "/w/a1") << "the current list chosen again keeps the selection";
+
     harness.click(sidebar()->filterMenu());
     const QList<AppPopoverOptionButton *> rows = sidebar()->filterMenu()->rows();
     ASSERT_EQ(rows.size(), 2);
