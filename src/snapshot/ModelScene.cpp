@@ -40,6 +40,26 @@ ModelScene::~ModelScene()
 
 QString ModelScene::workspacePath() const { return folder_.filePath(QStringLiteral("ssh")); }
 
+SSHKeyItem ModelScene::sampleKey(const QString &name, const QString &fileName, SSHKeyKind kind, int day) const
+{
+    SSHKeyItem key;
+    key.filePath = workspacePath() + QLatin1Char('/') + fileName;
+    key.id = key.filePath;
+    key.name = name;
+    key.kind = kind;
+    if (kind != SSHKeyKind::publicKey)
+        key.privateKeyPath = key.filePath;
+    if (kind != SSHKeyKind::privateKey)
+        key.publicKeyPath = kind == SSHKeyKind::publicKey ? key.filePath : key.filePath + QStringLiteral(".pub");
+    key.type = QStringLiteral("ED25519");
+    key.fingerprint = key.publicKeyPath
+        ? QStringLiteral("SHA256:") + QString(fileName + QStringLiteral("q8Zr4kT0m2bWcXyVnJ5aPe7LhG1sUoD9fR3iK6tY")).left(43)
+        : QStringLiteral("Unavailable");
+    key.comment = key.publicKeyPath ? QStringLiteral("No comment") : QStringLiteral("No public key");
+    key.createdAt = QDateTime(QDate(2024, 1, day), QTime(12, 0), Qt::UTC);
+    return key;
+}
+
 void ModelScene::setContent(QWidget *content) { layout()->addWidget(content); }
 
 } // namespace velmora::snapshot

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keys/KeyTypes.h"
+
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -25,6 +27,10 @@ public:
 
     [[nodiscard]] AppModel &model() const { return *model_; }
     [[nodiscard]] QString workspacePath() const;
+    // A key of the workspace as the key store would list it, made up without any file: an
+    // ED25519 key created on that day of January 2024, with a fingerprint of the usual length
+    // when it has a public key.
+    [[nodiscard]] SSHKeyItem sampleKey(const QString &name, const QString &fileName, SSHKeyKind kind, int day) const;
     // Shows the widget as the whole scene.
     void setContent(QWidget *content);
 

@@ -117,25 +117,14 @@ private:
     std::shared_ptr<HeldKeyStorage> storage_;
 };
 
-SSHKeyItem sampleKey(const QString &directory, const QString &fileName, SSHKeyKind kind, const QString &type,
+// A sample key of the scene's workspace with the type, comment and protection given.
+SSHKeyItem sampleKey(const ModelScene &scene, const QString &fileName, SSHKeyKind kind, const QString &type,
                      const QString &comment, int day, bool isProtected = false)
 {
-    SSHKeyItem key;
-    key.filePath = directory + QLatin1Char('/') + fileName;
-    key.id = key.filePath;
-    key.name = fileName;
-    key.kind = kind;
-    if (kind != SSHKeyKind::publicKey)
-        key.privateKeyPath = key.filePath;
-    if (kind != SSHKeyKind::privateKey)
-        key.publicKeyPath = kind == SSHKeyKind::publicKey ? key.filePath : key.filePath + QStringLiteral(".pub");
+    SSHKeyItem key = scene.sampleKey(fileName, fileName, kind, day);
     key.type = type;
-    // A made-up digest of the usual length.
-    key.fingerprint = kind == SSHKeyKind::privateKey
-        ? QStringLiteral("Unavailable")
-        : QStringLiteral("SHA256:") + QString(fileName + QStringLiteral("q8Zr4kT0m2bWcXyVnJ5aPe7LhG1sUoD9fR3iK6tY")).left(43);
-    key.comment = kind == SSHKeyKind::privateKey ? QStringLiteral("No public key") : comment;
-    key.createdAt = QDateTime(QDate(2024, 3, day), QTime(9, 30), Qt::UTC);
+    if (key.publicKeyPath)
+        key.comment = comment;
     key.isPassphraseProtected = isProtected;
     return key;
 }
@@ -145,23 +134,22 @@ SSHKeyItem sampleKey(const QString &directory, const QString &fileName, SSHKeyKi
 void holdSampleKeys(ModelScene &scene, SSHKeyListKind list, const QString &selectedFileName)
 {
     AppModel &model = scene.model();
-    const QString directory = scene.workspacePath();
-    const SSHKeyItem main = sampleKey(directory, QStringLiteral("id_ed25519"), SSHKeyKind::completePair,
+    const SSHKeyItem main = sampleKey(scene, QStringLiteral("id_ed25519"), SSHKeyKind::completePair,
                                       QStringLiteral("ED25519"), QStringLiteral("alex@workstation"), 12, true);
     model.setKeys({ main,
-                    sampleKey(directory, QStringLiteral("github-deploy"), SSHKeyKind::completePair,
+                    sampleKey(scene, QStringLiteral("github-deploy"), SSHKeyKind::completePair,
                               QStringLiteral("ED25519"), QStringLiteral("deploy key for the website repository"), 9),
-                    sampleKey(directory, QStringLiteral("id_rsa"), SSHKeyKind::completePair, QStringLiteral("RSA"),
+                    sampleKey(scene, QStringLiteral("id_rsa"), SSHKeyKind::completePair, QStringLiteral("RSA"),
                               QStringLiteral("alex@old-laptop"), 4, true),
-                    sampleKey(directory, QStringLiteral("backup-server-ecdsa-with-a-rather-long-name"),
+                    sampleKey(scene, QStringLiteral("backup-server-ecdsa-with-a-rather-long-name"),
                               SSHKeyKind::completePair, QStringLiteral("ECDSA"), QStringLiteral("No comment"), 2) });
-    model.setOtherKeys({ sampleKey(directory, QStringLiteral("legacy_dsa_replacement"), SSHKeyKind::privateKey,
+    model.setOtherKeys({ sampleKey(scene, QStringLiteral("legacy_dsa_replacement"), SSHKeyKind::privateKey,
                                    QStringLiteral("RSA"), {}, 8),
-                         sampleKey(directory, QStringLiteral("yubikey.pub"), SSHKeyKind::publicKey,
+                         sampleKey(scene, QStringLiteral("yubikey.pub"), SSHKeyKind::publicKey,
                                    QStringLiteral("Security Key ECDSA"), QStringLiteral("alex@yubikey"), 6) });
     model.setLoadedAgentFingerprints({ main.fingerprint });
     model.setSelectedKeyList(list);
-    model.setSelectedKeyID(directory + QLatin1Char('/') + selectedFileName);
+    model.setSelectedKeyID(scene.workspacePath() + QLatin1Char('/') + selectedFileName);
 }
 
 QWidget *keysTab(SSHKeyListKind list, const QString &selectedFileName)

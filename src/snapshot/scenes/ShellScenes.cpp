@@ -37,32 +37,14 @@ QWidget *window(AppTab selected, bool readOnly = false)
     return scene;
 }
 
-SSHKeyItem sampleKey(const QString &directory, const QString &name, const QString &fileName, SSHKeyKind kind,
-                     int day)
-{
-    SSHKeyItem key;
-    key.filePath = directory + QLatin1Char('/') + fileName;
-    key.id = key.filePath;
-    key.name = name;
-    key.kind = kind;
-    if (kind != SSHKeyKind::publicKey)
-        key.privateKeyPath = key.filePath;
-    if (kind != SSHKeyKind::privateKey)
-        key.publicKeyPath = kind == SSHKeyKind::publicKey ? key.filePath : key.filePath + QStringLiteral(".pub");
-    key.type = QStringLiteral("ED25519");
-    key.createdAt = QDateTime(QDate(2024, 1, day), QTime(12, 0), Qt::UTC);
-    return key;
-}
-
 // The tray's menu as it opens, over keys the model holds already.
 QWidget *trayMenu()
 {
     auto *scene = new ModelScene;
     AppModel &model = scene->model();
-    const QString directory = scene->workspacePath();
-    model.setKeys({ sampleKey(directory, QStringLiteral("work"), QStringLiteral("id_ed25519"), SSHKeyKind::completePair, 3),
-                    sampleKey(directory, QStringLiteral("a&b"), QStringLiteral("a&b"), SSHKeyKind::completePair, 2) });
-    model.setOtherKeys({ sampleKey(directory, QStringLiteral("deploy"), QStringLiteral("deploy"), SSHKeyKind::privateKey, 1) });
+    model.setKeys({ scene->sampleKey(QStringLiteral("work"), QStringLiteral("id_ed25519"), SSHKeyKind::completePair, 3),
+                    scene->sampleKey(QStringLiteral("a&b"), QStringLiteral("a&b"), SSHKeyKind::completePair, 2) });
+    model.setOtherKeys({ scene->sampleKey(QStringLiteral("deploy"), QStringLiteral("deploy"), SSHKeyKind::privateKey, 1) });
     model.setLoadedKeysDirectoryPath(model.sshDirectoryPath());
     auto *tray = new StatusMenuController(model, [] {}, [] {}, scene);
     auto *icon = new QPushButton(StatusMenuController::icon(), QString());
