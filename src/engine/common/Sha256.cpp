@@ -1,5 +1,6 @@
 #include "Sha256.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <memory>
@@ -12,8 +13,14 @@ namespace {
 // Fetched once: the one-shot SHA256() looks the algorithm up, under a lock, at every call.
 const EVP_MD *sha256Algorithm()
 {
-    static const std::unique_ptr<EVP_MD, decltype(&::EVP_MD_free)> algorithm(::EVP_MD_fetch(nullptr, "SHA256", nullptr),
-                                                                             &::EVP_MD_free);
+    static const std::unique_ptr<EVP_MD, decltype(&::EVP_MD_free)> algorithm(
+        [] {
+            // Pool threads can still be running when libcrypto's exit-time clean-up would run; it
+            // would then drop their thread state unfreed. Without it each thread frees its own.
+            ::OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+            return ::EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        }(),
+        &::EVP_MD_free);
     return algorithm.get();
 }
 
