@@ -101,6 +101,12 @@ AppSheetDialog::AppSheetDialog(const Options &options, QWidget *parent)
     buttonRow_->addWidget(cancelButton_);
     buttonRow_->addWidget(defaultButton_);
     stack->addLayout(buttonRow_);
+    if (options.bodySpansWidth) {
+        stack->setContentsMargins(0, padding, 0, padding);
+        title_->setContentsMargins(padding, 0, padding, 0);
+        errorLine_->setContentsMargins(padding, 0, padding, 0);
+        buttonRow_->setContentsMargins(padding, 0, padding, 0);
+    }
 
     connect(cancelButton_, &AppButton::clicked, this, &AppSheetDialog::cancelClicked);
     connect(defaultButton_, &AppButton::clicked, this, &AppSheetDialog::submit);

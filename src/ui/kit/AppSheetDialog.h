@@ -75,6 +75,9 @@ public:
         std::optional<QString> actionSymbol = std::nullopt;
         AppButtonTone actionTone = AppButtonTone::primary;
         bool showsBusyIndicator = false;
+        // The content added reaches the sheet's side edges and pads itself (a list whose rows
+        // scroll under the whole width); the title, error line and buttons keep the padding.
+        bool bodySpansWidth = false;
     };
 
     explicit AppSheetDialog(const Options &options, QWidget *parent = nullptr);
