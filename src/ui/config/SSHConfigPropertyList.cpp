@@ -125,12 +125,19 @@ void SSHConfigPropertyList::resizeEvent(QResizeEvent *event)
     place(reorder_.state() == QAbstractAnimation::Running ? reorder_.currentValue().toReal() : 1.0);
 }
 
+void SSHConfigPropertyList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    chainFocus();
+}
+
 void SSHConfigPropertyList::chainFocus()
 {
     QWidget *previous = focusAnchor_;
     for (SSHConfigPropertyEditorRow *row : rowsInOrder()) {
         for (QWidget *widget : row->focusChain()) {
-            if (previous)
+            // Until the sheet is assembled the anchor may sit in another window.
+            if (previous && previous->window() == widget->window())
                 QWidget::setTabOrder(previous, widget);
             previous = widget;
         }

@@ -1,0 +1,84 @@
+// The Host block editor: a new block, an edited block with a keyword from the file outside the
+// catalogue, a failed save, and its menus open.
+
+#include "SnapshotScene.h"
+
+#include "config/SSHConfigHostEditorView.h"
+#include "config/SSHConfigWriter.h"
+
+#include <QApplication>
+
+namespace velmora::snapshot {
+
+namespace {
+
+const QString configPath = QStringLiteral("~/.ssh/config");
+
+QList<SSHConfigIdentityFileOption> loadedKeys()
+{
+    return { { QStringLiteral("deploy"), QStringLiteral("~/.ssh/deploy") },
+             { QStringLiteral("work"), QStringLiteral("~/.ssh/work") },
+             { QStringLiteral("Work"), QStringLiteral("~/keys/work") },
+             { QStringLiteral("R&D lab"), QStringLiteral("~/.ssh/r&d") } };
+}
+
+SSHConfigEntry editedEntry(bool identityFileFirst = false)
+{
+    const auto field = [](const char *name, const char *value) {
+        const QString keyword = QString::fromLatin1(name);
+        return SSHConfigField { keyword, keyword, QString::fromLatin1(value), keyword.toLower() };
+    };
+    return { QStringLiteral("/home/me/.ssh/config:4:build build.internal"),
+             QStringLiteral("build build.internal"),
+             4,
+             identityFileFirst
+                 ? QList { field("Host", "build build.internal"), field("IdentityFile", "~/.ssh/deploy"),
+                           field("HostName", "build.example.com") }
+                 : QList { field("Host", "build build.internal"), field("HostName", "build.example.com"),
+                           field("User", "ci"), field("IdentityFile", "~/.ssh/deploy"), field("UseKeychain", "yes"),
+                           field("ForwardAgent", "yes") },
+             {} };
+}
+
+QCoro::Task<void> refuse(SSHConfigHostSaveRequest)
+{
+    throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound);
+    co_return;
+}
+
+QCoro::Task<void> accept(SSHConfigHostSaveRequest) { co_return; }
+
+QWidget *newBlock()
+{
+    return new SSHConfigHostEditorView(configPath, loadedKeys(), accept);
+}
+
+QWidget *editedBlock() { return new SSHConfigHostEditorView(editedEntry(), configPath, loadedKeys(), accept); }
+
+// Every row has a key button, shown on IdentityFile rows only: the first row is the one the pose finds.
+QWidget *identityFileFirst()
+{
+    return new SSHConfigHostEditorView(editedEntry(true), configPath, loadedKeys(), accept);
+}
+
+// The edited block after the model refused it: the block had changed on disk.
+QWidget *refusedBlock()
+{
+    auto *sheet = new SSHConfigHostEditorView(editedEntry(), configPath, loadedKeys(), refuse);
+    sheet->submit();
+    QApplication::processEvents();
+    return sheet;
+}
+
+const SceneRegistration registration {
+    { "config", "host-editor-add", newBlock },
+    { "config", "host-editor-edit", editedBlock },
+    { "config", "host-editor-error", refusedBlock },
+    { "config", "host-editor-identity-menu", identityFileFirst, Pose::openPopup, "propertyIdentityFileMenu" },
+    { "config", "host-editor-keyword-menu", newBlock, Pose::openPopup, "propertyPicker" },
+    { "config", "host-editor-add-menu", newBlock, Pose::openPopup, "addProperty" },
+};
+
+} // namespace
+
+} // namespace velmora::snapshot

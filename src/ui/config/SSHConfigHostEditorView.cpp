@@ -1,0 +1,178 @@
+#include "SSHConfigHostEditorView.h"
+
+#include "config/SSHConfigHostEditorState.h"
+#include "config/SSHConfigPropertyList.h"
+#include "kit/AppFormMenuButton.h"
+#include "kit/AppFormTextField.h"
+#include "kit/AppSidebarPanel.h"
+#include "kit/FontRole.h"
+#include "kit/PlainTextLabel.h"
+#include "kit/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+using Definition = SSHConfigHostPropertyDefinition;
+
+constexpr int blockSpacing = 12;
+
+// A one-pixel line across the sheet's content, in the separator colour.
+class Divider : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), Theme::of(this).color(ColorRole::separator));
+    }
+};
+
+AppSheetDialog::Options sheetOptions(SSHConfigHostEditorMode mode, const QString &configPath)
+{
+    return { .title = title(mode),
+             .subtitle = configPath,
+             .systemImage = QStringLiteral("server.rack"),
+             .width = SSHConfigHostEditorView::sheetWidth,
+             .actionTitle = saveTitle(mode),
+             .showsBusyIndicator = true,
+             .bodySpansWidth = true };
+}
+
+// The sheet's own side padding, for the parts that do not reach its edges.
+QWidget *padded(QLayout *content)
+{
+    auto *box = new QWidget;
+    box->setLayout(content);
+    content->setContentsMargins(SSHConfigHostEditorView::modalHorizontalPadding, 0,
+                                SSHConfigHostEditorView::modalHorizontalPadding, 0);
+    return box;
+}
+
+} // namespace
+
+SSHConfigHostEditorView::SSHConfigHostEditorView(const QString &configPath,
+                                                 QList<SSHConfigIdentityFileOption> identityFileOptions,
+                                                 SaveAction onSave, QWidget *parent,
+                                                 std::shared_ptr<const CallScheduler> scheduler)
+    : SSHConfigHostEditorView(new SSHConfigHostEditorState(std::move(scheduler)), configPath,
+                              std::move(identityFileOptions), std::move(onSave), parent)
+{
+}
+
+SSHConfigHostEditorView::SSHConfigHostEditorView(const SSHConfigEntry &entry, const QString &configPath,
+                                                 QList<SSHConfigIdentityFileOption> identityFileOptions,
+                                                 SaveAction onSave, QWidget *parent,
+                                                 std::shared_ptr<const CallScheduler> scheduler)
+    : SSHConfigHostEditorView(new SSHConfigHostEditorState(entry, std::move(scheduler)), configPath,
+                              std::move(identityFileOptions), std::move(onSave), parent)
+{
+}
+
+SSHConfigHostEditorView::SSHConfigHostEditorView(SSHConfigHostEditorState *state, const QString &configPath,
+                                                 QList<SSHConfigIdentityFileOption> identityFileOptions,
+                                                 SaveAction onSave, QWidget *parent)
+    : AppSheetDialog(sheetOptions(state->mode(), configPath), parent)
+    , state_(state)
+    , onSave_(std::move(onSave))
+    , host_(new AppFormTextField(QStringLiteral("Host alias")))
+    , addProperty_(new AppFormMenuButton(QStringLiteral("Add Property"), QStringLiteral("plus.circle"), {},
+                                         QStringLiteral("Add SSH config property")))
+    , list_(new SSHConfigPropertyList(state, std::move(identityFileOptions)))
+{
+    state_->setParent(this);
+    host_->setObjectName(QStringLiteral("hostAlias"));
+    addProperty_->setObjectName(QStringLiteral("addProperty"));
+
+    host_->setText(state_->host());
+    auto *helper = appSheetSupportingText(plainTextLabel(helperText(state_->mode()), fontFor(FontRole::body),
+                                                         ColorRole::secondary));
+    helper->setObjectName(QStringLiteral("helperText"));
+    auto *alias = new QVBoxLayout;
+    alias->setSpacing(blockSpacing);
+    alias->addWidget(host_);
+    alias->addWidget(helper);
+    addContent(padded(alias));
+
+    auto *divider = new QVBoxLayout;
+    divider->addWidget(new Divider);
+    addContent(padded(divider));
+
+    auto *heading = new QLabel(QStringLiteral("Properties"));
+    heading->setFont(fontFor(FontRole::headline));
+    addProperty_->setFixedWidth(190);
+    addProperty_->setItemsProvider([state = state_] {
+        QList<AppFormMenuItem> items;
+        for (const Definition &definition : state->availablePropertyDefinitions())
+            items.append({ definition.name, definition.name });
+        return items;
+    });
+    auto *header = new QHBoxLayout;
+    header->addWidget(heading);
+    header->addStretch(1);
+    header->addWidget(addProperty_, 0, Qt::AlignVCenter);
+
+    auto *rows = new QScrollArea;
+    rows->setObjectName(QStringLiteral("propertyScrollArea"));
+    rows->setFrameShape(QFrame::NoFrame);
+    rows->setWidgetResizable(true);
+    rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows->viewport()->setAutoFillBackground(false);
+    rows->setWidget(list_);
+    list_->setAutoFillBackground(false);
+    list_->setFocusAnchor(addProperty_);
+    const auto fitRows = [rows](int height) { rows->setFixedHeight(std::clamp(height, minimumRowsHeight, maximumRowsHeight)); };
+    fitRows(list_->contentHeight());
+    connect(list_, &SSHConfigPropertyList::contentHeightChanged, rows, fitRows);
+    connect(list_, &SSHConfigPropertyList::rowToReveal, rows, [rows](const QRect &rect) {
+        rows->ensureVisible(rect.center().x(), rect.center().y(), 0,
+                            (rect.height() + 1) / 2 + SSHConfigPropertyList::verticalInset);
+    });
+
+    auto *section = new QVBoxLayout;
+    section->setContentsMargins(0, 0, 0, 0);
+    section->setSpacing(blockSpacing);
+    section->addWidget(padded(header));
+    section->addWidget(rows);
+    auto *sectionBox = new QWidget;
+    sectionBox->setLayout(section);
+    addContent(sectionBox);
+
+    connect(host_, &AppFormTextField::textEdited, state_, &SSHConfigHostEditorState::setHost);
+    connect(addProperty_, &AppFormMenuButton::chosen, state_,
+            [state = state_](const QVariant &name) { state->addProperty(name.toString()); });
+    const auto follow = [this] {
+        showAvailableProperties();
+        refresh();
+    };
+    connect(state_, &SSHConfigHostEditorState::hostChanged, this, follow);
+    connect(state_, &SSHConfigHostEditorState::rowsChanged, this, follow);
+    connect(state_, &SSHConfigHostEditorState::propertyChanged, this, follow);
+    // The pending unfreeze goes before any of the rows it would touch.
+    connect(this, &QDialog::finished, state_, &SSHConfigHostEditorState::cancelMoveFreeze);
+
+    showAvailableProperties();
+}
+
+bool SSHConfigHostEditorView::canSubmit() const { return state_->canSave(false); }
+
+AppSheetDialog::Operation SSHConfigHostEditorView::submitOperation()
+{
+    return [onSave = onSave_, request = state_->saveRequest()] { return onSave(request); };
+}
+
+void SSHConfigHostEditorView::showAvailableProperties()
+{
+    addProperty_->setEnabled(!state_->availablePropertyDefinitions().isEmpty());
+}
+
+} // namespace velmora

@@ -1,0 +1,330 @@
+#include "config/SSHConfigHostEditorState.h"
+#include "config/SSHConfigHostEditorView.h"
+#include "config/SSHConfigPropertyEditorRow.h"
+#include "config/SSHConfigPropertyList.h"
+#include "config/SSHConfigWriter.h"
+#include "kit/AppButton.h"
+#include "kit/AppFormMenuButton.h"
+#include "kit/AppFormPlainIconButton.h"
+#include "kit/AppFormTextField.h"
+#include "kit/BusyIndicator.h"
+#include "kit/DetailTitle.h"
+
+#include "AwaitTask.h"
+#include "FakeServices.h"
+#include "Gate.h"
+#include "ModelTest.h"
+#include "TempWorkspace.h"
+#include "config/SSHConfigStorage.h"
+#include "config/SSHWorkspaceValidator.h"
+#include "ManualClock.h"
+#include "QtPrinters.h"
+#include "SheetTesting.h"
+#include "WidgetHarness.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+using Save = test::FakeMethod<void, SSHConfigHostSaveRequest>;
+
+SSHConfigEntry webEntry()
+{
+    return { QStringLiteral("/c:1:web"),
+             QStringLiteral("web"),
+             1,
+             { { "1", "Host", "web", "host" }, { "2", "HostName", "web.example", "hostname" },
+               { "3", "User", "deploy", "user" } },
+             {} };
+}
+
+struct SheetFixture {
+    SheetFixture() { harness.show(new QWidget); }
+
+    SSHConfigHostEditorView *openAdd(QList<SSHConfigIdentityFileOption> options = {})
+    {
+        return openSheet(harness, new SSHConfigHostEditorView(QStringLiteral("~/.ssh/config"), std::move(options),
+                                                              saveAction(), harness.window(), clock));
+    }
+    SSHConfigHostEditorView *openEdit(const SSHConfigEntry &entry)
+    {
+        return openSheet(harness, new SSHConfigHostEditorView(entry, QStringLiteral("~/.ssh/config"), {}, saveAction(),
+                                                              harness.window(), clock));
+    }
+    SSHConfigHostEditorView::SaveAction saveAction()
+    {
+        return [this](SSHConfigHostSaveRequest request) { return save(std::move(request)); };
+    }
+
+    ~SheetFixture() { log.failPending(); }
+
+    WidgetHarness harness;
+    test::CallLog log;
+    Save save { log, QStringLiteral("save") };
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
+
+AppFormTextField *aliasField(QWidget *sheet) { return sheet->findChild<AppFormTextField *>(QStringLiteral("hostAlias")); }
+
+} // namespace
+
+TEST(SSHConfigHostEditorView, AddAndEditOpenWithTheirTextsAndRows)
+{
+    SheetFixture f;
+    struct Case {
+        bool edit;
+        const char *title;
+        const char *save;
+        const char *helper;
+        const char *alias;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        { false, "Add Host Entry", "Add Host",
+          "The new Host block will be appended to the end of the config file with a blank line before it.", "",
+          { "HostName", "User", "Port", "IdentityFile" } },
+        { true, "Edit Host Entry", "Save Changes", "Changes will replace the selected Host block in the config file.",
+          "web", { "HostName", "User" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        QPointer<SSHConfigHostEditorView> sheet = c.edit ? f.openEdit(webEntry()) : f.openAdd();
+        EXPECT_EQ(sheet->width(), 660);
+        EXPECT_EQ(sheet->titleBlock()->title(), QString::fromUtf8(c.title));
+        EXPECT_EQ(sheet->titleBlock()->subtitle(), QStringLiteral("~/.ssh/config"));
+        EXPECT_EQ(sheet->defaultButton()->title(), QString::fromUtf8(c.save));
+        EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("helperText"))->text(), QString::fromUtf8(c.helper));
+        EXPECT_EQ(aliasField(sheet)->text(), QString::fromUtf8(c.alias));
+        QStringList rows;
+        for (const auto &row : sheet->state()->properties())
+            rows.append(row.name);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(sheet->defaultButton()->isEnabled(), c.edit);
+        EXPECT_TRUE(sheet->findChild<BusyIndicator *>(QStringLiteral("busyIndicator"))->isHidden());
+        sheet->reject();
+        EXPECT_TRUE(waitUntilGone(sheet));
+    }
+}
+
+TEST(SSHConfigHostEditorView, TheRowsReachTheSheetsEdgesInAScrollAreaOf220To320)
+{
+    SheetFixture f;
+    SSHConfigHostEditorView *sheet = f.openAdd();
+    auto *rows = sheet->findChild<QScrollArea *>(QStringLiteral("propertyScrollArea"));
+    EXPECT_EQ(rows->mapTo(sheet, QPoint(0, 0)).x(), 0);
+    EXPECT_EQ(rows->width(), 660);
+    const QPoint field = aliasField(sheet)->mapTo(sheet, QPoint(0, 0));
+    EXPECT_EQ(field.x(), 24);
+    EXPECT_EQ(sheet->propertyList()->rowsInOrder().first()->mapTo(sheet, QPoint(0, 0)).x(), 24);
+    EXPECT_EQ(sheet->defaultButton()->mapTo(sheet, QPoint(0, 0)).x() + sheet->defaultButton()->width(), 660 - 24);
+    EXPECT_GE(rows->height(), 220);
+
+    const int sheetHeight = sheet->height();
+    const int rowsHeight = rows->height();
+    for (int i = 0; i < 8; ++i)
+        sheet->state()->addProperty(sheet->state()->availablePropertyDefinitions().first().name);
+    EXPECT_EQ(rows->height(), 320);
+    EXPECT_TRUE(WidgetHarness::waitUntil([&] { return sheet->height() == sheetHeight + 320 - rowsHeight; }));
+    EXPECT_TRUE(rows->verticalScrollBar()->isVisible());
+    EXPECT_EQ(rows->verticalScrollBar()->value(), rows->verticalScrollBar()->maximum())
+        << "the row just added is scrolled into view";
+}
+
+TEST(SSHConfigHostEditorView, SavesOnlyABlockWithAnAliasAndUniqueKeywordsAndSendsItAsTyped)
+{
+    SheetFixture f;
+    QPointer<SSHConfigHostEditorView> sheet = f.openAdd();
+    AppFormTextField *alias = aliasField(sheet);
+
+    typeInto(f.harness, alias, QStringLiteral("   "));
+    EXPECT_FALSE(sheet->defaultButton()->isEnabled());
+    pressKey(sheet, Qt::Key_Return);
+    EXPECT_EQ(f.save.count(), 0u);
+
+    typeInto(f.harness, alias, QStringLiteral("web "));
+    EXPECT_TRUE(sheet->defaultButton()->isEnabled());
+    const QList<QUuid> ids = [&] {
+        QList<QUuid> list;
+        for (const auto &row : sheet->state()->properties())
+            list.append(row.id);
+        return list;
+    }();
+    sheet->state()->setPropertyName(ids[1], QStringLiteral("hostname"));
+    EXPECT_FALSE(sheet->defaultButton()->isEnabled());
+    pressKey(sheet, Qt::Key_Return);
+    EXPECT_EQ(f.save.count(), 0u);
+
+    f.harness.click(sheet->propertyList()->row(ids[1])->findChild<AppFormPlainIconButton *>(QStringLiteral("propertyRemove")));
+    EXPECT_TRUE(sheet->defaultButton()->isEnabled());
+    pressKey(sheet, Qt::Key_Return);
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return f.save.count() == 1; }));
+    const SSHConfigHostSaveRequest request = std::get<0>(f.save[0].arguments);
+    EXPECT_EQ(request.host, QStringLiteral("   web "));
+    EXPECT_EQ(request.properties, (QList<SSHConfigHostPropertyValue> { { ids[0], "HostName", "" },
+                                                                      { ids[2], "Port", "" },
+                                                                      { ids[3], "IdentityFile", "" } }));
+
+    f.save[0].gate.resolve();
+    EXPECT_TRUE(waitUntilGone(sheet));
+}
+
+TEST(SSHConfigHostEditorView, AFailedSaveKeepsEveryInputAndShowsTheErrorInRedUntilTheNextTry)
+{
+    SheetFixture f;
+    SSHConfigHostEditorView *sheet = f.openEdit(webEntry());
+    const QUuid user = sheet->state()->properties()[1].id;
+    sheet->state()->moveProperty(user, SSHConfigPropertyMoveDirection::up);
+    sheet->state()->setPropertyValue(user, QStringLiteral("ops"));
+    QWidget *addProperty = sheet->findChild<QWidget *>(QStringLiteral("addProperty"));
+
+    f.harness.click(sheet->defaultButton());
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return f.save.count() == 1; }));
+    EXPECT_FALSE(aliasField(sheet)->isEnabled());
+    EXPECT_FALSE(addProperty->isEnabled());
+    EXPECT_FALSE(sheet->propertyList()->isEnabled());
+    EXPECT_FALSE(sheet->findChild<BusyIndicator *>(QStringLiteral("busyIndicator"))->isHidden());
+
+    f.save[0].gate.fail(SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound));
+    EXPECT_TRUE(WidgetHarness::waitUntil([&] { return !sheet->isPerforming(); }));
+    QLabel *error = sheet->errorLine();
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_EQ(error->text(), QStringLiteral("The selected Host block could not be found in SSH config."));
+    EXPECT_TRUE(colorNear(error->palette().color(QPalette::WindowText), Theme(error->palette()).color(ColorRole::red)));
+    EXPECT_TRUE(aliasField(sheet)->isEnabled());
+    EXPECT_TRUE(addProperty->isEnabled());
+    EXPECT_EQ(aliasField(sheet)->text(), QStringLiteral("web"));
+    EXPECT_EQ(sheet->state()->properties()[0].value, QStringLiteral("ops"));
+    EXPECT_EQ(sheet->propertyList()->rowsInOrder()[0]->valueField()->text(), QStringLiteral("ops"));
+
+    ASSERT_TRUE(sheet->defaultButton()->isEnabled());
+    // The sheet grows by the error line before a person can reach for the button again.
+    QApplication::processEvents();
+    f.harness.click(sheet->defaultButton());
+    EXPECT_TRUE(error->isHidden());
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return f.save.count() == 2; }));
+    EXPECT_EQ(std::get<0>(f.save[1].arguments), std::get<0>(f.save[0].arguments));
+}
+
+TEST(SSHConfigHostEditorView, ClosingWithAFreezePendingEndsItBeforeTheRowsGo)
+{
+    SheetFixture f;
+    QPointer<SSHConfigHostEditorView> sheet = f.openAdd();
+    const QUuid first = sheet->state()->properties().first().id;
+    f.harness.click(sheet->propertyList()->row(first)->findChild<AppFormPlainIconButton *>(QStringLiteral("propertyMoveDown")));
+    ASSERT_EQ(f.clock->waiting(), 1);
+
+    f.harness.click(sheet->cancelButton());
+    EXPECT_EQ(f.clock->waiting(), 0);
+    EXPECT_TRUE(waitUntilGone(sheet));
+    f.clock->advance(std::chrono::seconds(1));
+}
+
+TEST(SSHConfigHostEditorView, TheAddMenuListsUnusedKeywordsAndIsDisabledWhenNoneIsLeft)
+{
+    SheetFixture f;
+    SSHConfigHostEditorView *sheet = f.openAdd();
+    auto *addProperty = sheet->findChild<AppFormMenuButton *>(QStringLiteral("addProperty"));
+    EXPECT_EQ(addProperty->width(), 190);
+
+    f.harness.click(addProperty);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 55);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("IdentitiesOnly"));
+    menu->actions()[1]->trigger();
+    menu->close();
+    EXPECT_EQ(sheet->state()->properties().last().name, QStringLiteral("PasswordAuthentication"));
+    EXPECT_EQ(sheet->propertyList()->rowsInOrder().size(), 5);
+
+    while (!sheet->state()->availablePropertyDefinitions().isEmpty())
+        sheet->state()->addProperty(sheet->state()->availablePropertyDefinitions().first().name);
+    EXPECT_FALSE(addProperty->isEnabled());
+    sheet->state()->removeProperty(sheet->state()->properties().first().id);
+    EXPECT_TRUE(addProperty->isEnabled());
+}
+
+namespace {
+
+// The model over the real config storage in a workspace of its own; every other service answers
+// at once.
+struct RealConfigFixture : SheetFixture {
+    explicit RealConfigFixture(const QByteArray &config)
+    {
+        workspace.write(QStringLiteral("config"), config, 0600);
+        fakes.answerEverything();
+        fakes.settings->values.insert(QStringLiteral("sshDirectoryPath"), workspace.path());
+        model = std::make_unique<AppModel>(
+            QList<SSHKeyItem> {}, QList<SSHConfigEntry> {}, std::nullopt,
+            AppModelDependencies(fakes.keyStorage, std::make_shared<SSHConfigStorage>(), fakes.knownHostsStorage,
+                                 fakes.agentService, fakes.hostReachabilityChecker, fakes.keyActions, fakes.preferences,
+                                 std::make_shared<SSHWorkspaceValidator>(), fakes.externalToolValidator,
+                                 fakes.remoteActuator, fakes.confirmer));
+        test::settleBackgroundChecks();
+        test::awaitTask(model->loadConfigIfNeeded());
+    }
+    ~RealConfigFixture() { test::settleBackgroundChecks(); }
+
+    [[nodiscard]] QString sshG(const QString &alias) const
+    {
+        const test::ToolRun run = test::runTool(QStringLiteral("ssh"),
+                                                { "-G", "-F", workspace.filePath("config"), "-o", "CanonicalizeHostname=no",
+                                                  "-o", "BatchMode=yes", "--", alias });
+        return QString::fromUtf8(run.output);
+    }
+
+    test::TempWorkspace workspace;
+    test::FakeServices fakes;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace
+
+TEST(SSHConfigHostEditorWithRealServices, ANewBlockWithOnlyItsAliasIsWrittenAsTheHostLineAloneAndSelected)
+{
+    RealConfigFixture f("# mine\nHost old\n    HostName old.example\n");
+    QPointer<SSHConfigHostEditorView> sheet = openSheet(
+        f.harness, new SSHConfigHostEditorView(QStringLiteral("~/.ssh/config"), {},
+                                               [model = f.model.get()](SSHConfigHostSaveRequest request) {
+                                                   return model->addConfigHost(std::move(request));
+                                               },
+                                               f.harness.window()));
+    typeInto(f.harness, aliasField(sheet), QStringLiteral("x"));
+    f.harness.click(sheet->defaultButton());
+
+    ASSERT_TRUE(waitUntilGone(sheet)) << f.model->configErrorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(f.workspace.read("config"), "# mine\nHost old\n    HostName old.example\n\nHost x\n");
+    ASSERT_TRUE(f.model->selectedConfigEntry());
+    EXPECT_EQ(f.model->selectedConfigEntry()->host, QStringLiteral("x"));
+}
+
+TEST(SSHConfigHostEditorWithRealServices, AnEditedBlockKeepsItsCommentAndTakesItsRowsInTheirNewOrder)
+{
+    RealConfigFixture f("Host web\n    # production\n    HostName web.example\n    User deploy\n\nHost other\n    User o\n");
+    ASSERT_EQ(f.model->configEntries().size(), 2);
+    const SSHConfigEntry entry = f.model->configEntries().first();
+    QPointer<SSHConfigHostEditorView> sheet = openSheet(
+        f.harness, new SSHConfigHostEditorView(entry, QStringLiteral("~/.ssh/config"), {},
+                                               [model = f.model.get(), entry](SSHConfigHostSaveRequest request) {
+                                                   return model->updateConfigHost(entry, std::move(request));
+                                               },
+                                               f.harness.window()));
+    SSHConfigPropertyEditorRow *user = sheet->propertyList()->rowsInOrder().at(1);
+    f.harness.click(user->findChild<AppFormPlainIconButton *>(QStringLiteral("propertyMoveUp")));
+    f.harness.click(sheet->defaultButton());
+
+    ASSERT_TRUE(waitUntilGone(sheet)) << f.model->configErrorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(f.workspace.read("config"),
+              "Host web\n    # production\n    User deploy\n    HostName web.example\n\nHost other\n    User o\n");
+    const QString resolved = f.sshG(QStringLiteral("web"));
+    EXPECT_TRUE(resolved.contains(QStringLiteral("\nuser deploy\n"))) << resolved.toStdString();
+    EXPECT_TRUE(resolved.contains(QStringLiteral("\nhostname web.example\n"))) << resolved.toStdString();
+}
