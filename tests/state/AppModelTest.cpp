@@ -277,6 +277,8 @@ TEST_F(AppModelTest, TheWorkspaceCanBeShownOnlyWhenItIsADirectory)
     const test::TempWorkspace workspace;
     workspace.write("file", "x");
     AppModel &model = createModel();
+    // The default folder may or may not exist on this machine.
+    model.setSSHDirectoryPath(workspace.filePath("missing"));
     QSignalSpy changes(&model, &AppModel::canRevealSSHDirectoryChanged);
 
     model.setSSHDirectoryPath(workspace.path());
