@@ -5,6 +5,7 @@
 #include "kit/BusyIndicator.h"
 #include "kit/DetailTitle.h"
 #include "kit/Theme.h"
+#include "kit/WrappingLabel.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -22,10 +23,10 @@ constexpr int groupedSpacing = 12;
 constexpr int buttonSpacing = 8;
 
 // A sheet text in one of the theme's colours, kept when the palette changes.
-class SheetText : public QLabel {
+class SheetText : public WrappingLabel {
 public:
     SheetText(const QString &text, ColorRole role)
-        : QLabel(text)
+        : WrappingLabel(text)
         , role_(role)
     {
         appSheetSupportingText(this);
@@ -37,7 +38,7 @@ protected:
     {
         if (event->type() == QEvent::PaletteChange && !applying_)
             applyColor();
-        QLabel::changeEvent(event);
+        WrappingLabel::changeEvent(event);
     }
 
 private:
@@ -72,6 +73,7 @@ AppSheetDialog::AppSheetDialog(const Options &options, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(options.title);
+    setFixedWidth(width_);
 
     errorLine_->setObjectName(QStringLiteral("errorLine"));
     errorLine_->hide();

@@ -1,15 +1,13 @@
 #include "PlainTextLabel.h"
 
-#include <QLabel>
+#include "kit/WrappingLabel.h"
 
 namespace velmora {
 
 QLabel *plainTextLabel(const QString &text, const QFont &font, ColorRole role)
 {
     Q_ASSERT(role == ColorRole::primary || role == ColorRole::secondary);
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = new WrappingLabel(text);
     label->setFont(font);
     // The same palette roles the theme reads for these colours.
     label->setForegroundRole(role == ColorRole::secondary ? QPalette::PlaceholderText : QPalette::WindowText);

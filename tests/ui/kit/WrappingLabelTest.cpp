@@ -1,0 +1,58 @@
+#include "WidgetHarness.h"
+#include "kit/DetailTitle.h"
+#include "kit/WrappingLabel.h"
+
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+// A column of the given width holding the widget, as a sheet or a pane holds its texts.
+QWidget *columnOf(QWidget *content, int width)
+{
+    auto *column = new QWidget;
+    column->setFixedWidth(width);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return column;
+}
+
+TEST(WrappingLabel, AWordLongerThanTheLineBreaksInsideItInsteadOfWideningOrBeingCut)
+{
+    WidgetHarness harness;
+    const QString path = QStringLiteral("/home/alex/projects/infrastructure/environments/staging/eu-west/ssh/deploy_key");
+    auto *label = new WrappingLabel(path);
+    auto *column = harness.show(columnOf(label, 200));
+    (void)harness.grab();
+
+    EXPECT_EQ(label->text(), path);
+    EXPECT_LE(label->width(), 200);
+    const int oneLine = label->fontMetrics().height();
+    EXPECT_GE(label->height(), 3 * oneLine);
+    EXPECT_EQ(column->width(), 200);
+
+    // Words that fit break between them, as a QLabel's would.
+    label->setText(QStringLiteral("short words only"));
+    EXPECT_LT(label->heightForWidth(200), 2 * oneLine);
+    label->setText(QStringLiteral("short words that do not fit on one line of this column"));
+    EXPECT_GE(label->heightForWidth(200), 2 * oneLine);
+}
+
+TEST(WrappingLabel, ADetailTitleKeepsALongNameWithinItsColumn)
+{
+    WidgetHarness harness;
+    const QString name = QStringLiteral("deploy_key_for_the_staging_cluster_in_the_eu_west_region_of_the_company");
+    auto *title = new DetailTitle(QStringLiteral("Delete Key"), name, QStringLiteral("trash"));
+    auto *column = harness.show(columnOf(title, 360));
+    (void)harness.grab();
+
+    EXPECT_EQ(column->width(), 360);
+    EXPECT_LE(title->width(), 360);
+    EXPECT_EQ(title->subtitle(), name);
+}
+
+} // namespace
+} // namespace velmora
