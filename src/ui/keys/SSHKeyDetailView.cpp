@@ -1,8 +1,14 @@
 #include "SSHKeyDetailView.h"
 
+#include "AddSSHKeyPassphraseView.h"
+#include "AddSSHKeyToAgentView.h"
 #include "AppModel.h"
+#include "ChangeSSHKeyPassphraseView.h"
+#include "DeleteSSHKeyConfirmationView.h"
+#include "EditSSHKeyCommentView.h"
 #include "SSHKeyActionsView.h"
 #include "SSHKeyMetadataCard.h"
+#include "SSHKeyNameEditorView.h"
 #include "common/AppError.h"
 #include "keys/SSHAgentError.h"
 #include "kit/DetailTitle.h"
@@ -112,16 +118,35 @@ void SSHKeyDetailView::presentSheet(SSHKeyDetailSheet sheet)
         activeSheet_.open(sheet, dialog, this);
 }
 
-QDialog *SSHKeyDetailView::makeSheet(SSHKeyDetailSheet sheet, const SSHKeyItem &)
+QDialog *SSHKeyDetailView::makeSheet(SSHKeyDetailSheet sheet, const SSHKeyItem &key)
 {
+    // Each callback returns the model's task; the model acts on its selected key, which is this
+    // key for as long as the sheet is open.
+    AppModel *model = &model_;
     switch (sheet) {
     case SSHKeyDetailSheet::editComment:
+        return new EditSSHKeyCommentView(key.name, editableComment(key),
+                                         [model](QString comment) { return model->updateSelectedKeyComment(comment); });
     case SSHKeyDetailSheet::changePassphrase:
+        return new ChangeSSHKeyPassphraseView(key.name, [model](QString oldPassphrase, QString newPassphrase) {
+            return model->changeSelectedKeyPassphrase(oldPassphrase, newPassphrase);
+        });
     case SSHKeyDetailSheet::addPassphrase:
+        return new AddSSHKeyPassphraseView(key.name, [model](QString passphrase) {
+            return model->changeSelectedKeyPassphrase(QString(), passphrase);
+        });
     case SSHKeyDetailSheet::rename:
+        return new SSHKeyNameEditorView(SSHKeyNameEditMode::rename, key,
+                                        [model](QString name) { return model->renameSelectedKey(name); });
     case SSHKeyDetailSheet::duplicate:
+        return new SSHKeyNameEditorView(SSHKeyNameEditMode::duplicate, key,
+                                        [model](QString name) { return model->duplicateSelectedKey(name); });
     case SSHKeyDetailSheet::deleteKey:
+        return new DeleteSSHKeyConfirmationView(key, [model] { return model->deleteSelectedKey(); });
     case SSHKeyDetailSheet::addToAgent:
+        return new AddSSHKeyToAgentView(key.name, [model](QString passphrase, bool storeInKeychain) {
+            return model->addSelectedKeyToAgent(passphrase, storeInKeychain);
+        });
     case SSHKeyDetailSheet::connectWithKey:
     case SSHKeyDetailSheet::deployKey:
         return nullptr;
