@@ -1,0 +1,200 @@
+#include "SceneWidgets.h"
+#include "SnapshotScene.h"
+
+#include "config/PreferenceValues.h"
+#include "keys/AddSSHKeyPassphraseView.h"
+#include "keys/AddSSHKeyToAgentView.h"
+#include "keys/ChangeSSHKeyPassphraseView.h"
+#include "keys/DeleteSSHKeyConfirmationView.h"
+#include "keys/EditSSHKeyCommentView.h"
+#include "keys/SSHAgentError.h"
+#include "keys/SSHKeyNameEditorView.h"
+#include "keys/SSHKeyStoreError.h"
+#include "kit/AppFormTextField.h"
+
+#include <QCheckBox>
+#include <QPointer>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+
+using namespace velmora;
+using namespace velmora::snapshot;
+
+namespace {
+
+// A run that stays pending while its sheet is on screen, for the pictures of a sheet at work; it
+// ends when the sheet goes, after the sheet's controller, so nothing is left waiting.
+class PendingRun : public QObject {
+public:
+    using QObject::QObject;
+    ~PendingRun() override
+    {
+        if (waiter_)
+            std::exchange(waiter_, nullptr).resume();
+    }
+
+    struct Awaiter {
+        QPointer<PendingRun> run;
+        [[nodiscard]] bool await_ready() const noexcept { return !run; }
+        void await_suspend(std::coroutine_handle<> waiter) { run->waiter_ = waiter; }
+        void await_resume() const noexcept { }
+    };
+
+private:
+    std::coroutine_handle<> waiter_;
+};
+
+// How a scene's sheet answers its submit: not at all (not submitted), with an error, or not yet.
+struct SceneRun {
+    enum class Outcome { idle, fails, performs };
+    Outcome outcome = Outcome::idle;
+    std::exception_ptr error;
+    QPointer<PendingRun> pendingRun;
+};
+using Outcome = SceneRun::Outcome;
+
+QCoro::Task<void> answer(std::shared_ptr<const SceneRun> run)
+{
+    if (run->error)
+        std::rethrow_exception(run->error);
+    co_await PendingRun::Awaiter { run->pendingRun };
+}
+
+// A sheet callback of any signature that answers as `run` says.
+auto answering(const std::shared_ptr<SceneRun> &run)
+{
+    return [run](auto &&...) { return answer(run); };
+}
+
+template<typename Error>
+std::shared_ptr<SceneRun> sceneRun(Outcome outcome, Error error)
+{
+    auto run = std::make_shared<SceneRun>();
+    run->outcome = outcome;
+    if (outcome == Outcome::fails)
+        run->error = std::make_exception_ptr(std::move(error));
+    return run;
+}
+
+// The sheet as a plain widget of the scene, submitted when its run asks for it.
+QWidget *shown(AppSheetDialog *sheet, const std::shared_ptr<SceneRun> &run)
+{
+    run->pendingRun = new PendingRun(sheet);
+    sheet->setWindowFlags(Qt::Widget);
+    sheet->refresh();
+    if (run->outcome != Outcome::idle)
+        sheet->submit();
+    return sheet;
+}
+
+SSHKeyItem pair(const QString &name)
+{
+    SSHKeyItem key;
+    key.name = name;
+    key.filePath = QStringLiteral("/home/alex/.ssh/") + name;
+    key.id = key.filePath;
+    key.privateKeyPath = key.filePath;
+    key.publicKeyPath = key.filePath + QStringLiteral(".pub");
+    key.kind = SSHKeyKind::completePair;
+    key.type = QStringLiteral("ED25519");
+    key.comment = QStringLiteral("alex@workstation");
+    return key;
+}
+
+SSHKeyItem lonePrivateKey()
+{
+    SSHKeyItem key = pair(QStringLiteral("deploy_key_for_the_staging_cluster_in_the_eu_west_region"));
+    key.filePath = QStringLiteral("/home/alex/projects/infrastructure/environments/staging/eu-west/credentials/"
+                                  "ssh/deploy_key_for_the_staging_cluster_in_the_eu_west_region");
+    key.id = key.filePath;
+    key.privateKeyPath = key.filePath;
+    key.publicKeyPath.reset();
+    key.kind = SSHKeyKind::privateKey;
+    return key;
+}
+
+QWidget *nameSheet(SSHKeyNameEditMode mode, Outcome outcome)
+{
+    auto run = sceneRun(outcome, SSHKeyStoreError::keyNameAlreadyExists(QStringLiteral("id_personal")));
+    auto *sheet = new SSHKeyNameEditorView(mode, pair(QStringLiteral("id_work")), answering(run));
+    if (outcome != Outcome::idle)
+        sheet->nameField()->setText(QStringLiteral("id_personal"));
+    return shown(sheet, run);
+}
+
+QWidget *commentSheet(Outcome outcome)
+{
+    auto run = sceneRun(outcome, ReadOnlyModeRestrictionError());
+    return shown(new EditSSHKeyCommentView(QStringLiteral("id_work"), QStringLiteral("alex@workstation"),
+                                           answering(run)),
+                 run);
+}
+
+QWidget *changePassphraseSheet(Outcome outcome, bool mismatched = false)
+{
+    auto run = sceneRun(outcome, SSHKeyStoreError::passphraseChangeFailed(
+                                          QStringLiteral("incorrect passphrase supplied to decrypt private key")));
+    auto *sheet = new ChangeSSHKeyPassphraseView(QStringLiteral("id_work"), answering(run));
+    if (outcome != Outcome::idle || mismatched) {
+        sheet->oldPassphraseField()->setText(QStringLiteral("old secret"));
+        sheet->newPassphraseField()->setText(QStringLiteral("new secret"));
+        sheet->confirmPassphraseField()->setText(mismatched ? QStringLiteral("new secre") : QStringLiteral("new secret"));
+    }
+    return shown(sheet, run);
+}
+
+QWidget *addPassphraseSheet(Outcome outcome)
+{
+    auto run = sceneRun(outcome, ReadOnlyModeRestrictionError());
+    auto *sheet = new AddSSHKeyPassphraseView(QStringLiteral("id_work"), answering(run));
+    if (outcome != Outcome::idle) {
+        sheet->passphraseField()->setText(QStringLiteral("secret"));
+        sheet->confirmPassphraseField()->setText(QStringLiteral("secret"));
+    }
+    return shown(sheet, run);
+}
+
+QWidget *agentSheet(Outcome outcome)
+{
+    auto run = sceneRun(outcome, SSHAgentError::commandFailed(QStringLiteral("Bad passphrase, try again for "
+                                                                             "/home/alex/.ssh/id_work")));
+    auto *sheet = new AddSSHKeyToAgentView(QStringLiteral("id_work"), answering(run));
+    if (outcome != Outcome::idle)
+        sheet->passphraseField()->setText(QStringLiteral("secret"));
+    return shown(sheet, run);
+}
+
+QWidget *deleteSheet(const SSHKeyItem &key, Outcome outcome)
+{
+    auto run = sceneRun(outcome, ReadOnlyModeRestrictionError());
+    return shown(new DeleteSSHKeyConfirmationView(key, answering(run)), run);
+}
+
+const SceneRegistration registration {
+    { "keys", "sheet-rename", [] { return nameSheet(SSHKeyNameEditMode::rename, Outcome::idle); } },
+    { "keys", "sheet-rename-error", [] { return nameSheet(SSHKeyNameEditMode::rename, Outcome::fails); } },
+    { "keys", "sheet-rename-performing", [] { return nameSheet(SSHKeyNameEditMode::rename, Outcome::performs); } },
+    { "keys", "sheet-duplicate", [] { return nameSheet(SSHKeyNameEditMode::duplicate, Outcome::idle); } },
+    { "keys", "sheet-comment", [] { return commentSheet(Outcome::idle); } },
+    { "keys", "sheet-comment-error", [] { return commentSheet(Outcome::fails); } },
+    { "keys", "sheet-comment-performing", [] { return commentSheet(Outcome::performs); } },
+    { "keys", "sheet-change-passphrase", [] { return changePassphraseSheet(Outcome::idle); } },
+    { "keys", "sheet-change-passphrase-mismatch", [] { return changePassphraseSheet(Outcome::idle, true); } },
+    { "keys", "sheet-change-passphrase-error", [] { return changePassphraseSheet(Outcome::fails); } },
+    { "keys", "sheet-change-passphrase-performing", [] { return changePassphraseSheet(Outcome::performs); } },
+    { "keys", "sheet-add-passphrase", [] { return addPassphraseSheet(Outcome::idle); } },
+    { "keys", "sheet-add-passphrase-error", [] { return addPassphraseSheet(Outcome::fails); } },
+    { "keys", "sheet-add-passphrase-performing", [] { return addPassphraseSheet(Outcome::performs); } },
+    { "keys", "sheet-add-to-agent", [] { return agentSheet(Outcome::idle); } },
+    { "keys", "sheet-add-to-agent-error", [] { return agentSheet(Outcome::fails); } },
+    { "keys", "sheet-add-to-agent-performing", [] { return agentSheet(Outcome::performs); } },
+    { "keys", "sheet-delete-pair", [] { return deleteSheet(pair(QStringLiteral("id_work")), Outcome::idle); } },
+    { "keys", "sheet-delete-pair-error", [] { return deleteSheet(pair(QStringLiteral("id_work")), Outcome::fails); } },
+    { "keys", "sheet-delete-pair-performing",
+      [] { return deleteSheet(pair(QStringLiteral("id_work")), Outcome::performs); } },
+    { "keys", "sheet-delete-long-path", [] { return deleteSheet(lonePrivateKey(), Outcome::idle); } },
+};
+
+} // namespace
