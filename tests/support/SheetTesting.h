@@ -14,6 +14,14 @@
 
 namespace velmora {
 
+// Activates a sheet just opened, as a window manager does with a new dialog, and waits for it. (A
+// transient window counts as active while its parent is, so qWaitForWindowActive() would not wait.)
+[[nodiscard]] inline bool activate(QWidget *sheet)
+{
+    sheet->activateWindow();
+    return WidgetHarness::waitUntil([&] { return QApplication::activeWindow() == sheet; });
+}
+
 // Opens a sheet the way the screens do, window-modal over the harness window, and waits until it
 // is the active window.
 template<typename Sheet>
@@ -22,7 +30,7 @@ Sheet *openSheet(WidgetHarness &harness, Sheet *sheet)
     if (!harness.window()->isVisible())
         harness.show(new QWidget);
     sheet->open();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+    EXPECT_TRUE(activate(sheet));
     return sheet;
 }
 

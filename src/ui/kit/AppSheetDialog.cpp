@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -149,6 +150,8 @@ void AppSheetDialog::refresh()
 void AppSheetDialog::addFieldWidget(QWidget *field)
 {
     addBodyWidget(field);
+    if (fieldCount_ == 0)
+        firstField_ = field;
     inputs_.push_back(field);
     ++fieldCount_;
     body_->setSpacing(fieldCount_ >= 2 ? groupedSpacing : stackSpacing);
@@ -206,12 +209,17 @@ void AppSheetDialog::cancelClicked()
 
 void AppSheetDialog::applyPerforming(bool performing)
 {
+    // Disabled controls lose the focus; after a failure it returns where the user left it.
+    if (performing)
+        focusBeforeRun_ = focusWidget();
     for (QWidget *input : inputs_)
         input->setEnabled(!performing);
     cancelButton_->setEnabled(!performing || stop_);
     if (busyIndicator_)
         busyIndicator_->setVisible(performing);
     refresh();
+    if (!performing && focusBeforeRun_ && focusBeforeRun_->isEnabled())
+        focusBeforeRun_->setFocus(Qt::OtherFocusReason);
 }
 
 void AppSheetDialog::showError(const std::optional<QString> &message)
@@ -263,11 +271,33 @@ bool AppSheetDialog::event(QEvent *event)
     if (event->type() == QEvent::Show) {
         refresh();
         fitHeight();
+        if (!shownBefore_) {
+            shownBefore_ = true;
+            arrangeFocus();
+        }
     }
     const bool handled = QDialog::event(event);
     if (event->type() == QEvent::LayoutRequest)
         fitHeight();
     return handled;
+}
+
+void AppSheetDialog::arrangeFocus()
+{
+    // The buttons were made before the content: put them last, in the order they stand.
+    std::vector<QWidget *> order(inputs_.begin(), inputs_.end());
+    order.insert(order.end(), extraButtons_.begin(), extraButtons_.end());
+    order.push_back(cancelButton_);
+    order.push_back(defaultButton_);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // A sheet opens ready to type into its first field, its text selected to be replaced.
+    if (!firstField_)
+        return;
+    firstField_->setFocus(Qt::OtherFocusReason);
+    if (auto *textField = qobject_cast<AppFormTextField *>(firstField_))
+        textField->lineEdit()->selectAll();
 }
 
 void AppSheetDialog::fitHeight()

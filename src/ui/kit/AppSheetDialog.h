@@ -4,6 +4,7 @@
 #include "kit/AsyncActionController.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -46,6 +47,9 @@ class DetailTitle;
 //     };
 //
 //     (new RenameSheet(&model, pane))->open();   // never exec(); the sheet deletes itself on close
+//
+// The sheet opens with the focus in its first field, that field's text selected; Tab goes through
+// the fields and content, then the buttons from left to right.
 //
 // Layout, top to bottom, 18 apart inside a padding of 24: the title block; the content in the
 // order added (fields, supporting texts, validation messages, other content), then the error line,
@@ -140,6 +144,7 @@ private:
     void applyPerforming(bool performing);
     void showError(const std::optional<QString> &message);
     void fitHeight();
+    void arrangeFocus();
     void forgetSecrets();
 
     struct ValidationMessage {
@@ -157,10 +162,13 @@ private:
     AppButton *defaultButton_;
     QHBoxLayout *buttonRow_;
     int fieldCount_ = 0;
+    QWidget *firstField_ = nullptr;
+    bool shownBefore_ = false;
     std::vector<QWidget *> inputs_;
     std::vector<AppButton *> extraButtons_;
     std::vector<ValidationMessage> validationMessages_;
     std::function<void()> stop_;
+    QPointer<QWidget> focusBeforeRun_;
 };
 
 } // namespace velmora

@@ -96,7 +96,7 @@ public:
         auto *sheet = qobject_cast<AppSheetDialog *>(pane->activeSheetDialog());
         EXPECT_NE(sheet, nullptr);
         if (sheet)
-            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+            EXPECT_TRUE(activate(sheet));
         return sheet;
     }
 

@@ -129,6 +129,26 @@ TEST_F(AppSheetDialogTest, OpensWindowModalAtItsFixedWidthWithTheRuleDisablingTh
     EXPECT_FALSE(message->isVisible());
 }
 
+TEST_F(AppSheetDialogTest, OpensReadyToTypeInItsFirstFieldAndTabsThroughFieldsThenButtons)
+{
+    auto *probe = new ProbeSheet(harness.window(), runs);
+    probe->name->setText(QStringLiteral("old name"));
+    openSheet(harness, probe);
+    EXPECT_TRUE(probe->name->lineEdit()->hasFocus());
+    EXPECT_EQ(probe->name->lineEdit()->selectedText(), QStringLiteral("old name"));
+
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        pressKey(probe, Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        order.append(focused == probe->secret->lineEdit() ? "secret"
+                         : focused == probe->cancelButton() ? "cancel"
+                         : focused == probe->name->lineEdit() ? "name"
+                                                              : focused->objectName());
+    }
+    EXPECT_EQ(order, QStringList({ "secret", "cancel", "defaultButton", "name" }));
+}
+
 TEST_F(AppSheetDialogTest, ReturnAndEnterSubmitOnlyWhileTheDefaultButtonIsEnabled)
 {
     ProbeSheet *probe = openProbe();
@@ -179,10 +199,16 @@ TEST_F(AppSheetDialogTest, AFailedRunShowsItsErrorInRedAndGivesTheSheetBack)
     // Editing keeps the line; the next submit clears it before the new run starts.
     typeInto(harness, probe->name, QStringLiteral("!"));
     EXPECT_TRUE(probe->errorLine()->isVisible());
-    harness.click(probe->defaultButton());
+    pressKey(probe, Qt::Key_Return);
     EXPECT_FALSE(probe->errorLine()->isVisible());
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return runs.size() == 2; }));
     EXPECT_EQ(probe->sent, QStringList({ "hello", "hello!" }));
+
+    // The field typed in before the run has the focus back, ready for a correction.
+    EXPECT_FALSE(probe->name->lineEdit()->hasFocus());
+    runs[1].fail(ProbeFailure {});
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return !probe->isPerforming(); }));
+    EXPECT_TRUE(probe->name->lineEdit()->hasFocus());
 }
 
 TEST_F(AppSheetDialogTest, WhileRunningCancelEscapeAndTheCloseButtonAreIgnored)
