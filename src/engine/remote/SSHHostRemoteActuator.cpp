@@ -109,14 +109,25 @@ public:
         if (!folder_.isValid())
             throw FileSystemError(EACCES, QStringLiteral("Cannot create folder"), privateParentFolder());
         link(publicKeyPath, publicKeyLink());
-        // ssh-copy-id insists on the private key beside the public one, as ssh-copy-id -i would
-        // find it: the same path without ".pub".
-        if (publicKeyPath.endsWith(QLatin1String(".pub")) && QFileInfo::exists(publicKeyPath.chopped(4)))
+        // ssh-copy-id logs in with the private key beside the public one, as ssh-copy-id -i would
+        // find it (the same path without ".pub"), to see whether the key is installed already.
+        if (publicKeyPath.endsWith(QLatin1String(".pub")) && QFileInfo::exists(publicKeyPath.chopped(4))) {
             link(publicKeyPath.chopped(4), folder_.filePath(QStringLiteral("key")));
+            hasPrivateKey_ = true;
+        }
     }
 
     [[nodiscard]] QString path() const { return folder_.path(); }
     [[nodiscard]] QString publicKeyLink() const { return folder_.filePath(QStringLiteral("key.pub")); }
+
+    // Without a private key ssh-copy-id cannot make that check, and refuses unless forced (-f) to
+    // install the key as it is.
+    [[nodiscard]] bool hasPrivateKey() const { return hasPrivateKey_; }
+    [[nodiscard]] QStringList keyOptions() const
+    {
+        return (hasPrivateKey_ ? QStringList() : QStringList { QStringLiteral("-f") })
+            + QStringList { QStringLiteral("-i"), publicKeyLink() };
+    }
 
     // For a terminal script, which removes the folder itself.
     void keep() { folder_.setAutoRemove(false); }
@@ -135,6 +146,7 @@ private:
     }
 
     QTemporaryDir folder_;
+    bool hasPrivateKey_ = false;
 };
 
 struct Deployment {
@@ -223,9 +235,8 @@ void deployBlocking(const Deployment &deployment)
         environment.insert(secretVariable, deployment.password);
 
     const QStringList arguments =
-        QStringList { QStringLiteral("-i"),
-                      keyLinks.publicKeyLink(),
-                      QStringLiteral("-o"),
+        keyLinks.keyOptions()
+        + QStringList { QStringLiteral("-o"),
                       QStringLiteral("StrictHostKeyChecking=accept-new"),
                       QStringLiteral("-o"),
                       QStringLiteral("ConnectTimeout=")
@@ -353,6 +364,7 @@ void SSHHostRemoteActuator::launchSSHCopyIDScript(const QString &printfArguments
     launchCommandScript(commandScript(printfArguments,
                                       QStringLiteral("trap ") + removal + QStringLiteral(" EXIT HUP INT TERM\n")
                                           + shellWord(tools_.sshCopyID)
+                                          + (keyLinks.hasPrivateKey() ? QString() : QStringLiteral(" -f"))
                                           + QStringLiteral(" -i ") + shellQuoted(keyLinks.publicKeyLink())
                                           + destinationArguments + QLatin1Char('\n') + statusTrailer),
                         prefix);

@@ -93,6 +93,24 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Runs a terminal script as the terminal would, ssh taking the password from an askpass;
+    // returns what it printed.
+    [[nodiscard]] QByteArray runAsTerminal(const QString &scriptPath) const
+    {
+        TempWorkspace tools;
+        const QString askPass = tools.write("askpass", "#!/bin/sh\nprintf '%s\\n' \"$TEST_PASSWORD\"\n", 0755);
+        QProcess shell;
+        QProcessEnvironment environment = clientEnvironment();
+        environment.insert("SSH_ASKPASS", askPass);
+        environment.insert("SSH_ASKPASS_REQUIRE", "force");
+        environment.insert("TEST_PASSWORD", sshd->password());
+        shell.setProcessEnvironment(environment);
+        shell.setStandardInputFile(QProcess::nullDevice());
+        shell.start("/bin/sh", { scriptPath });
+        EXPECT_TRUE(shell.waitForFinished(60000));
+        return shell.readAllStandardOutput();
+    }
+
     [[nodiscard]] SSHConfigEntry targetEntry() const
     {
         return SSHConfigParser::parseDocument(configText, workspace.path() + "/config").entries().value(0);
@@ -149,8 +167,6 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, HostileKeyNamesRunNothingAndTheKeysAreS
 {
     TempWorkspace bait;
     const ScopedWorkingFolder inBait(bait.path());
-    TempWorkspace tools;
-    const QString askPass = tools.write("askpass", "#!/bin/sh\nprintf '%s\\n' \"$TEST_PASSWORD\"\n", 0755);
     const SSHHostRemoteActuator actuator(terminal, {}, clientEnvironment());
     ScriptKeepingTerminal scriptTerminal;
     const SSHHostRemoteActuator launcher(scriptTerminal, {}, clientEnvironment());
@@ -162,19 +178,9 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, HostileKeyNamesRunNothingAndTheKeysAreS
         test::awaitTask(actuator.deployPublicKey(targetEntry(), inApp, sshd->password(), workspace.path()));
         EXPECT_TRUE(authorizedKeys().contains(workspace.read(name + ".pub").trimmed()));
 
-        // The terminal script, run as the terminal runs it; ssh takes the password from an askpass.
         const QString inTerminal = workspace.makeKey(name + " terminal") + ".pub";
         launcher.runSSHCopyIDInTerminal(targetEntry(), inTerminal, workspace.path());
-        QProcess shell;
-        QProcessEnvironment environment = clientEnvironment();
-        environment.insert("SSH_ASKPASS", askPass);
-        environment.insert("SSH_ASKPASS_REQUIRE", "force");
-        environment.insert("TEST_PASSWORD", sshd->password());
-        shell.setProcessEnvironment(environment);
-        shell.setStandardInputFile(QProcess::nullDevice());
-        shell.start("/bin/sh", { scriptTerminal.scriptPath });
-        ASSERT_TRUE(shell.waitForFinished(60000));
-        EXPECT_TRUE(shell.readAllStandardOutput().contains("Public key deployed successfully"));
+        EXPECT_TRUE(runAsTerminal(scriptTerminal.scriptPath).contains("Public key deployed successfully"));
         EXPECT_TRUE(authorizedKeys().contains(workspace.read(name + " terminal.pub").trimmed()));
 
         EXPECT_TRUE(QDir(bait.path()).isEmpty()) << "a command in the key name ran";
@@ -191,4 +197,37 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, APasswordPromptNamingTheHostKeyAliasIsA
     const SSHConfigEntry entry = SSHConfigParser::parseDocument(text, workspace.path() + "/config").entries().value(0);
     test::awaitTask(actuator.deployPublicKey(entry, publicKey, sshd->password(), workspace.path()));
     EXPECT_TRUE(authorizedKeys().contains(workspace.read("id_ed25519.pub").trimmed()));
+}
+
+// ssh-copy-id checks whether a key is installed by logging in with the private key beside it; a
+// public key alone has none, and is installed all the same, in-app and in the terminal.
+TEST_F(SSHHostRemoteActuatorAgainstSshd, APublicKeyWithoutItsPrivateKeyIsInstalledAndAPairOnlyOnce)
+{
+    const SSHHostRemoteActuator actuator(terminal, {}, clientEnvironment());
+    const QString target = sshd->userName() + "@127.0.0.1";
+    const auto linesOf = [&](const QString &publicKeyFile) {
+        return authorizedKeys().count(workspace.read(publicKeyFile).trimmed());
+    };
+
+    for (int run = 0; run < 2; ++run)
+        test::awaitTask(actuator.deployPublicKeyDirect(publicKey, target, sshd->port(), sshd->password()));
+    EXPECT_EQ(linesOf("id_ed25519.pub"), 1) << "the second run finds the pair's key installed";
+
+    QFile::remove(workspace.makeKey("lone_in_app"));
+    test::awaitTask(
+        actuator.deployPublicKeyDirect(workspace.filePath("lone_in_app.pub"), target, sshd->port(), sshd->password()));
+    EXPECT_EQ(linesOf("lone_in_app.pub"), 1);
+
+    QFile::remove(workspace.makeKey("lone_for_block"));
+    test::awaitTask(actuator.deployPublicKey(targetEntry(), workspace.filePath("lone_for_block.pub"), sshd->password(),
+                                             workspace.path()));
+    EXPECT_EQ(linesOf("lone_for_block.pub"), 1);
+
+    ScriptKeepingTerminal scriptTerminal;
+    const SSHHostRemoteActuator launcher(scriptTerminal, {}, clientEnvironment());
+    QFile::remove(workspace.makeKey("lone_in_terminal"));
+    launcher.runDirectSSHCopyIDInTerminal(workspace.filePath("lone_in_terminal.pub"), target, sshd->port());
+    EXPECT_TRUE(runAsTerminal(scriptTerminal.scriptPath).contains("Public key deployed successfully"));
+    EXPECT_EQ(linesOf("lone_in_terminal.pub"), 1);
+    EXPECT_TRUE(QDir(runtime.path()).isEmpty());
 }

@@ -51,13 +51,14 @@ public:
 };
 
 // Stands in for ssh and ssh-copy-id (ssh -G is left to the real ssh): records its arguments
-// (NUL-separated), what its standard input is, the key file it was given with -i as read through
-// that path, and the askpass script's answer ("status|answer") to each of the FAKE_PROMPTS; then
-// answers as FAKE_STDOUT, FAKE_STDERR and FAKE_STATUS say.
+// (NUL-separated), what its standard input is, the key file it was given with -i (after a
+// leading -f) as read through that path, and the askpass script's answer ("status|answer") to
+// each of the FAKE_PROMPTS; then answers as FAKE_STDOUT, FAKE_STDERR and FAKE_STATUS say.
 const QByteArray recorderScript = R"(#!/bin/sh
 [ "$1" = -G ] && exec /usr/bin/ssh "$@"
 printf '%s\0' "$@" > "$RECORD_DIR/args"
 readlink /proc/self/fd/0 > "$RECORD_DIR/stdin"
+[ "$1" = -f ] && shift
 [ "$1" = -i ] && cat "$2" > "$RECORD_DIR/key"
 if [ -n "$SSH_ASKPASS" ]; then
   : > "$RECORD_DIR/askpass"
@@ -185,12 +186,13 @@ TEST_F(SSHHostRemoteActuatorTest, WritesTheFourCommandScriptsExactly)
     actuator.runDirectSSHCopyIDInTerminal(key, "me@db", 2200);
 
     ASSERT_EQ(terminal.scriptTexts.size(), 8);
-    // ssh-copy-id gets a link to the key in a private folder that the script removes at its end.
+    // ssh-copy-id gets a link to the key in a private folder that the script removes at its end;
+    // a public key without its private key is installed forced.
     const auto sshCopyID = [&](int script, const QString &arguments) {
         const QString folder = keyLinkFolderIn(terminal.scriptTexts.at(script));
         EXPECT_EQ(QFileInfo(folder + "/key.pub").symLinkTarget(), key);
         EXPECT_EQ(runtime.mode(QFileInfo(folder).fileName()), 0700u);
-        return "trap 'rm -rf '\\''" + folder + "'\\''' EXIT HUP INT TERM\n/usr/bin/ssh-copy-id -i '" + folder
+        return "trap 'rm -rf '\\''" + folder + "'\\''' EXIT HUP INT TERM\n/usr/bin/ssh-copy-id -f -i '" + folder
             + "/key.pub'" + arguments + "\n" + trailer;
     };
     const QStringList expected {
@@ -237,11 +239,12 @@ TEST_F(SSHHostRemoteActuatorTest, AwkwardTextsReachTheToolsIntactAndTheScriptRem
         { "connect to a Host block", [&] { actuator.connectInTerminal(hostEntry(host), directory); },
           { "-F", directory + "/config", host }, "" },
         { "ssh-copy-id for a Host block", [&] { actuator.runSSHCopyIDInTerminal(hostEntry(host), key, directory); },
-          { "-i", "<link>", "-F", directory + "/config", host }, "Public key deployed successfully. Press Return to close..." },
+          { "-f", "-i", "<link>", "-F", directory + "/config", host },
+          "Public key deployed successfully. Press Return to close..." },
         { "connect with a key", [&] { actuator.connectWithKeyInTerminal(key, " " + host + " ", 2222); },
           { "-i", key, "-p", "2222", host }, "" },
         { "ssh-copy-id with a key", [&] { actuator.runDirectSSHCopyIDInTerminal(key, host, 0); },
-          { "-i", "<link>", host }, "Public key deployed successfully. Press Return to close..." },
+          { "-f", "-i", "<link>", host }, "Public key deployed successfully. Press Return to close..." },
     };
     for (const Case &c : cases) {
         terminal.scriptPaths.clear();
@@ -253,7 +256,7 @@ TEST_F(SSHHostRemoteActuatorTest, AwkwardTextsReachTheToolsIntactAndTheScriptRem
             arguments[link] = keyLinkFolderIn(terminal.scriptTexts.first()) + "/key.pub";
         const QByteArray shown = runLaunchedScript();
         EXPECT_EQ(recordedArguments(), arguments) << c.name;
-        if (arguments.first() == "-i")
+        if (arguments.contains("-i"))
             EXPECT_EQ(records.read("key"), "ssh-ed25519 AAAA test\n") << c.name;
         EXPECT_TRUE(shown.endsWith(c.shownAtTheEnd)) << c.name << ": " << shown.toStdString();
         EXPECT_FALSE(QFileInfo::exists(terminal.scriptPaths.first())) << c.name;
@@ -351,7 +354,7 @@ TEST_F(SSHHostRemoteActuatorTest, InAppDeploymentHandsThePasswordOverThroughTheE
     struct Case {
         const char *name;
         std::function<QCoro::Task<void>(const SSHHostRemoteActuator &)> deploy;
-        QStringList arguments; // after "-i" and the link to the key
+        QStringList arguments; // after "-f", "-i" and the link to the key
         QString environment;
         QString prompt; // ssh's password prompt for the destination, as ssh -G resolves it
         QByteArray answer;
@@ -381,11 +384,11 @@ TEST_F(SSHHostRemoteActuatorTest, InAppDeploymentHandsThePasswordOverThroughTheE
         test::awaitTask(c.deploy(recordingActuator(environment)));
 
         const QStringList arguments = recordedArguments();
-        ASSERT_GE(arguments.size(), 2);
-        EXPECT_EQ(arguments.at(0), "-i");
-        EXPECT_TRUE(arguments.at(1).startsWith(runtime.path() + "/ssh-copy-id-key-")) << arguments.at(1).toStdString();
+        ASSERT_GE(arguments.size(), 3);
+        EXPECT_EQ(arguments.mid(0, 2), QStringList({ "-f", "-i" }));
+        EXPECT_TRUE(arguments.at(2).startsWith(runtime.path() + "/ssh-copy-id-key-")) << arguments.at(2).toStdString();
         EXPECT_EQ(records.read("key"), "ssh-ed25519 AAAA test\n");
-        EXPECT_EQ(arguments.mid(2), c.arguments);
+        EXPECT_EQ(arguments.mid(3), c.arguments);
         EXPECT_FALSE(arguments.join(' ').contains(password));
         EXPECT_EQ(QString::fromUtf8(records.read("env")), c.environment);
         EXPECT_EQ(records.read("askpass"), c.answer);
