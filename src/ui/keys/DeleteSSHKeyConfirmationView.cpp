@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <cmath>
-#include <QVBoxLayout>
 
 namespace velmora {
 
