@@ -339,11 +339,12 @@ public:
     // Never throws; a refused folder is a danger notice, the loads report on their error lines.
     QCoro::Task<void> changeSSHDirectory(QString path);
     // Never throw; a path that is not a working ssh-keygen is the danger notice "Wrong binary
-    // selected". The check runs off the main thread; a newer check started meanwhile drops it.
+    // selected". The check runs off the main thread; a newer change started meanwhile drops its
+    // result, a re-check does not.
     QCoro::Task<void> setSSHKeygenPath(QString path);
     QCoro::Task<void> resetSSHKeygenPath();
     // Never throws. Checks sshKeygenPath off the main thread; the result is dropped when the path
-    // changed or a newer check began meanwhile.
+    // changed, a change of it began or a newer re-check began meanwhile.
     QCoro::Task<void> refreshSSHKeygenStatus();
 
 signals:
@@ -529,8 +530,7 @@ private:
     // False, writing nothing, when the config on disk already has a Host line naming the alias.
     QCoro::Task<bool> appendHostBlockUnlessNamed(SSHConfigHostSaveRequest request, QString alias, QString directoryPath);
 
-    // The status of the path, checked off the main thread; absent when a newer check began or
-    // the model went away meanwhile.
+    // The status of the path, checked off the main thread; absent when the model went away.
     QCoro::Task<std::optional<ExternalToolStatus>> checkSSHKeygen(QString path);
 
     AppTab selectedTab_ = AppTab::keys;
@@ -602,7 +602,9 @@ private:
     JoinableLoad configLoad_;
     JoinableLoad knownHostsLoad_;
     bool isPrivateKeyCopyConfirmationSuppressed_ = false;
-    qint64 sshKeygenCheckGeneration_ = 0;
+    // Counted apart: a re-check must not drop the user's change of the path.
+    qint64 sshKeygenChangeGeneration_ = 0;
+    qint64 sshKeygenRefreshGeneration_ = 0;
     ConfigHostReachabilityRuns reachabilityRuns_;
 };
 

@@ -63,12 +63,11 @@ void AppModel::resetWorkspaceState(const QString &path)
 
 QCoro::Task<std::optional<ExternalToolStatus>> AppModel::checkSSHKeygen(QString path)
 {
-    const qint64 check = ++sshKeygenCheckGeneration_;
     // The check runs the file (twice, up to 5 seconds each): never on the main thread.
     const QPointer<AppModel> model(this);
     ExternalToolStatus status = co_await runInBackground(
         [validator = externalToolValidator_, path] { return validator->status(ExternalTool::sshKeygen, path); });
-    if (!model || check != model->sshKeygenCheckGeneration_)
+    if (!model)
         co_return std::nullopt;
     co_return status;
 }
@@ -77,9 +76,10 @@ QCoro::Task<void> AppModel::setSSHKeygenPath(QString path)
 {
     const QString normalizedPath =
         ExternalToolPath::normalizeExecutablePath(path, defaultPath(ExternalTool::sshKeygen));
+    const qint64 change = ++sshKeygenChangeGeneration_;
     const QPointer<AppModel> self(this);
     std::optional<ExternalToolStatus> status = co_await checkSSHKeygen(normalizedPath);
-    if (!status)
+    if (!status || change != self->sshKeygenChangeGeneration_)
         co_return;
     AppModel &model = *self;
     if (!status->isAvailable()) {
@@ -114,10 +114,13 @@ QCoro::Task<void> AppModel::resetSSHKeygenPath()
 QCoro::Task<void> AppModel::refreshSSHKeygenStatus()
 {
     const QString path = sshKeygenPath_;
+    const qint64 refresh = ++sshKeygenRefreshGeneration_;
+    const qint64 changes = sshKeygenChangeGeneration_;
     const QPointer<AppModel> self(this);
     std::optional<ExternalToolStatus> status = co_await checkSSHKeygen(path);
-    // A path chosen meanwhile is checked by its own operation.
-    if (status && self && text::canonicallyEqual(path, self->sshKeygenPath_))
+    // A change begun meanwhile has the last word on the path and its status.
+    if (status && refresh == self->sshKeygenRefreshGeneration_ && changes == self->sshKeygenChangeGeneration_
+        && text::canonicallyEqual(path, self->sshKeygenPath_))
         self->setSSHKeygenStatus(std::move(*status));
 }
 

@@ -230,6 +230,49 @@ TEST_F(WorkspaceOperationsTest, ARefreshOnlyChecksTheConfiguredPathAgain)
     EXPECT_EQ(noticeOf(model), "");
 }
 
+TEST_F(WorkspaceOperationsTest, ALateCheckNeverOverridesAChangeOfTheBinaryBegunAfterIt)
+{
+    const QString configured = "/opt/bin/ssh-keygen";
+    const QString older = "/opt/older/ssh-keygen";
+    const QString newer = "/opt/newer/ssh-keygen";
+    auto &validator = *fakes.externalToolValidator;
+    fakes.settings->values.insert("sshKeygenPath", configured);
+    fakes.keyStorage->calls.updateSSHKeygenPath.answerWith();
+    AppModel &model = createModel();
+
+    // A re-check of the configured path ends after a change began: the change decides.
+    validator.setStatus(configured, ExternalToolStatus::missing(configured));
+    validator.hold(configured);
+    validator.hold(newer);
+    QCoro::Task<void> recheck = model.refreshSSHKeygenStatus();
+    QCoro::Task<void> change = model.setSSHKeygenPath(newer);
+    validator.release(configured);
+    test::awaitTask(std::move(recheck));
+    EXPECT_EQ(model.sshKeygenStatus(), ExternalToolStatus::available(configured));
+
+    // A re-check begun while the change runs does not drop the change.
+    QCoro::Task<void> laterRecheck = model.refreshSSHKeygenStatus();
+    validator.release(newer);
+    test::awaitTask(std::move(change));
+    test::awaitTask(std::move(laterRecheck));
+    EXPECT_EQ(model.sshKeygenPath(), newer);
+    EXPECT_EQ(model.sshKeygenStatus(), ExternalToolStatus::available(newer));
+    EXPECT_EQ(noticeOf(model), "success: Updated ssh-keygen path");
+
+    // An older change that ends after a newer one lands nothing and says nothing.
+    model.setNotification(std::nullopt);
+    validator.clearStatuses();
+    validator.setStatus(older, ExternalToolStatus::invalidBinary(older));
+    validator.hold(older);
+    QCoro::Task<void> olderChange = model.setSSHKeygenPath(older);
+    test::awaitTask(model.setSSHKeygenPath(configured));
+    model.setNotification(std::nullopt);
+    validator.release(older);
+    test::awaitTask(std::move(olderChange));
+    EXPECT_EQ(model.sshKeygenPath(), configured);
+    EXPECT_EQ(noticeOf(model), "");
+}
+
 // The real storages, checker and validator against a workspace on disk; hosts on loopback only.
 TEST_F(WorkspaceOperationsTest, SwitchingToARealWorkspaceLoadsItsListsAndChecksItsHosts)
 {

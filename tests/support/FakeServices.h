@@ -16,6 +16,7 @@
 #include "config/SSHWorkspacePath.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <chrono>
 #include <condition_variable>
@@ -321,7 +322,7 @@ public:
         checkedPaths_.append(path);
         ++waiting_;
         changed_.notify_all();
-        changed_.wait(lock, [this] { return !isHeld_; });
+        changed_.wait(lock, [this, &path] { return !isHeld_ && !heldPaths_.contains(path); });
         --waiting_;
         const auto found = statuses_.find(path);
         return found != statuses_.end() ? found->second : ExternalToolStatus::available(path);
@@ -348,10 +349,24 @@ public:
         const std::lock_guard lock(mutex_);
         isHeld_ = true;
     }
+    // Releases every check, also those held by path.
     void release()
     {
         const std::lock_guard lock(mutex_);
         isHeld_ = false;
+        heldPaths_.clear();
+        changed_.notify_all();
+    }
+    // Holds the checks of one path only, so that a test chooses the order in which checks end.
+    void hold(const QString &path)
+    {
+        const std::lock_guard lock(mutex_);
+        heldPaths_.insert(path);
+    }
+    void release(const QString &path)
+    {
+        const std::lock_guard lock(mutex_);
+        heldPaths_.remove(path);
         changed_.notify_all();
     }
     // Whether this many checks are held at once within the bound.
@@ -368,6 +383,7 @@ private:
     mutable QStringList checkedPaths_;
     mutable int waiting_ = 0;
     bool isHeld_ = false;
+    QSet<QString> heldPaths_;
 };
 
 // Terminal launches succeed unless terminalFailure throws; deployments wait on gates.
