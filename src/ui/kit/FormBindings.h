@@ -20,8 +20,9 @@ namespace velmora {
 //                &AppModel::isReadOnlyModeEnabledChanged);
 //
 // The control shows the value at once and whenever the signal says it changed, and it is updated
-// only when what it shows differs. A user's change calls the setter, then shows the value the
-// object kept (a setter may clamp it). The connections end with the control or the object.
+// only when what it shows differs. A user's change calls the setter only when it differs from the
+// object's value (the model persists every assignment), then shows the value the object kept (a
+// setter may clamp it). The connections end with the control or the object.
 
 namespace formbinding {
 
@@ -44,7 +45,8 @@ void bind(Control *control, ControlSignal edited, Object *object, Getter getter,
     follow(control, object, getter, changed, show);
     QObject::connect(control, edited, object, [object, getter, setter, show, read](const auto &input) {
         if (const auto value = read(input)) {
-            std::invoke(setter, object, *value);
+            if (std::invoke(getter, object) != *value)
+                std::invoke(setter, object, *value);
             show(std::invoke(getter, object));
         }
     });
