@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSequentialAnimationGroup>
+#include <QUrl>
+#include <QWidget>
+
+namespace velmora {
+
+// The small line at the end of Settings: "Made with ♥ for OpenSSH users.", with a heart that
+// beats twice each time the line is shown and "OpenSSH" linking to the project's site.
+class SettingsFooter : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsFooter(QWidget *parent = nullptr);
+
+    [[nodiscard]] static QUrl linkUrl();
+    // The heart's size now, 1 at rest.
+    [[nodiscard]] qreal heartScale() const { return heartScale_; }
+    [[nodiscard]] bool isHeartBeating() const { return beat_.state() == QAbstractAnimation::Running; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void animateHeartBeat();
+    void setHeartScale(qreal scale);
+
+    QWidget *heart_;
+    qreal heartScale_ = 1;
+    QSequentialAnimationGroup beat_;
+};
+
+} // namespace velmora
