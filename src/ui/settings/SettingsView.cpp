@@ -1,0 +1,65 @@
+#include "settings/SettingsView.h"
+
+#include "settings/ClipboardSafetyCard.h"
+#include "settings/ExternalToolsCard.h"
+#include "settings/MinimizeToMenuBarCard.h"
+#include "settings/QFileDialogFileChooser.h"
+#include "settings/ReadOnlyModeCard.h"
+#include "settings/SSHConfigBackupsCard.h"
+#include "settings/SSHConfigFormattingCard.h"
+#include "settings/SSHDirectoryCard.h"
+#include "settings/SettingsFooter.h"
+
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+SettingsView::Desktop SettingsView::Desktop::live()
+{
+    return { std::make_shared<QFileDialogFileChooser>(), [] { return QSystemTrayIcon::isSystemTrayAvailable(); } };
+}
+
+SettingsView::SettingsView(AppModel &model, Desktop desktop, QWidget *parent)
+    : QScrollArea(parent)
+    , externalTools_(new ExternalToolsCard(model, desktop.fileChooser))
+{
+    setObjectName(QStringLiteral("settingsView"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("settingsColumn"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setSpacing(18);
+    layout->addWidget(new ReadOnlyModeCard(model));
+    layout->addWidget(new ClipboardSafetyCard(model));
+    layout->addWidget(new MinimizeToMenuBarCard(model, desktop.hasSystemTray()));
+    layout->addWidget(new SSHConfigFormattingCard(model));
+    layout->addWidget(new SSHConfigBackupsCard(model));
+    layout->addWidget(new SSHDirectoryCard(model, desktop.fileChooser));
+    layout->addWidget(externalTools_);
+    auto *footerRow = new QHBoxLayout;
+    footerRow->addStretch(1);
+    footerRow->addWidget(new SettingsFooter);
+    layout->addLayout(footerRow);
+    layout->addStretch(1);
+    setWidget(column);
+    // The window's own colour shows through, as behind the other tabs.
+    viewport()->setAutoFillBackground(false);
+    column->setAutoFillBackground(false);
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (!event->spontaneous())
+        externalTools_->refreshStatus();
+}
+
+} // namespace velmora

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ModelTest.h"
+#include "WidgetHarness.h"
+#include "settings/FileChooser.h"
+#include "settings/SettingsView.h"
+
+#include <QList>
+
+#include <memory>
+#include <utility>
+
+namespace velmora::test {
+
+// Stands for the desktop's folder and file dialog: it keeps what it was asked and the callback,
+// and the test answers with a path or cancels.
+class FakeFileChooser final : public FileChooser {
+public:
+    void choose(QWidget *, const FileChoice &choice, Chosen chosen) override
+    {
+        requests.append(choice);
+        pending_ = std::move(chosen);
+    }
+    void answer(const QString &path) { std::exchange(pending_, {})(path); }
+    void cancel() { pending_ = {}; }
+    [[nodiscard]] bool isOpen() const { return bool(pending_); }
+
+    QList<FileChoice> requests;
+
+private:
+    Chosen pending_;
+};
+
+// The Settings tab over a model of fake services, shown in a test window.
+class SettingsTest : public ModelTest {
+protected:
+    // The model reads the settings when it is made: preset them in fakes.settings before.
+    AppModel &makeModel()
+    {
+        model_ = &createModel();
+        return *model_;
+    }
+    // Makes the model first unless makeModel() did.
+    SettingsView *showSettings(bool hasSystemTray = true)
+    {
+        if (!model_)
+            makeModel();
+        auto *view = new SettingsView(*model_, { chooser, [hasSystemTray] { return hasSystemTray; } });
+        // The window's own size: the lower cards are reached by scrolling.
+        view->setFixedSize(900, 600);
+        view_ = harness.show(view);
+        return view_;
+    }
+
+    // Scrolls the control into sight, as a person would, and clicks it.
+    void click(QWidget *control)
+    {
+        view_->ensureWidgetVisible(control);
+        harness.click(control);
+    }
+
+    [[nodiscard]] AppModel &model() const { return *model_; }
+    [[nodiscard]] SettingsView *view() const { return view_; }
+
+    template<typename W = QWidget>
+    [[nodiscard]] W *find(const QString &objectName) const
+    {
+        W *widget = harness.find<W>(objectName);
+        EXPECT_NE(widget, nullptr) << objectName.toStdString();
+        return widget;
+    }
+
+    std::shared_ptr<FakeFileChooser> chooser = std::make_shared<FakeFileChooser>();
+    WidgetHarness harness;
+
+private:
+    AppModel *model_ = nullptr;
+    SettingsView *view_ = nullptr;
+};
+
+} // namespace velmora::test
