@@ -41,7 +41,6 @@ void PathLabel::setPath(const QString &path)
     if (path == text())
         return;
     setText(path);
-    setToolTip(path);
     setCursorPosition(0);
 }
 

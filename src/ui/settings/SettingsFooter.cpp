@@ -67,7 +67,6 @@ public:
         setFont(font);
         setText(QStringLiteral("OpenSSH"));
         setCursor(Qt::PointingHandCursor);
-        setToolTip(SettingsFooter::linkUrl().toString());
         connect(this, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(SettingsFooter::linkUrl()); });
     }
 
