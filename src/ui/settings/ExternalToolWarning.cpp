@@ -29,7 +29,7 @@ ExternalToolWarning::ExternalToolWarning(const QString &message, QWidget *parent
     auto *symbol = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 14, ColorRole::orange,
                                   QSize(18, message_->fontMetrics().height()));
     layout->addWidget(symbol, 0, Qt::AlignTop);
-    layout->addWidget(message_, 1);
+    layout->addWidget(message_, 1, Qt::AlignTop);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }

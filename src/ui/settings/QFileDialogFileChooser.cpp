@@ -13,6 +13,8 @@ QFileDialog *QFileDialogFileChooser::makeDialog(QWidget *parent, const FileChoic
     dialog->setOption(QFileDialog::ReadOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::Accept, choice.prompt);
+    // Qt's own default is too narrow for the size and type columns.
+    dialog->resize(760, 480);
     if (choice.kind == FileChoice::Kind::directory) {
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
