@@ -9,17 +9,18 @@
 #include "settings/SSHConfigFormattingCard.h"
 #include "settings/SSHDirectoryCard.h"
 #include "settings/SettingsFooter.h"
+#include "shell/AppController.h"
 
 #include <QHBoxLayout>
 #include <QShowEvent>
-#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace velmora {
 
 SettingsView::Desktop SettingsView::Desktop::live()
 {
-    return { std::make_shared<QFileDialogFileChooser>(), [] { return QSystemTrayIcon::isSystemTrayAvailable(); } };
+    // The shell's own check: without a tray the window never hides, whatever the setting says.
+    return { std::make_shared<QFileDialogFileChooser>(), AppController::Desktop::live().hasSystemTray };
 }
 
 SettingsView::SettingsView(AppModel &model, Desktop desktop, QWidget *parent)

@@ -1,6 +1,7 @@
 #include "shell/TabRoots.h"
 
 #include "keys/SSHKeysView.h"
+#include "settings/SettingsView.h"
 
 #include <QWidget>
 
@@ -11,6 +12,7 @@ TabRoots TabRoots::standard()
     TabRoots roots;
     // One line per tab screen.
     roots.setFactory(AppTab::keys, [](AppModel &model) { return new SSHKeysView(model); });
+    roots.setFactory(AppTab::settings, [](AppModel &model) { return new SettingsView(model); });
     return roots;
 }
 

@@ -84,8 +84,7 @@ TEST_F(AppShellViewTest, ClickingATabSelectsItAndTheHeaderFollowsTheModel)
 
     harness.click(header->button(AppTab::settings));
     EXPECT_EQ(model.selectedTab(), AppTab::settings);
-    // A tab whose screen is not there shows an empty pane.
-    EXPECT_EQ(shell->tabRoot()->objectName(), "emptyTabPane");
+    EXPECT_EQ(shell->tabRoot()->objectName(), "settingsView");
 
     model.setSelectedTab(AppTab::config);
     for (const AppTab tab : allCases<AppTab>)
