@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -124,6 +125,8 @@ SSHConfigHostEditorView::SSHConfigHostEditorView(SSHConfigHostEditorState *state
     auto *rows = new QScrollArea;
     rows->setObjectName(QStringLiteral("propertyScrollArea"));
     rows->setFrameShape(QFrame::NoFrame);
+    // Tab goes through the rows' own controls; the area itself is scrolled to the one focused.
+    rows->setFocusPolicy(Qt::NoFocus);
     rows->setWidgetResizable(true);
     rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows->viewport()->setAutoFillBackground(false);
@@ -161,6 +164,9 @@ SSHConfigHostEditorView::SSHConfigHostEditorView(SSHConfigHostEditorState *state
     connect(this, &QDialog::finished, state_, &SSHConfigHostEditorState::cancelMoveFreeze);
 
     showAvailableProperties();
+    // Opens ready to type the alias, as the other sheets open in their first field.
+    host_->setFocus(Qt::OtherFocusReason);
+    host_->lineEdit()->selectAll();
 }
 
 bool SSHConfigHostEditorView::canSubmit() const { return state_->canSave(false); }

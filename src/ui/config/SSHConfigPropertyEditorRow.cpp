@@ -150,7 +150,9 @@ SSHConfigPropertyEditorRow::SSHConfigPropertyEditorRow(SSHConfigHostEditorState 
 
 QList<QWidget *> SSHConfigPropertyEditorRow::focusChain() const
 {
-    return { moveUp_, moveDown_, picker_, value_->lineEdit(), identityFileMenu_, remove_ };
+    // The field itself, not its line edit, so that the two move together: the field left behind
+    // would take Tab on to the line edit wherever that went.
+    return { moveUp_, moveDown_, picker_, value_, identityFileMenu_, remove_ };
 }
 
 void SSHConfigPropertyEditorRow::showProperty()

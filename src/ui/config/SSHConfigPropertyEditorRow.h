@@ -33,7 +33,7 @@ public:
 
     [[nodiscard]] const QUuid &rowID() const { return rowID_; }
     [[nodiscard]] AppFormTextField *valueField() const { return value_; }
-    // The widgets in the order Tab visits them.
+    // The widgets in the order Tab visits them; the value field hands the focus to its line edit.
     [[nodiscard]] QList<QWidget *> focusChain() const;
 
 private:

@@ -22,6 +22,7 @@
 #include "SheetTesting.h"
 #include "WidgetHarness.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,6 +105,8 @@ TEST(SSHConfigHostEditorView, AddAndEditOpenWithTheirTextsAndRows)
         EXPECT_EQ(sheet->defaultButton()->title(), QString::fromUtf8(c.save));
         EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("helperText"))->text(), QString::fromUtf8(c.helper));
         EXPECT_EQ(aliasField(sheet)->text(), QString::fromUtf8(c.alias));
+        EXPECT_TRUE(aliasField(sheet)->lineEdit()->hasFocus());
+        EXPECT_EQ(aliasField(sheet)->lineEdit()->selectedText(), QString::fromUtf8(c.alias));
         QStringList rows;
         for (const auto &row : sheet->state()->properties())
             rows.append(row.name);
@@ -226,6 +229,35 @@ TEST(SSHConfigHostEditorView, ClosingWithAFreezePendingEndsItBeforeTheRowsGo)
     EXPECT_EQ(f.clock->waiting(), 0);
     EXPECT_TRUE(waitUntilGone(sheet));
     f.clock->advance(std::chrono::seconds(1));
+}
+
+TEST(SSHConfigHostEditorView, TabGoesFromTheAliasThroughTheRowsInTheirOrderToTheButtons)
+{
+    SheetFixture f;
+    SSHConfigHostEditorView *sheet = f.openAdd();
+    // A row added and moved after the sheet opened takes its place in the order.
+    sheet->state()->addProperty(QStringLiteral("ProxyJump"));
+    sheet->state()->moveProperty(sheet->state()->properties().last().id, SSHConfigPropertyMoveDirection::up);
+
+    QList<QWidget *> expected { aliasField(sheet)->lineEdit(), sheet->findChild<QWidget *>(QStringLiteral("addProperty")) };
+    for (SSHConfigPropertyEditorRow *row : sheet->propertyList()->rowsInOrder()) {
+        for (QWidget *widget : row->focusChain()) {
+            if (widget->isVisible() && widget->isEnabled())
+                expected.append(widget->focusProxy() ? widget->focusProxy() : widget);
+        }
+    }
+    expected << sheet->cancelButton();
+
+    // Cancel is the last stop while the empty alias keeps the default button disabled.
+    aliasField(sheet)->lineEdit()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> order { QApplication::focusWidget() };
+    while (order.size() <= expected.size()) {
+        pressKey(sheet, Qt::Key_Tab);
+        if (QApplication::focusWidget() == order.first())
+            break;
+        order.append(QApplication::focusWidget());
+    }
+    EXPECT_EQ(order, expected);
 }
 
 TEST(SSHConfigHostEditorView, TheAddMenuListsUnusedKeywordsAndIsDisabledWhenNoneIsLeft)

@@ -173,12 +173,12 @@ TEST(SSHConfigPropertyList, ArrowsShowTheStateAndTabFollowsTheRowsInTheirOrder)
 
     f.state.moveProperty(f.row(1)->rowID(), SSHConfigPropertyMoveDirection::up);
     EXPECT_EQ(f.state.properties().first().name, QStringLiteral("Port"));
-    QWidget *portValue = f.row(0)->valueField()->lineEdit();
-    QWidget *userMoveUp = f.in<AppFormPlainIconButton>(1, "propertyMoveUp");
-    // Through the hidden key button and the remove button into the next row.
-    QWidget *next = portValue->nextInFocusChain();
-    while (next != userMoveUp && next != f.list->window())
-        next = next->nextInFocusChain();
-    EXPECT_EQ(next, userMoveUp);
+    // Past the hidden key button, through the remove button into the next row.
+    f.row(0)->valueField()->lineEdit()->setFocus(Qt::TabFocusReason);
+    f.harness.key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.in<AppFormPlainIconButton>(0, "propertyRemove"));
+    // The freeze holds the up arrow of the row that was first disabled.
+    f.harness.key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.in<AppFormPlainIconButton>(1, "propertyMoveDown"));
     EXPECT_LT(f.row(0)->y(), f.row(1)->y());
 }
