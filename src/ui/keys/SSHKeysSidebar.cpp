@@ -1,6 +1,7 @@
 #include "SSHKeysSidebar.h"
 
 #include "AppModel.h"
+#include "GenerateSSHKeyView.h"
 #include "SSHKeyList.h"
 #include "config/SSHWorkspacePath.h"
 #include "kit/PopoverOptionMenu.h"
@@ -116,9 +117,16 @@ void SSHKeysSidebar::presentSheet(SSHKeysSidebarSheet sheet)
 
 QDialog *SSHKeysSidebar::makeSheet(SSHKeysSidebarSheet sheet)
 {
+    AppModel *model = &model_;
     switch (sheet) {
-    case SSHKeysSidebarSheet::generateKey:
-        return nullptr;
+    case SSHKeysSidebarSheet::generateKey: {
+        auto *generate = new GenerateSSHKeyView(
+            model->sshDirectoryPath(), [model](QString name) { return model->availableKeyName(name); },
+            [model](SSHKeyGenerationRequest request) { return model->generateKey(request); });
+        connect(model, &AppModel::sshDirectoryPathChanged, generate,
+                [generate, model] { generate->setSSHDirectoryPath(model->sshDirectoryPath()); });
+        return generate;
+    }
     }
     return nullptr;
 }

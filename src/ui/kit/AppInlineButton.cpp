@@ -31,6 +31,16 @@ AppInlineButton::AppInlineButton(const QString &title, QWidget *parent)
     connect(&hover_, &HoverTracker::hoveredChanged, &hoverAnimation_, &StateAnimation::setOn);
 }
 
+void AppInlineButton::setTitle(const QString &title)
+{
+    if (title == title_)
+        return;
+    title_ = title;
+    setAccessibleName(title_);
+    updateGeometry();
+    update();
+}
+
 QSize AppInlineButton::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();

@@ -17,6 +17,7 @@ public:
     explicit AppInlineButton(const QString &title, QWidget *parent = nullptr);
 
     [[nodiscard]] QString title() const { return title_; }
+    void setTitle(const QString &title);
     [[nodiscard]] bool isHovered() const { return hover_.isHovered(); }
 
     [[nodiscard]] QSize sizeHint() const override;
