@@ -35,7 +35,6 @@ QWidget *clearDelayRow(AppModel &model)
     auto *picker =
         new AppFormMenuPicker(items, QStringLiteral("Choose when private key clipboard copies are cleared"));
     picker->setObjectName(QStringLiteral("clipboardClearPicker"));
-    picker->setFixedWidth(128);
     // Read from the preferences on every access; nothing else changes it while Settings is shown.
     bindPicker(picker, &model, &AppModel::clipboardClearSeconds, &AppModel::setClipboardClearSeconds, nullptr);
     return new SettingRow(QStringLiteral("Clipboard Safety"),

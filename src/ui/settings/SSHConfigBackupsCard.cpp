@@ -17,7 +17,6 @@ QWidget *content(AppModel &model)
         items.append(formMenuItem(backupLimitTitle(limit), limit));
     auto *picker = new AppFormMenuPicker(items, QStringLiteral("Choose how many config backups to keep"));
     picker->setObjectName(QStringLiteral("configBackupLimitPicker"));
-    picker->setFixedWidth(128);
     bindPicker(picker, &model, &AppModel::configBackupLimit, &AppModel::setConfigBackupLimit,
                       &AppModel::configBackupLimitChanged);
     return new SettingRow(QStringLiteral("SSH Config Backups"),

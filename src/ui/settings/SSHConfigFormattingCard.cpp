@@ -14,7 +14,6 @@ QWidget *content(AppModel &model)
         formMenuItems<SSHConfigHostPropertyIndentation>(),
         QStringLiteral("Choose whether Host properties are written with 2 or 4 leading spaces"));
     picker->setObjectName(QStringLiteral("hostPropertyIndentationPicker"));
-    picker->setFixedWidth(128);
     bindPicker(picker, &model, &AppModel::hostPropertyIndentation, &AppModel::setHostPropertyIndentation,
                       &AppModel::hostPropertyIndentationChanged);
     return new SettingRow(QStringLiteral("SSH Config Formatting"),

@@ -9,13 +9,42 @@
 #include "settings/SSHConfigFormattingCard.h"
 #include "settings/SSHDirectoryCard.h"
 #include "settings/SettingsFooter.h"
+#include "kit/AppFormMenuPicker.h"
 #include "shell/AppController.h"
 
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
+
+namespace {
+
+// The width at which every entry's title shows whole in the picker's label.
+int widthForEveryEntry(const AppFormMenuPicker *picker)
+{
+    const QFontMetrics metrics = picker->fontMetrics();
+    const int label = picker->sizeHint().width() - metrics.horizontalAdvance(picker->selectedTitle());
+    int widest = 0;
+    for (const AppFormMenuItem &item : picker->items())
+        widest = std::max(widest, metrics.horizontalAdvance(item.title));
+    return label + widest;
+}
+
+// All pickers of the tab share one width: 128, or more where the desktop's font needs it for
+// an entry such as "30 seconds".
+void alignPickers(const QList<AppFormMenuPicker *> &pickers)
+{
+    int width = 128;
+    for (const AppFormMenuPicker *picker : pickers)
+        width = std::max(width, widthForEveryEntry(picker));
+    for (AppFormMenuPicker *picker : pickers)
+        picker->setFixedWidth(width);
+}
+
+} // namespace
 
 SettingsView::Desktop SettingsView::Desktop::live()
 {
@@ -50,6 +79,7 @@ SettingsView::SettingsView(AppModel &model, Desktop desktop, QWidget *parent)
     footerRow->addWidget(new SettingsFooter);
     layout->addLayout(footerRow);
     layout->addStretch(1);
+    alignPickers(column->findChildren<AppFormMenuPicker *>());
     setWidget(column);
     // The window's own colour shows through, as behind the other tabs.
     viewport()->setAutoFillBackground(false);

@@ -150,12 +150,19 @@ TEST_F(PreferenceCardsTest, PickersOfferTheirEntriesInOrder)
         { "hostPropertyIndentationPicker", { "2 spaces", "4 spaces" }, "4 spaces" },
         { "configBackupLimitPicker", { "Off", "1", "2", "3", "4", "5" }, "Off" },
     };
+    const int width = find<AppFormMenuPicker>("clipboardClearPicker")->width();
+    EXPECT_GE(width, 128);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picker);
         auto *picker = find<AppFormMenuPicker>(c.picker);
         EXPECT_EQ(menuTitles(picker), c.titles);
         EXPECT_EQ(picker->selectedTitle(), c.shown);
-        EXPECT_EQ(picker->width(), 128);
+        EXPECT_EQ(picker->width(), width);
+        // Every title shows whole in the label, whichever is chosen.
+        for (const AppFormMenuItem &item : picker->items()) {
+            picker->setSelection(item.value);
+            EXPECT_LE(picker->sizeHint().width(), width) << item.title.toStdString();
+        }
     }
 }
 
