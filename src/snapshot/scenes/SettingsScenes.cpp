@@ -20,7 +20,7 @@ namespace velmora::snapshot {
 
 namespace {
 
-const QString longPath = QStringLiteral("/opt/homebrew/Cellar/openssh/9.8p1/libexec/very/deep/folder/bin/ssh-keygen");
+const QString longPath = QStringLiteral("/usr/local/lib/openssh/9.8p1/libexec/very/deep/folder/bin/ssh-keygen");
 
 // The tab as the window shows it (height 0: every card at once, no scrolling).
 QWidget *settings(int height, bool hasSystemTray = true)

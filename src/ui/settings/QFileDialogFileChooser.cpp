@@ -1,6 +1,8 @@
 #include "settings/QFileDialogFileChooser.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace velmora {
 
@@ -13,8 +15,16 @@ QFileDialog *QFileDialogFileChooser::makeDialog(QWidget *parent, const FileChoic
     dialog->setOption(QFileDialog::ReadOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::Accept, choice.prompt);
-    // Qt's own default is too narrow for the size and type columns.
     dialog->resize(760, 480);
+    // Qt's dialog leaves the size, type and date columns too narrow for their texts and the
+    // space after them empty: they take what their texts need, the name the rest.
+    if (auto *details = dialog->findChild<QTreeView *>()) {
+        QHeaderView *header = details->header();
+        header->setStretchLastSection(false);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     if (choice.kind == FileChoice::Kind::directory) {
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);

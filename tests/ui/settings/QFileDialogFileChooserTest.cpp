@@ -1,7 +1,9 @@
 #include "settings/QFileDialogFileChooser.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -41,5 +43,13 @@ TEST(QFileDialogFileChooser, OpensQtsOwnDialogShowingHiddenEntriesAndMakingNothi
         EXPECT_EQ(dialog->windowTitle(), "Choose Something");
         EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Use It");
         EXPECT_EQ(dialog->directory().absolutePath(), QDir(start.path()).absolutePath());
+        // The detail columns are wide enough for their texts, the name takes the rest.
+        auto *details = dialog->findChild<QTreeView *>();
+        ASSERT_NE(details, nullptr);
+        const QHeaderView *header = details->header();
+        ASSERT_EQ(header->count(), 4);
+        EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
     }
 }
