@@ -4,12 +4,15 @@
 #include "AddSSHKeyToAgentView.h"
 #include "AppModel.h"
 #include "ChangeSSHKeyPassphraseView.h"
+#include "ConnectWithSSHKeyView.h"
 #include "DeleteSSHKeyConfirmationView.h"
+#include "DeployKeyFromKeysTabView.h"
 #include "EditSSHKeyCommentView.h"
 #include "SSHKeyActionsView.h"
 #include "SSHKeyMetadataCard.h"
 #include "SSHKeyNameEditorView.h"
 #include "common/AppError.h"
+#include "config/SSHWorkspacePath.h"
 #include "keys/SSHAgentError.h"
 #include "kit/DetailTitle.h"
 #include "kit/InfoCard.h"
@@ -148,8 +151,21 @@ QDialog *SSHKeyDetailView::makeSheet(SSHKeyDetailSheet sheet, const SSHKeyItem &
             return model->addSelectedKeyToAgent(passphrase, storeInKeychain);
         });
     case SSHKeyDetailSheet::connectWithKey:
+        return new ConnectWithSSHKeyView(
+            key, SSHWorkspacePath::configDisplayPath(model->sshDirectoryPath()),
+            [model](QString target, int port, bool saveToConfig, QString hostAlias) {
+                return model->connectWithSelectedKey(target, port, saveToConfig, hostAlias);
+            });
     case SSHKeyDetailSheet::deployKey:
-        return nullptr;
+        return new DeployKeyFromKeysTabView(
+            key, SSHWorkspacePath::configDisplayPath(model->sshDirectoryPath()),
+            [model](QString target, int port, QString password, bool saveToConfig, QString hostAlias,
+                    std::shared_ptr<DeploymentCancellation> cancellation) {
+                return model->deploySelectedKeyInApp(target, port, password, saveToConfig, hostAlias, cancellation);
+            },
+            [model](QString target, int port, bool saveToConfig, QString hostAlias) {
+                return model->runSelectedKeySSHCopyIDInTerminal(target, port, saveToConfig, hostAlias);
+            });
     }
     return nullptr;
 }

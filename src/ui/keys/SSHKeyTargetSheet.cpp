@@ -1,0 +1,80 @@
+#include "SSHKeyTargetSheet.h"
+
+#include "common/TextRules.h"
+#include "kit/AppFormTextField.h"
+#include "kit/FontRole.h"
+#include "kit/LabelledFormField.h"
+#include "kit/ParsedPort.h"
+
+#include <QCheckBox>
+
+namespace velmora {
+
+namespace {
+
+AppFormTextField *textField(const QString &placeholder, const QString &objectName,
+                            AppFormTextField::InputMode mode = AppFormTextField::InputMode::text)
+{
+    auto *field = new AppFormTextField(placeholder, mode);
+    field->setObjectName(objectName);
+    return field;
+}
+
+} // namespace
+
+SSHKeyTargetSheet::SSHKeyTargetSheet(const Options &options, const SSHKeyItem &key, bool asksForPassword,
+                                     const QString &configDisplayPath, QWidget *parent)
+    : AppSheetDialog(options, parent)
+    , target_(textField(QStringLiteral("e.g. root@192.0.2.10"), QStringLiteral("targetField")))
+    , port_(textField(QStringLiteral("22"), QStringLiteral("portField")))
+    , saveToConfig_(new QCheckBox(QStringLiteral("Also save this server to SSH Config (%1)").arg(configDisplayPath)))
+    , hostAlias_(textField(QStringLiteral("e.g. ") + key.name, QStringLiteral("hostAliasField")))
+    , hostAliasRow_(new LabelledFormField(QStringLiteral("SSH Config Host Alias"), hostAlias_))
+{
+    port_->setText(QStringLiteral("22"));
+    hostAlias_->setText(initialHostAlias(key.name));
+    saveToConfig_->setObjectName(QStringLiteral("saveToConfigBox"));
+    saveToConfig_->setFont(systemFont(13));
+    saveToConfig_->setChecked(true);
+
+    addField(new LabelledFormField(QStringLiteral("Target Server (user@hostname or IP)"), target_));
+    addField(new LabelledFormField(QStringLiteral("SSH Port"), port_));
+    if (asksForPassword) {
+        password_ = textField(QStringLiteral("Leave blank if key auth works or use 'Run in Terminal'"),
+                              QStringLiteral("passwordField"), AppFormTextField::InputMode::secure);
+        addField(new LabelledFormField(QStringLiteral("Remote Password (optional)"), password_));
+    }
+    addField(saveToConfig_);
+    addField(hostAliasRow_);
+
+    for (AppFormTextField *field : { target_, port_, hostAlias_ })
+        connect(field, &AppFormTextField::textEdited, this, &AppSheetDialog::refresh);
+    connect(saveToConfig_, &QCheckBox::toggled, this, [this](bool on) {
+        hostAliasRow_->setVisible(on);
+        refresh();
+    });
+}
+
+QString SSHKeyTargetSheet::initialHostAlias(const QString &keyName)
+{
+    return QString(keyName).remove(QStringLiteral(".pub"));
+}
+
+bool SSHKeyTargetSheet::canSubmit() const
+{
+    return !text::trimmedWhitespaceAndNewlines(target_->text()).isEmpty() && parsedPort(port_->text())
+        && (!saveToConfig_->isChecked() || !text::trimmedWhitespaceAndNewlines(hostAlias_->text()).isEmpty());
+}
+
+SSHKeyTargetSheet::Target SSHKeyTargetSheet::target() const
+{
+    return Target {
+        .host = text::trimmedWhitespaceAndNewlines(target_->text()),
+        .port = parsedPort(port_->text()).value(),
+        .password = password_ ? password_->text() : QString(),
+        .saveToConfig = saveToConfig_->isChecked(),
+        .hostAlias = text::trimmedWhitespaceAndNewlines(hostAlias_->text()),
+    };
+}
+
+} // namespace velmora

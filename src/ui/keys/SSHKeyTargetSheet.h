@@ -1,0 +1,57 @@
+#pragma once
+
+#include "keys/KeyTypes.h"
+#include "kit/AppSheetDialog.h"
+
+class QCheckBox;
+
+namespace velmora {
+
+class AppFormTextField;
+class LabelledFormField;
+
+// What the connect and deploy sheets ask for a key: the server and its port, optionally a
+// password, and whether to save the server as a Host block under an alias, which starts as the
+// key's name without ".pub".
+class SSHKeyTargetSheet : public AppSheetDialog {
+    Q_OBJECT
+
+public:
+    // The values a submit sends: target and alias trimmed, the password as typed.
+    struct Target {
+        QString host;
+        int port = 22;
+        QString password;
+        bool saveToConfig = true;
+        QString hostAlias;
+    };
+
+    [[nodiscard]] AppFormTextField *targetField() const { return target_; }
+    [[nodiscard]] AppFormTextField *portField() const { return port_; }
+    // Absent in the connect sheet.
+    [[nodiscard]] AppFormTextField *passwordField() const { return password_; }
+    [[nodiscard]] QCheckBox *saveToConfigBox() const { return saveToConfig_; }
+    [[nodiscard]] AppFormTextField *hostAliasField() const { return hostAlias_; }
+
+    // The alias a key's server starts with: its name with every ".pub" removed.
+    [[nodiscard]] static QString initialHostAlias(const QString &keyName);
+
+protected:
+    // `configDisplayPath` is the config file the Host block would go to, as the user reads it.
+    SSHKeyTargetSheet(const Options &options, const SSHKeyItem &key, bool asksForPassword,
+                      const QString &configDisplayPath, QWidget *parent);
+
+    [[nodiscard]] bool canSubmit() const override;
+    // The values to send, while canSubmit() holds.
+    [[nodiscard]] Target target() const;
+
+private:
+    AppFormTextField *target_;
+    AppFormTextField *port_;
+    AppFormTextField *password_ = nullptr;
+    QCheckBox *saveToConfig_;
+    AppFormTextField *hostAlias_;
+    LabelledFormField *hostAliasRow_;
+};
+
+} // namespace velmora
