@@ -1,6 +1,7 @@
 // The Keys tab: the pairs with a protected key selected that ssh-agent holds, the other keys, a
 // load in progress, a load error and an empty workspace.
 
+#include "HeldWaits.h"
 #include "ModelScene.h"
 #include "SnapshotScene.h"
 
@@ -10,9 +11,7 @@
 #include "keys/SSHKeysView.h"
 #include "kit/AppListView.h"
 
-#include <coroutine>
 #include <stdexcept>
-#include <vector>
 
 namespace velmora::snapshot {
 
@@ -30,16 +29,11 @@ public:
     }
 
     // Ends every held load with an error; they finish before this returns.
-    void release()
-    {
-        released_ = true;
-        for (const std::coroutine_handle<> waiter : std::exchange(waiters_, {}))
-            waiter.resume();
-    }
+    void release() { waits_.release(); }
 
     QCoro::Task<SSHKeyInventory> loadKeys(QString) override
     {
-        co_await Hold { *this };
+        co_await waits_.wait();
         throw std::runtime_error("The scene was closed.");
     }
     QCoro::Task<void> updateSSHKeygenPath(QString path) override { return storage_->updateSSHKeygenPath(path); }
@@ -76,16 +70,8 @@ public:
     }
 
 private:
-    struct Hold {
-        HeldKeyStorage &storage;
-        [[nodiscard]] bool await_ready() const noexcept { return storage.released_; }
-        void await_suspend(std::coroutine_handle<> waiter) { storage.waiters_.push_back(waiter); }
-        void await_resume() const noexcept {}
-    };
-
     std::shared_ptr<SSHKeyStorageManaging> storage_;
-    std::vector<std::coroutine_handle<>> waiters_;
-    bool released_ = false;
+    HeldWaits waits_;
 };
 
 // A scene whose key loads never end while it is shown.

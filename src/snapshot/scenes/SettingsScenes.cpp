@@ -1,5 +1,7 @@
-// The Settings tab: the whole column, each ssh-keygen status, the path pill and the footer.
+// The Settings tab: the whole column, each ssh-keygen status, the cards at work, the path pill
+// and the footer.
 
+#include "HeldWaits.h"
 #include "ModelScene.h"
 #include "SceneWidgets.h"
 #include "SnapshotScene.h"
@@ -7,14 +9,27 @@
 #include "AppModel.h"
 #include "AppModelDependencies.h"
 #include "keys/ExternalToolValidator.h"
+#include "known_hosts/SSHKnownHostsStorageManaging.h"
+#include "kit/AppButton.h"
 #include "settings/ExternalToolsCard.h"
 #include "settings/ExternalToolStatusBadge.h"
 #include "settings/ExternalToolWarning.h"
+#include "settings/FileChooser.h"
 #include "settings/MinimizeToMenuBarCard.h"
 #include "settings/PathLabel.h"
 #include "settings/QFileDialogFileChooser.h"
+#include "settings/SSHDirectoryCard.h"
 #include "settings/SettingsFooter.h"
 #include "settings/SettingsView.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 
 namespace velmora::snapshot {
 
@@ -83,6 +98,141 @@ QWidget *invalidBinaryCard()
     return scene;
 }
 
+// Checks ssh-keygen as in production, except that a check begun while held waits until released.
+class HeldValidator final : public ExternalToolValidating {
+public:
+    [[nodiscard]] ExternalToolStatus status(ExternalTool tool, const QString &path) const override
+    {
+        ++running_;
+        {
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return !held_; });
+        }
+        ExternalToolStatus status = validator_.status(tool, path);
+        --running_;
+        return status;
+    }
+    void hold()
+    {
+        const std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+    [[nodiscard]] bool isRunning() const { return running_ > 0; }
+
+private:
+    ExternalToolValidator validator_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable released_;
+    mutable std::atomic<int> running_ = 0;
+    bool held_ = false;
+};
+
+// Known hosts whose loads stay open until released, and then fail; the rest is production's.
+class HeldKnownHostsStorage final : public SSHKnownHostsStorageManaging {
+public:
+    explicit HeldKnownHostsStorage(std::shared_ptr<SSHKnownHostsStorageManaging> storage)
+        : storage_(std::move(storage))
+    {
+    }
+
+    // The held loads end before this returns.
+    void release() { waits_.release(); }
+
+    QCoro::Task<QList<SSHKnownHostEntry>> loadEntries(QString) override
+    {
+        co_await waits_.wait();
+        throw std::runtime_error("The scene was closed.");
+    }
+    QCoro::Task<void> deleteEntry(SSHKnownHostEntry entry, QString directoryPath, int backupLimit) override
+    {
+        return storage_->deleteEntry(entry, directoryPath, backupLimit);
+    }
+    QCoro::Task<int> scanAndAddHost(QString host, int port, QString directoryPath, int backupLimit) override
+    {
+        return storage_->scanAndAddHost(host, port, directoryPath, backupLimit);
+    }
+    QCoro::Task<void> createEmptyKnownHosts(QString directoryPath) override
+    {
+        return storage_->createEmptyKnownHosts(directoryPath);
+    }
+
+private:
+    std::shared_ptr<SSHKnownHostsStorageManaging> storage_;
+    HeldWaits waits_;
+};
+
+// Answers every choice at once with one path, as a person who picks it.
+class AnsweringFileChooser final : public FileChooser {
+public:
+    explicit AnsweringFileChooser(QString path)
+        : path_(std::move(path))
+    {
+    }
+    void choose(QWidget *, const FileChoice &, Chosen chosen) override { chosen(path_); }
+
+private:
+    QString path_;
+};
+
+// The two path cards while the workspace switches to another folder and ssh-keygen is checked:
+// a spinner beside each, "Choose Folder..." disabled.
+class CardsAtWorkScene : public ModelScene {
+public:
+    CardsAtWorkScene()
+        : CardsAtWorkScene(std::make_shared<Held>())
+    {
+    }
+    ~CardsAtWorkScene() override
+    {
+        // Everything held ends while the cards and the model are still there to take the outcome.
+        held_->knownHosts->release();
+        held_->validator->release();
+        const QDeadlineTimer deadline(30'000);
+        while ((held_->validator->isRunning() || tool_->isChecking() || model().isChangingSSHDirectory())
+               && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+private:
+    struct Held {
+        std::shared_ptr<HeldValidator> validator = std::make_shared<HeldValidator>();
+        std::shared_ptr<HeldKnownHostsStorage> knownHosts;
+    };
+
+    // The services are made while the base builds the model, before this scene's members exist.
+    explicit CardsAtWorkScene(const std::shared_ptr<Held> &held)
+        : ModelScene([held](AppModelDependencies &dependencies) {
+            dependencies.externalToolValidator = held->validator;
+            held->knownHosts = std::make_shared<HeldKnownHostsStorage>(dependencies.knownHostsStorage);
+            dependencies.knownHostsStorage = held->knownHosts;
+        })
+        , held_(held)
+    {
+        const QString otherFolder = QDir(workspacePath()).absoluteFilePath(QStringLiteral("../work"));
+        QDir().mkpath(otherFolder);
+        auto *directory = new SSHDirectoryCard(model(), std::make_shared<AnsweringFileChooser>(otherFolder));
+        tool_ = new ExternalToolsCard(model(), std::make_shared<QFileDialogFileChooser>());
+        for (SettingsCard *card : { static_cast<SettingsCard *>(directory), static_cast<SettingsCard *>(tool_) })
+            card->setFixedSize(900, card->heightForWidth(900));
+        setContent(sceneColumn({ directory, tool_ }, 18));
+
+        held_->validator->hold();
+        tool_->refreshStatus();
+        directory->findChild<AppButton *>(QStringLiteral("chooseFolderButton"))->click();
+    }
+
+    std::shared_ptr<Held> held_;
+    ExternalToolsCard *tool_ = nullptr;
+};
+
 QWidget *noTray()
 {
     auto *scene = new ModelScene;
@@ -99,6 +249,7 @@ const SceneRegistration registration {
     { "settings", "minimize-no-tray", [] { return noTray(); } },
     { "settings", "ssh-keygen-statuses", statuses },
     { "settings", "ssh-keygen-card-invalid", invalidBinaryCard },
+    { "settings", "cards-at-work", [] { return new CardsAtWorkScene; } },
     { "settings", "path-labels", pathLabels },
     { "settings", "path-label-focus", pathLabels, Pose::focus, "path" },
     { "settings", "footer", [] { return new SettingsFooter; } },
