@@ -49,7 +49,8 @@ QWidget *generateSheet(GenerateScene scene)
         ? std::make_exception_ptr(SSHKeyStoreError::keyGenerationFailed(
               QStringLiteral("Saving key \"/home/alex/.ssh/id_work\" failed: Permission denied")))
         : nullptr;
-    auto *sheet = new GenerateSSHKeyView(workspace, freeName, [error](SSHKeyGenerationRequest) { return failing(error); });
+    auto *sheet =
+        new GenerateSSHKeyView(workspace, freeName, [error](SSHKeyGenerationRequest) { return failing(error); });
     const auto type = [sheet](AppFormTextField *field, const QString &text) {
         field->setText(text);
         emit field->textEdited(text);
@@ -113,7 +114,9 @@ QWidget *deploySheet(bool fails, const SSHKeyItem &key = pair(QStringLiteral("id
         : nullptr;
     auto *sheet = new DeployKeyFromKeysTabView(
         key, configPath,
-        [error](QString, int, QString, bool, QString, std::shared_ptr<DeploymentCancellation>) { return failing(error); },
+        [error](QString, int, QString, bool, QString, std::shared_ptr<DeploymentCancellation>) {
+            return failing(error);
+        },
         [](QString, int, bool, QString) { return failing(nullptr); });
     if (fails) {
         fillTarget(sheet, true);

@@ -67,6 +67,9 @@ GenerateSSHKeyView::GenerateSSHKeyView(const QString &sshDirectoryPath, Availabl
     auto *warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, ColorRole::orange, { 16, 16 });
     QLabel *taken = appSheetSupportingText(plainTextLabel(QStringLiteral("A key with this name already exists."),
                                                           fontFor(FontRole::body), ColorRole::secondary));
+    // One line, with "Use" right after it.
+    taken->setWordWrap(false);
+    taken->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(warning, 0, Qt::AlignTop);
     row->addWidget(taken);
     row->addWidget(useSuggestion_, 0, Qt::AlignVCenter);

@@ -31,7 +31,7 @@ public:
     GenerateSSHKeyView(const QString &sshDirectoryPath, AvailableKeyName availableKeyName, OnGenerate onGenerate,
                        QWidget *parent = nullptr);
 
-    // The workspace folder changed: the names are checked there.
+    // The workspace folder changed (as the user reads it): the names are checked there.
     void setSSHDirectoryPath(const QString &sshDirectoryPath);
 
     [[nodiscard]] AppPopupPicker *keyTypePicker() const { return keyType_; }

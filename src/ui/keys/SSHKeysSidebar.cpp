@@ -118,13 +118,14 @@ void SSHKeysSidebar::presentSheet(SSHKeysSidebarSheet sheet)
 QDialog *SSHKeysSidebar::makeSheet(SSHKeysSidebarSheet sheet)
 {
     AppModel *model = &model_;
+    const auto shownPath = [model] { return SSHWorkspacePath::displayPath(model->sshDirectoryPath()); };
     switch (sheet) {
     case SSHKeysSidebarSheet::generateKey: {
         auto *generate = new GenerateSSHKeyView(
-            model->sshDirectoryPath(), [model](QString name) { return model->availableKeyName(name); },
+            shownPath(), [model](QString name) { return model->availableKeyName(name); },
             [model](SSHKeyGenerationRequest request) { return model->generateKey(request); });
         connect(model, &AppModel::sshDirectoryPathChanged, generate,
-                [generate, model] { generate->setSSHDirectoryPath(model->sshDirectoryPath()); });
+                [generate, shownPath] { generate->setSSHDirectoryPath(shownPath()); });
         return generate;
     }
     }

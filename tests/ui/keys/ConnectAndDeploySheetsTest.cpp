@@ -187,7 +187,8 @@ TEST_F(KeyTargetSheets, TheSheetsSendTrimmedValuesAndThePasswordAsTypedAndCancel
     fillIn(sheet);
     harness.click(sheet->defaultButton());
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return deploy.count() == 1; }));
-    EXPECT_EQ(deploy[0].arguments, std::make_tuple(QString("/w/id_work.pub"), QString("me@host"), 2222, QString(" p w ")));
+    EXPECT_EQ(deploy[0].arguments,
+              std::make_tuple(QString("/w/id_work.pub"), QString("me@host"), 2222, QString(" p w ")));
     EXPECT_TRUE(sheet->isPerforming());
     EXPECT_FALSE(sheet->targetField()->isEnabled());
     deploy[0].gate.fail(SSHHostRemoteActionError::deployFailed("Permission denied (publickey,password)."));
