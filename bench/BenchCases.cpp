@@ -91,6 +91,26 @@ CaseRuns configRender(const QString &directory, int repeat, int warmups)
         [&](const QString &rendered) { return rendered.isEmpty() ? 0 : blocks; });
 }
 
+// One keystroke in the Config tab's search: every Host block tried against the prepared query, as
+// the model filters its list.
+CaseRuns configFilter(const QString &directory, int repeat, int warmups)
+{
+    requireWorkspaceFile(directory, QStringLiteral("config"));
+    const QList<SSHConfigEntry> entries = SSHConfigDocument::load(FileSystem(), directory).entries();
+    return timed(
+        repeat, warmups,
+        [&] {
+            const text::FuzzyQuery query(QStringLiteral("hst12"));
+            QList<SSHConfigEntry> shown;
+            for (const SSHConfigEntry &entry : entries) {
+                if (SSHConfigEntry::fuzzyMatches(query, entry))
+                    shown.append(entry);
+            }
+            return shown;
+        },
+        [](const QList<SSHConfigEntry> &shown) { return shown.size(); });
+}
+
 CaseRuns knownHostsLoad(const QString &directory, int repeat, int warmups)
 {
     requireWorkspaceFile(directory, QStringLiteral("known_hosts"));
@@ -180,6 +200,8 @@ CaseRuns runCase(const QString &name, const QString &input, int repeat, int warm
             return configParse(input, repeat, warmups);
         if (name == QLatin1String("config-render"))
             return configRender(input, repeat, warmups);
+        if (name == QLatin1String("config-filter"))
+            return configFilter(input, repeat, warmups);
         if (name == QLatin1String("known-hosts"))
             return knownHostsLoad(input, repeat, warmups);
         if (name == QLatin1String("config-edit"))

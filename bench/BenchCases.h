@@ -14,7 +14,8 @@ struct CaseRuns {
 
 // The Velmora operations measured, each on a workspace folder: "keys" (the key scan),
 // "config-parse" (the config read, parsed and its entries listed), "config-render" (the
-// re-indented render of the parsed config), "known-hosts" (the storage's known_hosts load),
+// re-indented render of the parsed config), "config-filter" (one search keystroke over the parsed
+// Host blocks; no peer, run on its own with --case), "known-hosts" (the storage's known_hosts load),
 // "config-edit" (one Host block updated through the config storage, then the entries loaded
 // again, as the model does) and "known-hosts-delete" (one entry deleted, then the file loaded
 // again). The two edits work on a copy of the folder, so the input never changes.

@@ -45,11 +45,13 @@ std::optional<T> itemWithID(const QList<T> &items, const std::optional<QString> 
     return found == items.end() ? std::nullopt : std::optional<T>(*found);
 }
 
-template<typename T, typename Matches>
-QList<T> filtered(const QList<T> &items, const QString &query, Matches matches)
+// The search text is prepared into a Query once, before every item is tried against it.
+template<typename Query, typename T, typename Matches>
+QList<T> filtered(const QList<T> &items, const QString &text, Matches matches)
 {
-    if (query.isEmpty())
+    if (text.isEmpty())
         return items;
+    const Query query(text);
     QList<T> shown;
     for (const T &item : items) {
         if (matches(query, item))
@@ -408,9 +410,11 @@ void AppModel::endDirectoryChange()
 void AppModel::refreshDisplayedKeys()
 {
     const QList<SSHKeyItem> &list = selectedKeyList_ == SSHKeyListKind::otherKeys ? otherKeys_ : keys_;
-    assign(displayedKeys_, filtered(list, searchText_, [](const QString &query, const SSHKeyItem &key) {
-               return text::fuzzyMatch(query, key.name);
-           }),
+    assign(displayedKeys_,
+           filtered<text::FuzzyQuery>(list, searchText_,
+                                      [](const text::FuzzyQuery &query, const SSHKeyItem &key) {
+                                          return query.matches(key.name);
+                                      }),
            &AppModel::displayedKeysChanged);
 }
 
@@ -421,7 +425,11 @@ void AppModel::refreshSelectedKey()
 
 void AppModel::refreshDisplayedConfigEntries()
 {
-    assign(displayedConfigEntries_, filtered(configEntries_, configSearchText_, &SSHConfigEntry::fuzzyMatches),
+    assign(displayedConfigEntries_,
+           filtered<text::FuzzyQuery>(configEntries_, configSearchText_,
+                                      [](const text::FuzzyQuery &query, const SSHConfigEntry &entry) {
+                                          return SSHConfigEntry::fuzzyMatches(query, entry);
+                                      }),
            &AppModel::displayedConfigEntriesChanged);
 }
 
@@ -434,7 +442,7 @@ void AppModel::refreshSelectedConfigEntry()
 void AppModel::refreshDisplayedKnownHostEntries()
 {
     assign(displayedKnownHostEntries_,
-           filtered(knownHostEntries_, knownHostsSearchText_, &SSHKnownHostEntry::fuzzyMatches),
+           filtered<QString>(knownHostEntries_, knownHostsSearchText_, &SSHKnownHostEntry::fuzzyMatches),
            &AppModel::displayedKnownHostEntriesChanged);
 }
 

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace velmora::text {
 
 namespace {
@@ -196,18 +198,61 @@ QString preferredLineEnding(const QString &text)
     return QStringLiteral("\n");
 }
 
-bool fuzzyMatch(const QString &query, const QString &text)
+bool fuzzyMatch(const QString &query, const QString &text) { return FuzzyQuery(query).matches(text); }
+
+namespace {
+
+bool isPlainAsciiUnit(char16_t c) { return c < 0x80 && c != u'\r'; }
+
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+} // namespace
+
+FuzzyQuery::FuzzyQuery(const QString &query)
+    : folded_(lowercased(query))
 {
-    if (query.isEmpty())
+    isPlainAscii_ = std::all_of(folded_.begin(), folded_.end(), [](QChar c) { return isPlainAsciiUnit(c.unicode()); });
+    for (const QString &character : graphemeClusters(folded_))
+        decomposedCharacters_.append(character.normalized(QString::NormalizationForm_D));
+}
+
+bool FuzzyQuery::matches(const QString &text) const
+{
+    if (folded_.isEmpty())
         return true;
-    const QStringList wanted = graphemeClusters(lowercased(query));
-    const QStringList candidate = graphemeClusters(lowercased(text));
+    if (!isPlainAscii_)
+        return matchesByCharacter(text);
+    const qsizetype wanted = folded_.size();
+    const char16_t *query = reinterpret_cast<const char16_t *>(folded_.constData());
     qsizetype found = 0;
-    for (qsizetype i = 0; i < candidate.size() && found < wanted.size(); ++i) {
-        if (canonicallyEqual(wanted.at(found), candidate.at(i)))
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (!isPlainAsciiUnit(unit))
+            return matchesByCharacter(text);
+        if (found < wanted && asciiLower(unit) == query[found])
             ++found;
     }
-    return found == wanted.size();
+    return found == wanted;
+}
+
+bool FuzzyQuery::matchesByCharacter(const QString &text) const
+{
+    const QString candidate = lowercased(text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, candidate);
+    const qsizetype wanted = decomposedCharacters_.size();
+    qsizetype found = 0;
+    qsizetype start = 0;
+    while (found < wanted && finder.toNextBoundary() != -1) {
+        const QStringView character = QStringView(candidate).mid(start, finder.position() - start);
+        start = finder.position();
+        const QString &expected = decomposedCharacters_.at(found);
+        // An ASCII character is its own decomposition.
+        if (character == expected
+            || (!(character.size() == 1 && character.front().unicode() < 0x80)
+                && character.toString().normalized(QString::NormalizationForm_D) == expected))
+            ++found;
+    }
+    return found == wanted;
 }
 
 } // namespace velmora::text

@@ -63,6 +63,25 @@ namespace detail {
 // equivalence. An empty query matches everything.
 [[nodiscard]] bool fuzzyMatch(const QString &query, const QString &text);
 
+// fuzzyMatch with the query folded and split into characters once, for a search that tries it on
+// thousands of texts. ASCII texts are compared by code unit, which gives the same answers there.
+class FuzzyQuery {
+public:
+    explicit FuzzyQuery(const QString &query);
+
+    [[nodiscard]] bool isEmpty() const { return folded_.isEmpty(); }
+    [[nodiscard]] bool matches(const QString &text) const;
+
+private:
+    [[nodiscard]] bool matchesByCharacter(const QString &text) const;
+
+    QString folded_;
+    // Each character of the folded query in its decomposed form.
+    QStringList decomposedCharacters_;
+    // ASCII without a carriage return, whose "\r\n" would be one character.
+    bool isPlainAscii_ = true;
+};
+
 // Splits at U+0020 only, dropping empty pieces; a tab is an ordinary character.
 [[nodiscard]] QStringList splitAtSpaces(const QString &text);
 

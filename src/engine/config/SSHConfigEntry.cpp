@@ -47,16 +47,21 @@ QString SSHConfigEntry::hostName() const
 
 bool SSHConfigEntry::fuzzyMatches(const QString &query, const SSHConfigEntry &entry)
 {
+    return fuzzyMatches(text::FuzzyQuery(query), entry);
+}
+
+bool SSHConfigEntry::fuzzyMatches(const text::FuzzyQuery &query, const SSHConfigEntry &entry)
+{
     if (query.isEmpty())
         return true;
-    if (text::fuzzyMatch(query, entry.hostName()) || text::fuzzyMatch(query, entry.host))
+    if (query.matches(entry.hostName()) || query.matches(entry.host))
         return true;
     for (const SSHConfigField &field : entry.fields) {
-        if (field.normalizedName == QLatin1String("identityfile") && text::fuzzyMatch(query, field.value))
+        if (field.normalizedName == QLatin1String("identityfile") && query.matches(field.value))
             return true;
     }
     const std::optional<QString> user = entry.user();
-    return user && text::fuzzyMatch(query, *user);
+    return user && query.matches(*user);
 }
 
 QString rawValue(SSHConfigSortOrder order)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Enumeration.h"
+#include "common/TextRules.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -43,6 +44,7 @@ struct SSHConfigEntry {
 
     // The Config list's search: HostName, Host, every IdentityFile value, then User.
     [[nodiscard]] static bool fuzzyMatches(const QString &query, const SSHConfigEntry &entry);
+    [[nodiscard]] static bool fuzzyMatches(const text::FuzzyQuery &query, const SSHConfigEntry &entry);
 
     friend bool operator==(const SSHConfigEntry &, const SSHConfigEntry &) = default;
 };

@@ -107,6 +107,44 @@ TEST(TextRules, FuzzyMatchIsACaseInsensitiveSubsequenceOfCharacters)
         EXPECT_EQ(text::fuzzyMatch(c.query, c.text), c.matches) << c.query.toStdString() << " in " << c.text.toStdString();
 }
 
+// The matcher as first written: every character of both texts compared under canonical
+// equivalence. The prepared query must answer as it does.
+namespace {
+bool characterByCharacterMatch(const QString &query, const QString &text)
+{
+    const QStringList wanted = text::graphemeClusters(text::lowercased(query));
+    const QStringList candidate = text::graphemeClusters(text::lowercased(text));
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < candidate.size() && found < wanted.size(); ++i) {
+        if (text::canonicallyEqual(wanted.at(found), candidate.at(i)))
+            ++found;
+    }
+    return found == wanted.size();
+}
+} // namespace
+
+TEST(TextRules, PreparedFuzzyQueryAnswersAsTheCharacterByCharacterMatch)
+{
+    const QString nfc = QString::fromUtf8("Caf\u00e9");
+    const QString nfd = QString::fromUtf8("Cafe\u0301");
+    const QStringList queries = {
+        "", "a", "A", "web", "WEB", "w-1", "e", nfc, nfd, QString::fromUtf8("\u00c9"), QString::fromUtf8("\u0301"),
+        "\n", "\r\n", "\r", ";", QString::fromUtf8("\u037e"), QString::fromUtf8("\u212a"), "k", "zz",
+    };
+    const QStringList texts = {
+        "", "web-1.example.com", "WEB", "alice", nfc, nfd, QString::fromUtf8("cafe\u0301 au lait"),
+        QString::fromUtf8("x\u00e9"), "e", "a\r\nb", "a\rb", "a\nb", "a;b", QString::fromUtf8("a\u037eb"),
+        QString::fromUtf8("Kelvin"), QString::fromUtf8("\u212aelvin"), QString::fromUtf8("\U0001F600 emoji"),
+    };
+    for (const QString &query : queries) {
+        const text::FuzzyQuery prepared(query);
+        for (const QString &text : texts) {
+            EXPECT_EQ(prepared.matches(text), characterByCharacterMatch(query, text))
+                << query.toStdString() << " in " << text.toStdString();
+        }
+    }
+}
+
 TEST(TextRules, PrefersTheLineEndingOfAnyCarriageReturn)
 {
     EXPECT_EQ(text::preferredLineEnding("a\r\nb\nc\n"), "\r\n");
