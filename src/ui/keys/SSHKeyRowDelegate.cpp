@@ -75,7 +75,7 @@ SSHKeyRowDelegate::Layout SSHKeyRowDelegate::layout(const QRectF &row, const SSH
     return parts;
 }
 
-int SSHKeyRowDelegate::rowHeight(const QStyleOptionViewItem &) const
+int SSHKeyRowDelegate::rowHeight(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     const qreal text = QFontMetricsF(nameFont()).height() + textSpacing + QFontMetricsF(commentFont()).height();
     return int(std::ceil(std::max(text, iconHeight))) + 2 * verticalPadding;

@@ -34,7 +34,7 @@ public:
                    const QModelIndex &index) override;
 
 protected:
-    [[nodiscard]] int rowHeight(const QStyleOptionViewItem &option) const override;
+    [[nodiscard]] int rowHeight(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paintRow(QPainter &painter, const AppListRowState &row, const QModelIndex &index) const override;
 };
 

@@ -47,10 +47,10 @@ void AppListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->restore();
 }
 
-QSize AppListRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize AppListRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const AppListView *view = listViewOf(option);
-    return { option.rect.width(), rowHeight(option) + (view ? view->rowSpacing() : 0) };
+    return { option.rect.width(), rowHeight(option, index) + (view ? view->rowSpacing() : 0) };
 }
 
 } // namespace velmora

@@ -28,7 +28,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const final;
-    // The row's height and the list's spacing below it; every row is as high.
+    // The row's height and the list's spacing below it.
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const final;
 
     // The colour behind a row.
@@ -38,8 +38,9 @@ public:
     [[nodiscard]] static AppListRowState rowState(const QStyleOptionViewItem &option, const QModelIndex &index);
 
 protected:
-    // The height of a row, without the spacing below it.
-    [[nodiscard]] virtual int rowHeight(const QStyleOptionViewItem &option) const = 0;
+    // The height of a row, without the spacing below it. In a list of uniform item sizes only the
+    // first row is asked.
+    [[nodiscard]] virtual int rowHeight(const QStyleOptionViewItem &option, const QModelIndex &index) const = 0;
     // Paints the row's content over its background.
     virtual void paintRow(QPainter &painter, const AppListRowState &row, const QModelIndex &index) const = 0;
 };

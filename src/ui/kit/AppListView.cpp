@@ -35,8 +35,13 @@ void AppListView::showSelectedRow(std::optional<int> row)
         return;
     }
     const QModelIndex index = model()->index(*row, modelColumn(), rootIndex());
+    // A new current row scrolls into view by itself while auto-scroll is on.
+    const bool autoScrolls = hasAutoScroll();
+    setAutoScroll(scrollsToShownSelection_);
     selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(index);
+    setAutoScroll(autoScrolls);
+    if (scrollsToShownSelection_)
+        scrollTo(index);
 }
 
 std::optional<int> AppListView::shownSelectedRow() const

@@ -28,8 +28,11 @@ public:
     ~AppListView() override;
 
     [[nodiscard]] int rowSpacing() const { return rowSpacing_; }
-    // Selects the row and scrolls it into view, or shows no selection; reports nothing.
+    // Selects the row and, unless told not to, scrolls it into view; or shows no selection.
+    // Reports nothing.
     void showSelectedRow(std::optional<int> row);
+    // Off for a list that leaves its scroll position to the user when the selection changes.
+    void setScrollsToShownSelection(bool scrolls) { scrollsToShownSelection_ = scrolls; }
     [[nodiscard]] std::optional<int> shownSelectedRow() const;
     // 0 when the row is not hovered, 1 when it is, in between while its look changes.
     [[nodiscard]] qreal hoverProgress(const QModelIndex &index) const;
@@ -58,6 +61,7 @@ private:
     void setHoveredIndex(const QModelIndex &index);
 
     int rowSpacing_;
+    bool scrollsToShownSelection_ = true;
     Hover hovered_;
     // The row the pointer left, fading out.
     Hover leaving_;

@@ -25,7 +25,7 @@ public:
     using AppListRowDelegate::AppListRowDelegate;
 
 protected:
-    int rowHeight(const QStyleOptionViewItem &) const override { return ::rowHeight; }
+    int rowHeight(const QStyleOptionViewItem &, const QModelIndex &) const override { return ::rowHeight; }
     void paintRow(QPainter &, const AppListRowState &, const QModelIndex &) const override {}
 };
 
@@ -152,6 +152,28 @@ TEST(AppListView, AResetShowsTheModelsSelectionWithoutWritingIt)
     EXPECT_EQ(list.view->shownSelectedRow(), 0);
     list.selection.setSelectedID(std::nullopt);
     EXPECT_EQ(list.view->shownSelectedRow(), std::nullopt);
+}
+
+TEST(AppListView, AListMayLeaveItsScrollPositionAloneWhenTheModelSelects)
+{
+    QStringList ids;
+    for (int i = 0; i < 40; ++i)
+        ids.append(QString::number(i));
+    for (const bool scrolls : { true, false }) {
+        List list(ids);
+        list.view->setScrollsToShownSelection(scrolls);
+        list.selection.setSelectedID(QStringLiteral("30"));
+        EXPECT_EQ(list.view->shownSelectedRow(), 30);
+        EXPECT_EQ(list.viewport()->rect().contains(list.view->visualRect(list.rows.index(30)).center()), scrolls);
+
+        list.view->scrollToTop();
+        list.clickRow(0);
+        for (int i = 0; i < 10; ++i)
+            list.harness.key(Qt::Key_Down);
+        EXPECT_EQ(list.selection.selectedID(), QStringLiteral("10"));
+        EXPECT_TRUE(list.viewport()->rect().contains(list.view->visualRect(list.rows.index(10)).center()))
+            << "the user's keys always bring their row into view";
+    }
 }
 
 TEST(AppListView, RowsShareOneHeightWithTheSpacingBetweenThem)
