@@ -1,5 +1,6 @@
 #include "shell/TabRoots.h"
 
+#include "config/SSHConfigView.h"
 #include "keys/SSHKeysView.h"
 #include "settings/SettingsView.h"
 
@@ -12,6 +13,7 @@ TabRoots TabRoots::standard()
     TabRoots roots;
     // One line per tab screen.
     roots.setFactory(AppTab::keys, [](AppModel &model) { return new SSHKeysView(model); });
+    roots.setFactory(AppTab::config, [](AppModel &model) { return new SSHConfigView(model); });
     roots.setFactory(AppTab::settings, [](AppModel &model) { return new SettingsView(model); });
     return roots;
 }

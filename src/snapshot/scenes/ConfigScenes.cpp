@@ -1,0 +1,93 @@
+// The Config tab: the host list with every dot, a selected row and a long user, the detail pane,
+// and the missing, empty and error states.
+
+#include "ModelScene.h"
+#include "SnapshotScene.h"
+
+#include "AppModel.h"
+#include "config/SSHConfigView.h"
+
+namespace velmora::snapshot {
+
+namespace {
+
+using Status = SSHConfigHostReachabilityStatus;
+
+SSHConfigEntry block(const QString &host, const QList<std::pair<QString, QString>> &directives, int lineNumber)
+{
+    SSHConfigEntry entry;
+    entry.id = QStringLiteral("%1:%2").arg(lineNumber).arg(host);
+    entry.host = host;
+    entry.lineNumber = lineNumber;
+    entry.fields.append({ entry.id + QStringLiteral(":0"), QStringLiteral("Host"), host, QStringLiteral("host") });
+    for (const auto &[name, value] : directives)
+        entry.fields.append({ QStringLiteral("%1:%2").arg(entry.id).arg(entry.fields.size()), name, value, name.toLower() });
+    entry.sourceFingerprint = entry.id;
+    return entry;
+}
+
+QList<SSHConfigEntry> sampleBlocks()
+{
+    return {
+        block(QStringLiteral("web-production"),
+              { { QStringLiteral("HostName"), QStringLiteral("web-1.example.com") },
+                { QStringLiteral("User"), QStringLiteral("deploy") },
+                { QStringLiteral("Port"), QStringLiteral("2222") },
+                { QStringLiteral("IdentityFile"), QStringLiteral("~/.ssh/id_ed25519") },
+                { QStringLiteral("ProxyJump"), QStringLiteral("bastion.example.com:22,jump-2.example.com:2200") } },
+              1),
+        block(QStringLiteral("db"), { { QStringLiteral("HostName"), QStringLiteral("10.0.4.12") },
+                                      { QStringLiteral("User"), QStringLiteral("postgres") } },
+              8),
+        block(QStringLiteral("bastion"), { { QStringLiteral("HostName"), QStringLiteral("bastion.example.com") } }, 12),
+        block(QStringLiteral("build-agent-with-a-rather-long-alias-name"),
+              { { QStringLiteral("HostName"), QStringLiteral("192.168.20.31") },
+                { QStringLiteral("User"), QStringLiteral("continuous-integration") } },
+              15),
+        block(QStringLiteral("legacy"), { { QStringLiteral("HostName"), QStringLiteral("old.example.net") } }, 19),
+        block(QStringLiteral("*.internal"), { { QStringLiteral("User"), QStringLiteral("ops") } }, 22),
+    };
+}
+
+enum class State { list, missing, empty, error };
+
+QWidget *configTab(State state, std::optional<int> selectedRow)
+{
+    auto *scene = new ModelScene;
+    AppModel &model = scene->model();
+    const QList<SSHConfigEntry> blocks = state == State::list ? sampleBlocks() : QList<SSHConfigEntry> {};
+    model.setOriginalConfigEntries(blocks);
+    model.setConfigEntries(blocks);
+    model.setSelectedConfigEntryID(selectedRow ? std::optional(blocks.at(*selectedRow).id) : std::nullopt);
+    if (state == State::list) {
+        const Status statuses[] = { Status::reachable, Status::unreachable, Status::checking, Status::error, Status::reachable };
+        QHash<QString, Status> shown;
+        for (int row = 0; row < 5; ++row)
+            shown.insert(blocks.at(row).id, statuses[row]);
+        model.setConfigHostStatuses(shown);
+    }
+    model.setConfigFileMissing(state == State::missing);
+    if (state == State::error)
+        model.setConfigErrorMessage(QStringLiteral("Unable to load SSH config: config is not valid UTF-8 text."));
+    // Loaded already: showing the tab reads nothing from the scene's folder.
+    model.setLoadedConfigDirectoryPath(model.sshDirectoryPath());
+    auto *view = new SSHConfigView(model);
+    view->setFixedSize(960, 620);
+    scene->setContent(view);
+    return scene;
+}
+
+const SceneRegistration registration {
+    { "config", "tab-selected", [] { return configTab(State::list, 0); } },
+    { "config", "tab-selected-long-user", [] { return configTab(State::list, 3); } },
+    { "config", "tab-wildcard", [] { return configTab(State::list, 5); } },
+    { "config", "tab-none-selected", [] { return configTab(State::list, std::nullopt); } },
+    { "config", "tab-row-hover", [] { return configTab(State::list, 0); }, Pose::hover, "configHostList" },
+    { "config", "tab-missing", [] { return configTab(State::missing, std::nullopt); } },
+    { "config", "tab-empty", [] { return configTab(State::empty, std::nullopt); } },
+    { "config", "tab-error", [] { return configTab(State::error, std::nullopt); } },
+};
+
+} // namespace
+
+} // namespace velmora::snapshot

@@ -1,0 +1,146 @@
+#include "SSHConfigDetailView.h"
+
+#include "config/SSHConfigHostPropertyDefinition.h"
+#include "kit/AppButton.h"
+#include "kit/DetailField.h"
+#include "kit/DetailTitle.h"
+#include "kit/InfoCard.h"
+#include "remote/SSHHostRemoteActuator.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr int contentSpacing = 14;
+constexpr int contentPadding = 20;
+constexpr int itemSpacing = 10;
+
+QWidget *titleSection(const SSHConfigEntry &entry)
+{
+    auto *card = new InfoCard(16, 18);
+    card->addWidget(new DetailTitle(entry.host, entry.hostName(), QStringLiteral("doc.text.magnifyingglass")));
+    return card;
+}
+
+QWidget *fieldsSection(const SSHConfigEntry &entry)
+{
+    auto *card = new InfoCard(8, 16);
+    card->setObjectName(QStringLiteral("configFieldsCard"));
+    for (const SSHConfigField &field : entry.fields) {
+        DetailField::Options options;
+        options.isMonospaced = true;
+        options.truncatesValue = true;
+        if (SSHConfigHostPropertyDefinition::supportsCopy(field.name))
+            options.copyHelpText = QStringLiteral("Copy %1 to clipboard").arg(field.name);
+        card->addWidget(new DetailField(field.name, field.value, SSHConfigDetailView::detailLabelWidth, options));
+    }
+    return card;
+}
+
+} // namespace
+
+SSHConfigDetailView::SSHConfigDetailView(QWidget *parent)
+    : QWidget(parent)
+    , pages_(new QStackedWidget(this))
+    , emptyState_(new AppEmptyStateView)
+    , scrollArea_(new QScrollArea)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages_);
+    emptyState_->setObjectName(QStringLiteral("configDetailEmptyState"));
+    scrollArea_->setObjectName(QStringLiteral("configDetailForm"));
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea_->viewport()->setAutoFillBackground(false);
+    pages_->addWidget(emptyState_);
+    pages_->addWidget(scrollArea_);
+}
+
+void SSHConfigDetailView::setEntry(std::optional<SSHConfigEntry> entry)
+{
+    if (entry == entry_)
+        return;
+    entry_ = std::move(entry);
+    if (!entry_) {
+        pages_->setCurrentWidget(emptyState_);
+        delete scrollArea_->takeWidget();
+        return;
+    }
+    // The old form goes with its buttons, whose slots hold the entry they were made for.
+    delete scrollArea_->takeWidget();
+    scrollArea_->setWidget(makeForm(*entry_));
+    pages_->setCurrentWidget(scrollArea_);
+}
+
+void SSHConfigDetailView::setEmptyState(AppEmptyStateContent content) { emptyState_->setContent(std::move(content)); }
+
+QWidget *SSHConfigDetailView::makeForm(const SSHConfigEntry &entry)
+{
+    auto *form = new QWidget;
+    form->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
+    column->setSpacing(contentSpacing);
+    column->addWidget(titleSection(entry));
+    column->addWidget(fieldsSection(entry));
+
+    const bool canConnect = SSHHostRemoteActuator::canConnectDirectly(entry);
+    const auto button = [&](const char *name, const QString &title, const QString &symbol, AppButtonTone tone,
+                            bool enabled, const std::optional<QString> &help,
+                            void (SSHConfigDetailView::*requested)(const SSHConfigEntry &)) {
+        auto *b = new AppButton(title, symbol, tone, true);
+        b->setObjectName(QLatin1String(name));
+        b->setEnabled(enabled);
+        if (help)
+            b->setToolTip(*help);
+        connect(b, &AppButton::clicked, this, [this, requested, entry] { emit(this->*requested)(entry); });
+        return b;
+    };
+    const auto actionCard = [](std::initializer_list<AppButton *> buttons) {
+        auto *card = new InfoCard(12, 16);
+        auto *row = new QWidget;
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(itemSpacing);
+        for (AppButton *b : buttons)
+            layout->addWidget(b, 1);
+        card->addWidget(row);
+        return card;
+    };
+
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(contentSpacing);
+    actions->addWidget(actionCard({
+        button("configConnectButton", QStringLiteral("Connect in Terminal"), QStringLiteral("terminal"),
+               AppButtonTone::primary, canConnect,
+               canConnect ? QStringLiteral("Open an interactive SSH session in a terminal window")
+                          : QStringLiteral("Wildcard Host patterns cannot be connected to directly"),
+               &SSHConfigDetailView::connectRequested),
+        button("configDeployButton", QStringLiteral("Deploy Public Key (ssh-copy-id)"), QStringLiteral("paperplane"),
+               AppButtonTone::secondary, canConnect,
+               canConnect ? QStringLiteral("Install a public key in ~/.ssh/authorized_keys on ") + entry.host
+                          : QStringLiteral("Wildcard Host patterns cannot receive deployed keys"),
+               &SSHConfigDetailView::deployKeyRequested),
+        button("configCopyCommandButton", QStringLiteral("Copy SSH Command"), QStringLiteral("doc.on.doc"),
+               AppButtonTone::secondary, canConnect, QStringLiteral("Copy 'ssh %1' to clipboard").arg(entry.host),
+               &SSHConfigDetailView::copyCommandRequested),
+    }));
+    actions->addWidget(actionCard({
+        button("configEditButton", QStringLiteral("Edit Entry"), QStringLiteral("pencil"), AppButtonTone::secondary,
+               true, std::nullopt, &SSHConfigDetailView::editRequested),
+        button("configDeleteButton", QStringLiteral("Delete Entry"), QStringLiteral("trash"),
+               AppButtonTone::destructive, true, std::nullopt, &SSHConfigDetailView::deleteRequested),
+    }));
+    column->addLayout(actions);
+    column->addStretch();
+    return form;
+}
+
+} // namespace velmora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "config/SSHConfigEntry.h"
+#include "kit/IdentifiedListModel.h"
+
+namespace velmora {
+
+class AppModel;
+
+// The host list's rows: one copy of the model's displayed Host blocks, found by position or by id,
+// taken anew when the displayed list changes, never on a read. Reachability results are not
+// announced here: a changed row makes the list lay out every row again, where a status needs no
+// more than a repaint of its dot.
+class SSHConfigEntryListModel : public IdentifiedListModel<SSHConfigEntry> {
+public:
+    explicit SSHConfigEntryListModel(AppModel &model, QObject *parent = nullptr);
+};
+
+} // namespace velmora

@@ -1,0 +1,150 @@
+#include "SSHConfigView.h"
+
+#include "AppModel.h"
+#include "SSHConfigDetailView.h"
+#include "SSHConfigEntryListModel.h"
+#include "SSHConfigSidebar.h"
+#include "config/SSHWorkspacePath.h"
+#include "kit/StartFromView.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+
+namespace velmora {
+
+SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+    , rows_(new SSHConfigEntryListModel(model, this))
+    , sidebar_(new SSHConfigSidebar(model, *rows_))
+    , detail_(new SSHConfigDetailView)
+{
+    setObjectName(QStringLiteral("configView"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    row->addWidget(sidebar_);
+    row->addWidget(divider);
+    row->addWidget(detail_, 1);
+
+    connect(sidebar_, &SSHConfigSidebar::addHostRequested, this, [this] { present(SSHConfigSheet::add()); });
+    connect(detail_, &SSHConfigDetailView::connectRequested, &model_,
+            [this](const SSHConfigEntry &entry) { model_.connectToConfigHost(entry); });
+    connect(detail_, &SSHConfigDetailView::copyCommandRequested, &model_,
+            [this](const SSHConfigEntry &entry) { model_.copySSHCommand(entry); });
+    connect(detail_, &SSHConfigDetailView::deployKeyRequested, this,
+            [this](const SSHConfigEntry &entry) { present(SSHConfigSheet::deployKey(entry)); });
+    connect(detail_, &SSHConfigDetailView::editRequested, this,
+            [this](const SSHConfigEntry &entry) { present(SSHConfigSheet::edit(entry)); });
+    connect(detail_, &SSHConfigDetailView::deleteRequested, this,
+            [this](const SSHConfigEntry &entry) { present(SSHConfigSheet::deleteEntry(entry)); });
+
+    connect(rows_, &QAbstractItemModel::modelReset, this, &SSHConfigView::updateDetail);
+    connect(&model_, &AppModel::selectedConfigEntryIDChanged, this, &SSHConfigView::updateDetail);
+    for (const auto changed : { &AppModel::isLoadingConfigChanged, &AppModel::configErrorMessageChanged,
+                                &AppModel::isConfigFileMissingChanged, &AppModel::configEntriesChanged,
+                                &AppModel::sshDirectoryPathChanged })
+        connect(&model_, changed, this, &SSHConfigView::updateEmptyState);
+    connect(&model_, &AppModel::sshDirectoryPathChanged, this, &SSHConfigView::loadIfShown);
+    updateEmptyState();
+    updateDetail();
+}
+
+SSHConfigView::~SSHConfigView()
+{
+    if (openSheet_)
+        openSheet_->close();
+}
+
+void SSHConfigView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    loadIfShown();
+}
+
+void SSHConfigView::loadIfShown()
+{
+    if (isVisible())
+        startFromView(this, &model_, [&model = model_] { return model.loadConfigIfNeeded(); });
+}
+
+void SSHConfigView::updateDetail()
+{
+    // The adapter's copy: looking the selection up in the model would filter the list again.
+    const std::optional<int> row = rows_->rowOf(model_.selectedConfigEntryID());
+    detail_->setEntry(row ? std::optional(rows_->item(*row)) : std::nullopt);
+}
+
+void SSHConfigView::updateEmptyState() { detail_->setEmptyState(detailEmptyState()); }
+
+AppEmptyStateContent SSHConfigView::detailEmptyState()
+{
+    const QString path = SSHWorkspacePath::configDisplayPath(model_.sshDirectoryPath());
+    if (model_.isLoadingConfig())
+        return { QStringLiteral("Loading SSH Config"), QStringLiteral("Please wait while the app reads %1.").arg(path),
+                 QStringLiteral("arrow.clockwise"), std::nullopt };
+    if (const std::optional<QString> &error = model_.configErrorMessage())
+        return { QStringLiteral("SSH Config Unavailable"), *error, QStringLiteral("exclamationmark.triangle"),
+                 std::nullopt };
+    if (model_.isConfigFileMissing()) {
+        AppEmptyStateAction create { QStringLiteral("Create Config"), QStringLiteral("plus.circle.fill"),
+                                     [this] {
+                                         startFromView(this, &model_,
+                                                       [&model = model_] { return model.createEmptyConfigFile(); });
+                                     } };
+        return { QStringLiteral("Config File Missing"), QStringLiteral("No SSH config file was found at %1.").arg(path),
+                 QStringLiteral("doc.badge.plus"), std::move(create) };
+    }
+    if (!model_.configEntries().isEmpty())
+        return { QStringLiteral("Select a Host"), QStringLiteral("Choose a host entry to inspect its SSH config fields."),
+                 QStringLiteral("server.rack"), std::nullopt };
+    return { QStringLiteral("Config File Is Empty"),
+             QStringLiteral("No Host blocks were found in %1. Press Add Host Entry to add the first host.").arg(path),
+             QStringLiteral("doc.text.magnifyingglass"), std::nullopt };
+}
+
+void SSHConfigView::present(SSHConfigSheet sheet)
+{
+    if (openSheet_)
+        return;
+    emit sheetRequested(sheet);
+    QDialog *dialog = makeSheet(sheet);
+    if (!dialog)
+        return;
+    activeSheet_ = std::move(sheet);
+    openSheet_ = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this] { activeSheet_.reset(); });
+    dialog->open();
+}
+
+QDialog *SSHConfigView::makeSheet(const SSHConfigSheet &sheet)
+{
+    // Each sheet works on the case's copy of the entry and is handed the model operation it runs.
+    switch (sheet.kind()) {
+    case SSHConfigSheet::Kind::add:
+        // The Host block editor for a new block: config display path, the identity file options,
+        // saving through AppModel::addConfigHost.
+        return nullptr;
+    case SSHConfigSheet::Kind::edit:
+        // The Host block editor over *sheet.entry(), saving through AppModel::updateConfigHost
+        // with that entry.
+        return nullptr;
+    case SSHConfigSheet::Kind::deleteEntry:
+        // The delete confirmation: selects *sheet.entry(), checks that the model shows it, then
+        // AppModel::deleteSelectedConfigEntry.
+        return nullptr;
+    case SSHConfigSheet::Kind::deployKey:
+        // The deploy sheet: AppModel::deployablePublicKeyOptions, defaultDeployPublicKeyPath for
+        // the entry, deployPublicKey and runSSHCopyIDInTerminal for the entry.
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace velmora

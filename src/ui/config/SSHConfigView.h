@@ -1,0 +1,62 @@
+#pragma once
+
+#include "SSHConfigSheet.h"
+#include "kit/AppEmptyStateView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QDialog;
+
+namespace velmora {
+
+class AppModel;
+class SSHConfigDetailView;
+class SSHConfigEntryListModel;
+class SSHConfigSidebar;
+
+// The Config tab: the host list beside the detail pane. Loads the config when shown and when the
+// workspace changes while shown, chooses what the pane says when no host is shown, and routes
+// Add, Edit, Delete and Deploy to their sheets.
+class SSHConfigView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SSHConfigView(AppModel &model, QWidget *parent = nullptr);
+    ~SSHConfigView() override;
+
+    // What the detail pane shows without a host: loading, the load error, the missing file (with
+    // "Create Config"), a prompt to select a host, or the empty file, the first that applies.
+    [[nodiscard]] AppEmptyStateContent detailEmptyState();
+
+    [[nodiscard]] const std::optional<SSHConfigSheet> &activeSheet() const { return activeSheet_; }
+    // Opens the sheet for the case unless one is open.
+    void present(SSHConfigSheet sheet);
+
+    [[nodiscard]] SSHConfigSidebar *sidebar() const { return sidebar_; }
+    [[nodiscard]] SSHConfigDetailView *detail() const { return detail_; }
+
+signals:
+    void sheetRequested(const SSHConfigSheet &sheet);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void loadIfShown();
+    void updateDetail();
+    void updateEmptyState();
+    // The sheet for a case, or none while that sheet is not built yet.
+    [[nodiscard]] QDialog *makeSheet(const SSHConfigSheet &sheet);
+
+    AppModel &model_;
+    SSHConfigEntryListModel *rows_;
+    SSHConfigSidebar *sidebar_;
+    SSHConfigDetailView *detail_;
+    std::optional<SSHConfigSheet> activeSheet_;
+    QPointer<QDialog> openSheet_;
+};
+
+} // namespace velmora
