@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "SSHConfigDetailView.h"
 #include "SSHConfigEntryListModel.h"
+#include "SSHConfigHostEditorView.h"
 #include "SSHConfigSidebar.h"
 #include "config/SSHWorkspacePath.h"
 #include "kit/StartFromView.h"
@@ -110,7 +111,7 @@ AppEmptyStateContent SSHConfigView::detailEmptyState()
 
 void SSHConfigView::present(SSHConfigSheet sheet)
 {
-    if (openSheet_)
+    if (openSheet_ && openSheet_->isVisible())
         return;
     emit sheetRequested(sheet);
     QDialog *dialog = makeSheet(sheet);
@@ -126,15 +127,21 @@ void SSHConfigView::present(SSHConfigSheet sheet)
 QDialog *SSHConfigView::makeSheet(const SSHConfigSheet &sheet)
 {
     // Each sheet works on the case's copy of the entry and is handed the model operation it runs.
+    const QString configPath = SSHWorkspacePath::configDisplayPath(model_.sshDirectoryPath());
     switch (sheet.kind()) {
     case SSHConfigSheet::Kind::add:
-        // The Host block editor for a new block: config display path, the identity file options,
-        // saving through AppModel::addConfigHost.
-        return nullptr;
-    case SSHConfigSheet::Kind::edit:
-        // The Host block editor over *sheet.entry(), saving through AppModel::updateConfigHost
-        // with that entry.
-        return nullptr;
+        return new SSHConfigHostEditorView(
+            configPath, model_.availableIdentityFileOptions(),
+            [&model = model_](SSHConfigHostSaveRequest request) { return model.addConfigHost(std::move(request)); }, this);
+    case SSHConfigSheet::Kind::edit: {
+        const SSHConfigEntry &entry = *sheet.entry();
+        return new SSHConfigHostEditorView(
+            entry, configPath, model_.availableIdentityFileOptions(),
+            [&model = model_, entry](SSHConfigHostSaveRequest request) {
+                return model.updateConfigHost(entry, std::move(request));
+            },
+            this);
+    }
     case SSHConfigSheet::Kind::deleteEntry:
         // The delete confirmation: selects *sheet.entry(), checks that the model shows it, then
         // AppModel::deleteSelectedConfigEntry.

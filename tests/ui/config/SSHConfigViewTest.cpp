@@ -2,6 +2,7 @@
 
 #include "config/SSHConfigDetailView.h"
 #include "config/SSHConfigEntryList.h"
+#include "config/SSHConfigHostEditorView.h"
 #include "config/SSHConfigSidebar.h"
 #include "config/SSHConfigView.h"
 #include "kit/AppButton.h"
@@ -10,6 +11,7 @@
 #include "kit/InfoCard.h"
 #include "kit/AppListView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -157,6 +159,11 @@ TEST_F(SSHConfigViewTest, SheetsCarryACopyOfTheEntryTheyWereOpenedFor)
         EXPECT_EQ(sheet.id(), id);
         if (sheet.kind() != SSHConfigSheet::Kind::add)
             EXPECT_EQ(sheet.entry(), web);
+        if (auto *editor = view->findChild<SSHConfigHostEditorView *>()) {
+            EXPECT_TRUE(sheet.kind() == SSHConfigSheet::Kind::add || sheet.kind() == SSHConfigSheet::Kind::edit);
+            editor->reject();
+            QApplication::processEvents();
+        }
     }
 }
 
