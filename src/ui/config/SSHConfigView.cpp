@@ -6,10 +6,10 @@
 #include "SSHConfigHostEditorView.h"
 #include "SSHConfigSidebar.h"
 #include "config/SSHWorkspacePath.h"
+#include "kit/Divider.h"
 #include "kit/StartFromView.h"
 
 #include <QDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 
 namespace velmora {
@@ -25,12 +25,8 @@ SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
     row->addWidget(sidebar_);
-    row->addWidget(divider);
+    row->addWidget(new Divider(Qt::Vertical));
     row->addWidget(detail_, 1);
 
     connect(sidebar_, &SSHConfigSidebar::addHostRequested, this, [this] { present(SSHConfigSheet::add()); });
@@ -54,12 +50,6 @@ SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, &SSHConfigView::loadIfShown);
     updateEmptyState();
     updateDetail();
-}
-
-SSHConfigView::~SSHConfigView()
-{
-    if (openSheet_)
-        openSheet_->close();
 }
 
 void SSHConfigView::showEvent(QShowEvent *event)
@@ -111,17 +101,11 @@ AppEmptyStateContent SSHConfigView::detailEmptyState()
 
 void SSHConfigView::present(SSHConfigSheet sheet)
 {
-    if (openSheet_ && openSheet_->isVisible())
+    if (activeSheet_.sheet())
         return;
     emit sheetRequested(sheet);
-    QDialog *dialog = makeSheet(sheet);
-    if (!dialog)
-        return;
-    activeSheet_ = std::move(sheet);
-    openSheet_ = dialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [this] { activeSheet_.reset(); });
-    dialog->open();
+    if (QDialog *dialog = makeSheet(sheet))
+        activeSheet_.open(std::move(sheet), dialog, this);
 }
 
 QDialog *SSHConfigView::makeSheet(const SSHConfigSheet &sheet)

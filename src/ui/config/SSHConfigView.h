@@ -1,9 +1,9 @@
 #pragma once
 
 #include "SSHConfigSheet.h"
+#include "kit/ActiveSheet.h"
 #include "kit/AppEmptyStateView.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -25,13 +25,12 @@ class SSHConfigView : public QWidget {
 
 public:
     explicit SSHConfigView(AppModel &model, QWidget *parent = nullptr);
-    ~SSHConfigView() override;
 
     // What the detail pane shows without a host: loading, the load error, the missing file (with
     // "Create Config"), a prompt to select a host, or the empty file, the first that applies.
     [[nodiscard]] AppEmptyStateContent detailEmptyState();
 
-    [[nodiscard]] const std::optional<SSHConfigSheet> &activeSheet() const { return activeSheet_; }
+    [[nodiscard]] std::optional<SSHConfigSheet> activeSheet() const { return activeSheet_.current(); }
     // Opens the sheet for the case unless one is open.
     void present(SSHConfigSheet sheet);
 
@@ -55,8 +54,7 @@ private:
     SSHConfigEntryListModel *rows_;
     SSHConfigSidebar *sidebar_;
     SSHConfigDetailView *detail_;
-    std::optional<SSHConfigSheet> activeSheet_;
-    QPointer<QDialog> openSheet_;
+    ActiveSheet<SSHConfigSheet> activeSheet_;
 };
 
 } // namespace velmora
