@@ -109,29 +109,37 @@ QWidget *SSHConfigDetailView::makeForm(const SSHConfigEntry &entry)
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(itemSpacing);
+        // Each button keeps its title's width and they share the rest equally: equal shares would
+        // cut the longer titles while the shorter ones have room to spare.
         for (AppButton *b : buttons)
-            layout->addWidget(b, 1);
+            layout->addWidget(b);
         card->addWidget(row);
         return card;
     };
 
-    auto *actions = new QVBoxLayout;
-    actions->setSpacing(contentSpacing);
-    actions->addWidget(actionCard({
+    AppButton *connectButton =
         button("configConnectButton", QStringLiteral("Connect in Terminal"), QStringLiteral("terminal"),
                AppButtonTone::primary, canConnect,
                canConnect ? QStringLiteral("Open an interactive SSH session in a terminal window")
                           : QStringLiteral("Wildcard Host patterns cannot be connected to directly"),
-               &SSHConfigDetailView::connectRequested),
+               &SSHConfigDetailView::connectRequested);
+    AppButton *deployButton =
         button("configDeployButton", QStringLiteral("Deploy Public Key (ssh-copy-id)"), QStringLiteral("paperplane"),
                AppButtonTone::secondary, canConnect,
                canConnect ? QStringLiteral("Install a public key in ~/.ssh/authorized_keys on ") + entry.host
                           : QStringLiteral("Wildcard Host patterns cannot receive deployed keys"),
-               &SSHConfigDetailView::deployKeyRequested),
+               &SSHConfigDetailView::deployKeyRequested);
+    AppButton *copyButton =
         button("configCopyCommandButton", QStringLiteral("Copy SSH Command"), QStringLiteral("doc.on.doc"),
                AppButtonTone::secondary, canConnect, QStringLiteral("Copy 'ssh %1' to clipboard").arg(entry.host),
-               &SSHConfigDetailView::copyCommandRequested),
-    }));
+               &SSHConfigDetailView::copyCommandRequested);
+    // Where the three titles do not fit, the deploy title gives way: its end is the least telling.
+    for (AppButton *whole : { connectButton, copyButton })
+        whole->setMinimumWidth(whole->sizeHint().width());
+
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(contentSpacing);
+    actions->addWidget(actionCard({ connectButton, deployButton, copyButton }));
     actions->addWidget(actionCard({
         button("configEditButton", QStringLiteral("Edit Entry"), QStringLiteral("pencil"), AppButtonTone::secondary,
                true, std::nullopt, &SSHConfigDetailView::editRequested),
