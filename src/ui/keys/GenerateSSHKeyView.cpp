@@ -22,14 +22,6 @@ namespace {
 
 constexpr int suggestionSpacing = 8;
 
-AppFormTextField *textField(const QString &placeholder, const QString &objectName,
-                            AppFormTextField::InputMode mode = AppFormTextField::InputMode::text)
-{
-    auto *field = new AppFormTextField(placeholder, mode);
-    field->setObjectName(objectName);
-    return field;
-}
-
 } // namespace
 
 GenerateSSHKeyView::GenerateSSHKeyView(const QString &sshDirectoryPath, AvailableKeyName availableKeyName,
@@ -44,14 +36,15 @@ GenerateSSHKeyView::GenerateSSHKeyView(const QString &sshDirectoryPath, Availabl
     , availableKeyName_(std::move(availableKeyName))
     , onGenerate_(std::move(onGenerate))
     , keyType_(new AppPopupPicker(QStringLiteral("Key type"), formMenuItems<SSHKeyGenerationType>()))
-    , fileName_(textField(QStringLiteral("Key file name"), QStringLiteral("fileNameField")))
+    , fileName_(AppFormTextField::named(QStringLiteral("fileNameField"), QStringLiteral("Key file name")))
     , suggestionRow_(new QWidget)
     , useSuggestion_(new AppInlineButton({}))
-    , comment_(textField(QStringLiteral("Comment"), QStringLiteral("commentField")))
-    , passphrase_(textField(QStringLiteral("Passphrase"), QStringLiteral("passphraseField"),
-                            AppFormTextField::InputMode::secure))
-    , confirmPassphrase_(textField(QStringLiteral("Confirm passphrase"), QStringLiteral("confirmPassphraseField"),
-                                   AppFormTextField::InputMode::secure))
+    , comment_(AppFormTextField::named(QStringLiteral("commentField"), QStringLiteral("Comment")))
+    , passphrase_(AppFormTextField::named(QStringLiteral("passphraseField"), QStringLiteral("Passphrase"),
+                                          AppFormTextField::InputMode::secure))
+    , confirmPassphrase_(AppFormTextField::named(QStringLiteral("confirmPassphraseField"),
+                                                 QStringLiteral("Confirm passphrase"),
+                                                 AppFormTextField::InputMode::secure))
 {
     setObjectName(QStringLiteral("generateKeySheet"));
     keyType_->setObjectName(QStringLiteral("keyTypePicker"));

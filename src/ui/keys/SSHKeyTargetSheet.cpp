@@ -10,25 +10,13 @@
 
 namespace velmora {
 
-namespace {
-
-AppFormTextField *textField(const QString &placeholder, const QString &objectName,
-                            AppFormTextField::InputMode mode = AppFormTextField::InputMode::text)
-{
-    auto *field = new AppFormTextField(placeholder, mode);
-    field->setObjectName(objectName);
-    return field;
-}
-
-} // namespace
-
 SSHKeyTargetSheet::SSHKeyTargetSheet(const Options &options, const SSHKeyItem &key, bool asksForPassword,
                                      const QString &configDisplayPath, QWidget *parent)
     : AppSheetDialog(options, parent)
-    , target_(textField(QStringLiteral("e.g. root@192.0.2.10"), QStringLiteral("targetField")))
-    , port_(textField(QStringLiteral("22"), QStringLiteral("portField")))
+    , target_(AppFormTextField::named(QStringLiteral("targetField"), QStringLiteral("e.g. root@192.0.2.10")))
+    , port_(AppFormTextField::named(QStringLiteral("portField"), QStringLiteral("22")))
     , saveToConfig_(new QCheckBox(QStringLiteral("Also save this server to SSH Config (%1)").arg(configDisplayPath)))
-    , hostAlias_(textField(QStringLiteral("e.g. ") + key.name, QStringLiteral("hostAliasField")))
+    , hostAlias_(AppFormTextField::named(QStringLiteral("hostAliasField"), QStringLiteral("e.g. ") + key.name))
     , hostAliasRow_(new LabelledFormField(QStringLiteral("SSH Config Host Alias"), hostAlias_))
 {
     port_->setText(QStringLiteral("22"));
@@ -40,8 +28,9 @@ SSHKeyTargetSheet::SSHKeyTargetSheet(const Options &options, const SSHKeyItem &k
     addField(new LabelledFormField(QStringLiteral("Target Server (user@hostname or IP)"), target_));
     addField(new LabelledFormField(QStringLiteral("SSH Port"), port_));
     if (asksForPassword) {
-        password_ = textField(QStringLiteral("Leave blank if key auth works or use 'Run in Terminal'"),
-                              QStringLiteral("passwordField"), AppFormTextField::InputMode::secure);
+        password_ = AppFormTextField::named(QStringLiteral("passwordField"),
+                                            QStringLiteral("Leave blank if key auth works or use 'Run in Terminal'"),
+                                            AppFormTextField::InputMode::secure);
         addField(new LabelledFormField(QStringLiteral("Remote Password (optional)"), password_));
     }
     addField(saveToConfig_);

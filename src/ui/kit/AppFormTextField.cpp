@@ -21,6 +21,13 @@ constexpr qreal disabledOpacity = 0.7;
 
 } // namespace
 
+AppFormTextField *AppFormTextField::named(const QString &objectName, const QString &placeholder, InputMode inputMode)
+{
+    auto *field = new AppFormTextField(placeholder, inputMode);
+    field->setObjectName(objectName);
+    return field;
+}
+
 AppFormTextField::AppFormTextField(const QString &placeholder, InputMode inputMode, QWidget *parent)
     : QWidget(parent)
     , inputMode_(inputMode)

@@ -18,6 +18,9 @@ public:
 
     explicit AppFormTextField(const QString &placeholder = {}, InputMode inputMode = InputMode::text,
                               QWidget *parent = nullptr);
+    // A field of a sheet, named for tests to find.
+    [[nodiscard]] static AppFormTextField *named(const QString &objectName, const QString &placeholder,
+                                                 InputMode inputMode = InputMode::text);
 
     [[nodiscard]] InputMode inputMode() const { return inputMode_; }
     [[nodiscard]] QString text() const;
