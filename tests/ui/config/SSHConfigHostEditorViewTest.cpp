@@ -2,6 +2,7 @@
 #include "config/SSHConfigHostEditorView.h"
 #include "config/SSHConfigPropertyEditorRow.h"
 #include "config/SSHConfigPropertyList.h"
+#include "config/SSHConfigView.h"
 #include "config/SSHConfigWriter.h"
 #include "kit/AppButton.h"
 #include "kit/AppFormMenuButton.h"
@@ -305,6 +306,20 @@ struct RealConfigFixture : SheetFixture {
     }
     ~RealConfigFixture() { test::settleBackgroundChecks(); }
 
+    // The Config tab over the model, and the editor that its button named `button` opens.
+    SSHConfigHostEditorView *openFromConfigTab(const char *button)
+    {
+        auto *tab = new SSHConfigView(*model);
+        tab->setFixedSize(960, 620);
+        harness.show(tab);
+        harness.click(tab->findChild<AppButton *>(QLatin1String(button)));
+        auto *sheet = tab->findChild<SSHConfigHostEditorView *>();
+        EXPECT_NE(sheet, nullptr);
+        if (sheet)
+            EXPECT_TRUE(activate(sheet));
+        return sheet;
+    }
+
     [[nodiscard]] QString sshG(const QString &alias) const
     {
         const test::ToolRun run = test::runTool(QStringLiteral("ssh"),
@@ -320,15 +335,12 @@ struct RealConfigFixture : SheetFixture {
 
 } // namespace
 
-TEST(SSHConfigHostEditorWithRealServices, ANewBlockWithOnlyItsAliasIsWrittenAsTheHostLineAloneAndSelected)
+TEST(SSHConfigHostEditorFromTheConfigTab, ANewBlockWithOnlyItsAliasIsWrittenAsTheHostLineAloneAndSelected)
 {
     RealConfigFixture f("# mine\nHost old\n    HostName old.example\n");
-    QPointer<SSHConfigHostEditorView> sheet = openSheet(
-        f.harness, new SSHConfigHostEditorView(QStringLiteral("~/.ssh/config"), {},
-                                               [model = f.model.get()](SSHConfigHostSaveRequest request) {
-                                                   return model->addConfigHost(std::move(request));
-                                               },
-                                               f.harness.window()));
+    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab("configAddHostButton");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->titleBlock()->title(), QStringLiteral("Add Host Entry"));
     typeInto(f.harness, aliasField(sheet), QStringLiteral("x"));
     f.harness.click(sheet->defaultButton());
 
@@ -338,17 +350,14 @@ TEST(SSHConfigHostEditorWithRealServices, ANewBlockWithOnlyItsAliasIsWrittenAsTh
     EXPECT_EQ(f.model->selectedConfigEntry()->host, QStringLiteral("x"));
 }
 
-TEST(SSHConfigHostEditorWithRealServices, AnEditedBlockKeepsItsCommentAndTakesItsRowsInTheirNewOrder)
+TEST(SSHConfigHostEditorFromTheConfigTab, AnEditedBlockKeepsItsCommentAndTakesItsRowsInTheirNewOrderAndStaysSelected)
 {
     RealConfigFixture f("Host web\n    # production\n    HostName web.example\n    User deploy\n\nHost other\n    User o\n");
     ASSERT_EQ(f.model->configEntries().size(), 2);
-    const SSHConfigEntry entry = f.model->configEntries().first();
-    QPointer<SSHConfigHostEditorView> sheet = openSheet(
-        f.harness, new SSHConfigHostEditorView(entry, QStringLiteral("~/.ssh/config"), {},
-                                               [model = f.model.get(), entry](SSHConfigHostSaveRequest request) {
-                                                   return model->updateConfigHost(entry, std::move(request));
-                                               },
-                                               f.harness.window()));
+    f.model->setSelectedConfigEntryID(f.model->configEntries().first().id);
+    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab("configEditButton");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->state()->host(), QStringLiteral("web"));
     SSHConfigPropertyEditorRow *user = sheet->propertyList()->rowsInOrder().at(1);
     f.harness.click(user->findChild<AppFormPlainIconButton *>(QStringLiteral("propertyMoveUp")));
     f.harness.click(sheet->defaultButton());
@@ -356,6 +365,8 @@ TEST(SSHConfigHostEditorWithRealServices, AnEditedBlockKeepsItsCommentAndTakesIt
     ASSERT_TRUE(waitUntilGone(sheet)) << f.model->configErrorMessage().value_or(QString()).toStdString();
     EXPECT_EQ(f.workspace.read("config"),
               "Host web\n    # production\n    User deploy\n    HostName web.example\n\nHost other\n    User o\n");
+    ASSERT_TRUE(f.model->selectedConfigEntry());
+    EXPECT_EQ(f.model->selectedConfigEntry()->host, QStringLiteral("web"));
     const QString resolved = f.sshG(QStringLiteral("web"));
     EXPECT_TRUE(resolved.contains(QStringLiteral("\nuser deploy\n"))) << resolved.toStdString();
     EXPECT_TRUE(resolved.contains(QStringLiteral("\nhostname web.example\n"))) << resolved.toStdString();
