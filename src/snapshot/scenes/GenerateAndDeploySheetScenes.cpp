@@ -1,3 +1,4 @@
+#include "HeldWaits.h"
 #include "SnapshotScene.h"
 
 #include "keys/ConnectWithSSHKeyView.h"
@@ -8,6 +9,9 @@
 #include "remote/SSHHostRemoteActionError.h"
 
 #include <QCheckBox>
+#include <QPointer>
+
+#include <memory>
 
 using namespace velmora;
 using namespace velmora::snapshot;
@@ -17,20 +21,58 @@ namespace {
 const QString workspace = QStringLiteral("/home/alex/.ssh");
 const QString configPath = QStringLiteral("~/.ssh/config");
 
-// A sheet's run that fails at once with `error`, or none when the scene is idle.
-QCoro::Task<void> failing(std::exception_ptr error)
+// Holds a scene's run until its sheet goes (after the sheet's controller), for the pictures of a
+// sheet at work.
+class HeldRun : public QObject {
+public:
+    using QObject::QObject;
+    ~HeldRun() override { waits_.release(); }
+    [[nodiscard]] HeldWaits::Awaiter wait() { return waits_.wait(); }
+
+private:
+    HeldWaits waits_;
+};
+
+// What a scene shows of its sheet's run: none, its failure, or the run at work.
+enum class Run { idle, fails, performs };
+
+// How the sheet's operation answers.
+struct SceneAnswer {
+    std::exception_ptr error;
+    QPointer<HeldRun> hold;
+};
+
+QCoro::Task<void> answer(std::shared_ptr<const SceneAnswer> scene)
 {
-    if (error)
-        std::rethrow_exception(error);
-    co_return;
+    if (scene->error)
+        std::rethrow_exception(scene->error);
+    if (scene->hold)
+        co_await scene->hold->wait();
 }
 
-// The sheet as a plain widget of the scene; submitted when it is to show a failure.
-QWidget *shown(AppSheetDialog *sheet, bool submitted)
+// An operation of any signature that answers as the scene says.
+auto answering(const std::shared_ptr<SceneAnswer> &scene)
 {
+    return [scene](auto &&...) { return answer(scene); };
+}
+
+template<typename Error>
+std::shared_ptr<SceneAnswer> sceneAnswer(Run run, Error error)
+{
+    auto scene = std::make_shared<SceneAnswer>();
+    if (run == Run::fails)
+        scene->error = std::make_exception_ptr(std::move(error));
+    return scene;
+}
+
+// The sheet as a plain widget of the scene, submitted unless the scene is idle.
+QWidget *shown(AppSheetDialog *sheet, Run run, const std::shared_ptr<SceneAnswer> &scene)
+{
+    if (run == Run::performs)
+        scene->hold = new HeldRun(sheet);
     sheet->setWindowFlags(Qt::Widget);
     sheet->refresh();
-    if (submitted)
+    if (run != Run::idle)
         sheet->submit();
     return sheet;
 }
@@ -41,17 +83,17 @@ QCoro::Task<std::optional<QString>> freeName(QString name)
     co_return name == QLatin1String("id_ed25519") ? QStringLiteral("id_ed25519_1") : name;
 }
 
-enum class GenerateScene { idle, taken, invalidName, fails };
+enum class GenerateScene { idle, taken, invalidName, fails, performs };
 
 QWidget *generateSheet(GenerateScene scene)
 {
-    const std::exception_ptr error = scene == GenerateScene::fails
-        ? std::make_exception_ptr(SSHKeyStoreError::keyGenerationFailed(
-              QStringLiteral("Saving key \"/home/alex/.ssh/id_work\" failed: Permission denied")))
-        : nullptr;
-    auto *sheet =
-        new GenerateSSHKeyView(workspace, freeName, [error](SSHKeyGenerationRequest) { return failing(error); });
-    const auto type = [sheet](AppFormTextField *field, const QString &text) {
+    const Run run = scene == GenerateScene::fails ? Run::fails
+        : scene == GenerateScene::performs        ? Run::performs
+                                                  : Run::idle;
+    auto answers = sceneAnswer(run, SSHKeyStoreError::keyGenerationFailed(QStringLiteral(
+                                       "Saving key \"/home/alex/.ssh/id_work\" failed: Permission denied")));
+    auto *sheet = new GenerateSSHKeyView(workspace, freeName, answering(answers));
+    const auto type = [](AppFormTextField *field, const QString &text) {
         field->setText(text);
         emit field->textEdited(text);
     };
@@ -65,13 +107,14 @@ QWidget *generateSheet(GenerateScene scene)
         type(sheet->fileNameField(), QStringLiteral("id_work.pub"));
         break;
     case GenerateScene::fails:
+    case GenerateScene::performs:
         type(sheet->fileNameField(), QStringLiteral("id_work"));
         type(sheet->commentField(), QStringLiteral("alex@workstation"));
         type(sheet->passphraseField(), QStringLiteral("secret"));
         type(sheet->confirmPassphraseField(), QStringLiteral("secret"));
         break;
     }
-    return shown(sheet, scene == GenerateScene::fails);
+    return shown(sheet, run, answers);
 }
 
 SSHKeyItem pair(const QString &name)
@@ -95,41 +138,32 @@ void fillTarget(SSHKeyTargetSheet *sheet, bool savesToConfig)
         sheet->saveToConfigBox()->setChecked(false);
 }
 
-QWidget *connectSheet(bool fails)
+QWidget *connectSheet(Run run)
 {
-    const std::exception_ptr error =
-        fails ? std::make_exception_ptr(SSHHostRemoteActionError::terminalLaunchFailed()) : nullptr;
-    auto *sheet = new ConnectWithSSHKeyView(pair(QStringLiteral("id_work")), configPath,
-                                            [error](QString, int, bool, QString) { return failing(error); });
-    if (fails)
+    auto answers = sceneAnswer(run, SSHHostRemoteActionError::terminalLaunchFailed());
+    auto *sheet = new ConnectWithSSHKeyView(pair(QStringLiteral("id_work")), configPath, answering(answers));
+    if (run != Run::idle)
         fillTarget(sheet, true);
-    return shown(sheet, fails);
+    return shown(sheet, run, answers);
 }
 
-QWidget *deploySheet(bool fails, const SSHKeyItem &key = pair(QStringLiteral("id_work")))
+QWidget *deploySheet(Run run, const SSHKeyItem &key = pair(QStringLiteral("id_work")))
 {
-    const std::exception_ptr error = fails
-        ? std::make_exception_ptr(SSHHostRemoteActionError::deployFailed(
-              QStringLiteral("deploy@192.0.2.10: Permission denied (publickey,password).")))
-        : nullptr;
-    auto *sheet = new DeployKeyFromKeysTabView(
-        key, configPath,
-        [error](QString, int, QString, bool, QString, std::shared_ptr<DeploymentCancellation>) {
-            return failing(error);
-        },
-        [](QString, int, bool, QString) { return failing(nullptr); });
-    if (fails) {
+    auto answers = sceneAnswer(run, SSHHostRemoteActionError::deployFailed(
+                                       QStringLiteral("deploy@192.0.2.10: Permission denied (publickey,password).")));
+    auto *sheet = new DeployKeyFromKeysTabView(key, configPath, answering(answers), answering(answers));
+    if (run != Run::idle) {
         fillTarget(sheet, true);
         sheet->passwordField()->setText(QStringLiteral("secret"));
     }
-    return shown(sheet, fails);
+    return shown(sheet, run, answers);
 }
 
 QWidget *deployLonePublicKeySheet()
 {
     SSHKeyItem key = pair(QStringLiteral("deploy.pub"));
     key.kind = SSHKeyKind::publicKey;
-    auto *sheet = static_cast<DeployKeyFromKeysTabView *>(deploySheet(false, key));
+    auto *sheet = static_cast<DeployKeyFromKeysTabView *>(deploySheet(Run::idle, key));
     sheet->saveToConfigBox()->setChecked(false);
     return sheet;
 }
@@ -139,12 +173,14 @@ const SceneRegistration registration {
     { "keys", "sheet-generate-name-taken", [] { return generateSheet(GenerateScene::taken); } },
     { "keys", "sheet-generate-invalid-name", [] { return generateSheet(GenerateScene::invalidName); } },
     { "keys", "sheet-generate-error", [] { return generateSheet(GenerateScene::fails); } },
+    { "keys", "sheet-generate-performing", [] { return generateSheet(GenerateScene::performs); } },
     { "keys", "sheet-generate-key-type", [] { return generateSheet(GenerateScene::idle); }, Pose::openPopup,
       "popup" },
-    { "keys", "sheet-connect", [] { return connectSheet(false); } },
-    { "keys", "sheet-connect-error", [] { return connectSheet(true); } },
-    { "keys", "sheet-deploy", [] { return deploySheet(false); } },
-    { "keys", "sheet-deploy-error", [] { return deploySheet(true); } },
+    { "keys", "sheet-connect", [] { return connectSheet(Run::idle); } },
+    { "keys", "sheet-connect-error", [] { return connectSheet(Run::fails); } },
+    { "keys", "sheet-deploy", [] { return deploySheet(Run::idle); } },
+    { "keys", "sheet-deploy-error", [] { return deploySheet(Run::fails); } },
+    { "keys", "sheet-deploy-performing", [] { return deploySheet(Run::performs); } },
     { "keys", "sheet-deploy-without-saving", deployLonePublicKeySheet },
 };
 
