@@ -49,7 +49,13 @@ SSHConfigEntryList::SSHConfigEntryList(AppModel &model, SSHConfigEntryListModel 
     });
     connect(&pulse_, &QVariantAnimation::valueChanged, view_->viewport(), qOverload<>(&QWidget::update));
 
+    connect(&rows_, &QAbstractItemModel::modelAboutToBeReset, this, &SSHConfigEntryList::rememberScrollPosition);
+    connect(&rows_, &QAbstractItemModel::modelReset, this, &SSHConfigEntryList::restoreScrollPosition);
     connect(&rows_, &QAbstractItemModel::modelReset, this, &SSHConfigEntryList::updateState);
+    shownSearchText_ = model_.configSearchText();
+    shownSortOrder_ = model_.configSortOrder();
+    connect(view_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { disconnect(restoreScrollPosition_); });
     // Statuses only repaint: a row announced as changed would make the list lay out every row.
     connect(&model_, &AppModel::configHostStatusChanged, this, [this](const QString &entryID) {
         if (const std::optional<int> row = rows_.rowOf(entryID))
@@ -73,6 +79,32 @@ void SSHConfigEntryList::updateState()
                       rows_.rowCount() == 0 || model_.isConfigFileMissing()),
              model_.configErrorMessage());
     updatePulse();
+}
+
+void SSHConfigEntryList::rememberScrollPosition()
+{
+    const bool sameList =
+        model_.configSearchText() == shownSearchText_ && model_.configSortOrder() == shownSortOrder_;
+    scrollPositionToRestore_ = sameList ? view_->verticalScrollBar()->value() : 0;
+    shownSearchText_ = model_.configSearchText();
+    shownSortOrder_ = model_.configSortOrder();
+}
+
+void SSHConfigEntryList::restoreScrollPosition()
+{
+    QScrollBar *bar = view_->verticalScrollBar();
+    disconnect(restoreScrollPosition_);
+    // The old position would be clamped to each batch's end as the rows are laid out again, and
+    // show rows that are not laid out yet as an empty list.
+    bar->setValue(0);
+    if (scrollPositionToRestore_ <= 0)
+        return;
+    restoreScrollPosition_ = connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (maximum < scrollPositionToRestore_)
+            return;
+        disconnect(restoreScrollPosition_);
+        bar->setValue(scrollPositionToRestore_);
+    });
 }
 
 void SSHConfigEntryList::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/SSHConfigEntry.h"
 #include "kit/ListArea.h"
 
 #include <QVariantAnimation>
@@ -32,12 +33,20 @@ private:
     // The dots of checking hosts pulse together, and only while one of them is on screen.
     void updatePulse();
     [[nodiscard]] bool showsCheckingRow() const;
+    // A new search or order starts at the top; the same list read again keeps its place, once
+    // the rows laid out in batches reach it, unless the user scrolls first.
+    void rememberScrollPosition();
+    void restoreScrollPosition();
 
     AppModel &model_;
     SSHConfigEntryListModel &rows_;
     QVariantAnimation pulse_;
     AppListView *view_;
     SSHConfigRowDelegate *delegate_;
+    QString shownSearchText_;
+    SSHConfigSortOrder shownSortOrder_;
+    int scrollPositionToRestore_ = 0;
+    QMetaObject::Connection restoreScrollPosition_;
 };
 
 } // namespace velmora

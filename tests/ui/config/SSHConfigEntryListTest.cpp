@@ -11,6 +11,7 @@
 #include "remote/SSHHostReachabilityChecker.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTcpServer>
 
 using namespace velmora;
@@ -181,6 +182,54 @@ TEST_F(SSHConfigEntryListTest, TwentyThousandBlocksRepaintOnlyWhatShowsAndNeverR
     EXPECT_LT(shown.rows->rowCount(), 20000);
     EXPECT_LE(counting.paints, visibleRows);
     shown.list->view()->setItemDelegate(nullptr);
+}
+
+TEST_F(SSHConfigEntryListTest, ANewSearchStartsAtTheTopAndTheSameListReadAgainKeepsItsPlace)
+{
+    QList<SSHConfigEntry> entries;
+    for (int i = 0; i < 2000; ++i)
+        entries.append(block(QStringLiteral("host-%1").arg(i, 4, 10, QLatin1Char('0')), {}, i * 2 + 1));
+    AppModel &model = createModel({}, entries);
+    const Shown shown = showList(model);
+    AppListView *view = shown.list->view();
+    QScrollBar *bar = view->verticalScrollBar();
+    // The first row whose top shows, past any spacing between rows.
+    const auto topRow = [&] {
+        for (int y = 0; y < 8; ++y) {
+            if (const QModelIndex index = view->indexAt(QPoint(view->viewport()->width() / 2, y)); index.isValid())
+                return index.row();
+        }
+        return -1;
+    };
+    const auto laidOut = [&] {
+        return WidgetHarness::waitUntil(
+            [&] { return !view->visualRect(shown.rows->index(shown.rows->rowCount() - 1)).isEmpty(); });
+    };
+    ASSERT_TRUE(laidOut());
+    bar->setValue(bar->maximum() / 2);
+    const int middle = bar->value();
+    const int middleRow = topRow();
+    ASSERT_GT(middleRow, 200) << "beyond the first batch";
+
+    // As after an edit saved: one block changed, the list read again.
+    entries[3].fields.append({ entries[3].id + ":0", "HostName", "10.0.0.3", "hostname" });
+    model.setConfigEntries(entries);
+    ASSERT_TRUE(laidOut());
+    EXPECT_EQ(bar->value(), middle);
+    EXPECT_EQ(topRow(), middleRow);
+
+    // The user scrolling while the rows are laid out keeps where they scrolled to.
+    model.setConfigEntries(entries.mid(0, 1999));
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const int scrolled = bar->value();
+    ASSERT_TRUE(laidOut());
+    EXPECT_EQ(bar->value(), scrolled);
+
+    bar->setValue(middle);
+    model.setConfigSearchText("host-1");
+    ASSERT_TRUE(laidOut());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(topRow(), 0);
 }
 
 TEST_F(SSHConfigEntryListTest, ABlockAimedAtALoopbackListenerShowsAGreenDot)
