@@ -120,6 +120,17 @@ CaseRuns knownHostsLoad(const QString &directory, int repeat, int warmups)
         [](const QList<SSHKnownHostEntry> &entries) { return entries.size(); });
 }
 
+// The Known Hosts list re-sorted by host, as when the user picks that order.
+CaseRuns knownHostsSort(const QString &directory, int repeat, int warmups)
+{
+    requireWorkspaceFile(directory, QStringLiteral("known_hosts"));
+    SSHKnownHostsStorage storage;
+    const QList<SSHKnownHostEntry> entries = test::awaitTask(storage.loadEntries(directory));
+    return timed(
+        repeat, warmups, [&] { return sortedBy(entries, SSHKnownHostSortOrder::hostAscending); },
+        [](const QList<SSHKnownHostEntry> &sorted) { return sorted.size(); });
+}
+
 // A copy of the workspace file, so that an edit never changes the input.
 class WorkspaceCopy {
 public:
@@ -204,6 +215,8 @@ CaseRuns runCase(const QString &name, const QString &input, int repeat, int warm
             return configFilter(input, repeat, warmups);
         if (name == QLatin1String("known-hosts"))
             return knownHostsLoad(input, repeat, warmups);
+        if (name == QLatin1String("known-hosts-sort"))
+            return knownHostsSort(input, repeat, warmups);
         if (name == QLatin1String("config-edit"))
             return configEdit(input, repeat, warmups);
         if (name == QLatin1String("known-hosts-delete"))

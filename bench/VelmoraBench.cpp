@@ -230,6 +230,7 @@ int runBenchmarks(const QCommandLineParser &options, int repeat)
     if (!knownHosts.isEmpty()) {
         rows.push_back({ "known_hosts load", QStringLiteral("known-hosts"), knownHosts,
                          keygenList + QStringList { QDir(knownHosts).filePath(QStringLiteral("known_hosts")) }, true });
+        rows.push_back({ "known_hosts sort by host", QStringLiteral("known-hosts-sort"), knownHosts, {}, false });
         rows.push_back({ "known_hosts delete + reload", QStringLiteral("known-hosts-delete"), knownHosts, {}, false });
     }
     // ssh-keygen takes minutes over this file: Velmora's figures stand alone.

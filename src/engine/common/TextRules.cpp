@@ -1,10 +1,12 @@
 #include "TextRules.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <numeric>
 
 namespace velmora::text {
 
@@ -47,6 +49,47 @@ int localizedStandardCompare(const QString &a, const QString &b)
     if (const int byCase = collator(Qt::CaseSensitive).compare(a, b))
         return sign(byCase);
     return sign(a.compare(b));
+}
+
+std::vector<qsizetype> localizedStandardRanks(const QStringList &texts)
+{
+    // Known_hosts repeats each host for every key type it has, and key types repeat endlessly.
+    QHash<QString, qsizetype> indexOfDistinct;
+    QStringList distinct;
+    std::vector<qsizetype> distinctIndexOf;
+    distinctIndexOf.reserve(size_t(texts.size()));
+    for (const QString &text : texts) {
+        const auto found = indexOfDistinct.constFind(text);
+        if (found != indexOfDistinct.constEnd()) {
+            distinctIndexOf.push_back(*found);
+            continue;
+        }
+        indexOfDistinct.insert(text, distinct.size());
+        distinctIndexOf.push_back(distinct.size());
+        distinct.append(text);
+    }
+
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(distinct.size()));
+    for (const QString &text : distinct)
+        keys.push_back(collator(Qt::CaseInsensitive).sortKey(text));
+    std::vector<qsizetype> order(size_t(distinct.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        if (const int primary = keys[size_t(a)].compare(keys[size_t(b)]))
+            return primary < 0;
+        // Distinct texts equal but for case are rare: these go the whole way as a comparison does.
+        return localizedStandardCompare(distinct.at(a), distinct.at(b)) < 0;
+    });
+
+    std::vector<qsizetype> rankOfDistinct(size_t(distinct.size()));
+    for (size_t rank = 0; rank < order.size(); ++rank)
+        rankOfDistinct[size_t(order[rank])] = qsizetype(rank);
+    std::vector<qsizetype> ranks;
+    ranks.reserve(distinctIndexOf.size());
+    for (const qsizetype index : distinctIndexOf)
+        ranks.push_back(rankOfDistinct[size_t(index)]);
+    return ranks;
 }
 
 int localizedCaseInsensitiveCompare(const QString &a, const QString &b)

@@ -3,11 +3,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace velmora::text {
 
 // Finder-style ordering: case-insensitive, digit runs by value, the user's locale (en_US when the
 // locale is C/POSIX). Only identical texts compare equal. Returns <0, 0 or >0.
 [[nodiscard]] int localizedStandardCompare(const QString &a, const QString &b);
+
+// Each text's place in localizedStandardCompare's order: a rank from 0, shared only by identical
+// texts. Every distinct text is collated once, so sorting many texts by rank costs a fraction of
+// sorting them with localizedStandardCompare, which collates both texts at each comparison.
+[[nodiscard]] std::vector<qsizetype> localizedStandardRanks(const QStringList &texts);
 
 // Case-insensitive ordering in the user's locale without numeric mode; texts that differ only in
 // letter case compare equal. Returns <0, 0 or >0.

@@ -248,19 +248,23 @@ QList<SSHKnownHostEntry> sortedBy(QList<SSHKnownHostEntry> entries, SSHKnownHost
                          [](const auto &a, const auto &b) { return a.lineNumber() < b.lineNumber(); });
         return entries;
     }
-    // Each name is made once rather than at every comparison.
+    // Each name is made and collated once, not at every comparison: a known_hosts file can have
+    // a hundred thousand lines, and the list is sorted on the main thread.
     QStringList names;
     names.reserve(entries.size());
     for (const SSHKnownHostEntry &entry : entries)
         names.append(order == SSHKnownHostSortOrder::keyTypeAscending ? entry.displayKeyType() : entry.displayHost());
+    const std::vector<qsizetype> ranks = text::localizedStandardRanks(names);
+    names.clear();
     const bool ascending = order != SSHKnownHostSortOrder::hostDescending;
     std::vector<qsizetype> positions(size_t(entries.size()));
     std::iota(positions.begin(), positions.end(), 0);
     // Names that compare the same go by line number, in the descending order too.
     std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
-        const int comparison = text::localizedStandardCompare(names.at(a), names.at(b));
-        if (comparison != 0)
-            return ascending ? comparison < 0 : comparison > 0;
+        const qsizetype rankA = ranks[size_t(a)];
+        const qsizetype rankB = ranks[size_t(b)];
+        if (rankA != rankB)
+            return ascending ? rankA < rankB : rankA > rankB;
         return entries.at(a).lineNumber() < entries.at(b).lineNumber();
     });
     QList<SSHKnownHostEntry> sorted;

@@ -33,6 +33,25 @@ TEST(TextRules, OnlyIdenticalTextsCompareEqual)
     EXPECT_EQ(text::localizedStandardCompare("Key", "key"), -text::localizedStandardCompare("key", "Key"));
 }
 
+TEST(TextRules, RanksOrderTextsAsTheComparisonDoes)
+{
+    const QStringList texts { "key10", "Key9", "key9", "KEY9", "key09", "", "alpha", "Alpha", "key10", "zeta",
+                              "\u00e9t\u00e9", "ete", "Hashed Host (Line 10)", "Hashed Host (Line 9)", "a-b", "a_b",
+                              "host 2", "host2", "[h]:2222", "h" };
+    const std::vector<qsizetype> ranks = text::localizedStandardRanks(texts);
+    ASSERT_EQ(ranks.size(), size_t(texts.size()));
+    for (qsizetype a = 0; a < texts.size(); ++a) {
+        for (qsizetype b = 0; b < texts.size(); ++b) {
+            const int comparison = text::localizedStandardCompare(texts.at(a), texts.at(b));
+            const qsizetype rankA = ranks[size_t(a)];
+            const qsizetype rankB = ranks[size_t(b)];
+            EXPECT_EQ(comparison, (rankA > rankB) - (rankA < rankB))
+                << texts.at(a).toStdString() << " vs " << texts.at(b).toStdString();
+        }
+    }
+    EXPECT_TRUE(text::localizedStandardRanks({}).empty());
+}
+
 TEST(TextRules, GraphemeClustersKeepCrLfAndCombiningMarksTogether)
 {
     const QStringList clusters = text::graphemeClusters(QString::fromUtf8("a\r\ne\u0301"));

@@ -1,8 +1,11 @@
 #include "QtPrinters.h"
 #include "TempWorkspace.h"
+#include "common/TextRules.h"
 #include "known_hosts/SSHKnownHostsStorage.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,39 @@ TEST(SSHKnownHostEntry, SortsStablyWithTiesInLineOrder)
               (QStringList { "3:host9", "2:same", "5:|1|x|y", "1:host10", "4:same" }));
     QList<SSHKnownHostEntry> shuffled { entries.at(3), entries.at(0), entries.at(4), entries.at(2), entries.at(1) };
     EXPECT_EQ(sortedBy(shuffled, SSHKnownHostSortOrder::original), entries);
+}
+
+TEST(SSHKnownHostEntry, SortsAsComparingTheNamesAtEachStepWould)
+{
+    // Mixed case, digit runs, hashed hosts (whose names end in their line numbers), names repeated
+    // for each key type, and names equal but for case.
+    const QStringList hosts { "Host10", "host9", "HOST9", "host9", "|1|a|b", "[host9]:2222", "alpha", "Alpha",
+                              "host10", "|1|c|d", "h\u00e9", "he", "host09", "host9", "zeta", "|1|e|f" };
+    const QStringList keyTypes { "ssh-ed25519", "ssh-rsa", "ecdsa-sha2-nistp256", "sk-ssh-ed25519@openssh.com",
+                                 "ssh-dss" };
+    QString file = "# mixed\n";
+    for (qsizetype i = 0; i < hosts.size(); ++i)
+        file += hosts.at(i) + " " + keyTypes.at(i % keyTypes.size()) + " " + ed25519Key + "\n";
+    QList<SSHKnownHostEntry> entries = SSHKnownHostsStorage::parse(file);
+    ASSERT_EQ(entries.size(), hosts.size());
+    std::reverse(entries.begin(), entries.end());
+
+    const auto compared = [&](SSHKnownHostSortOrder order) {
+        QList<SSHKnownHostEntry> sorted = entries;
+        const auto name = [&](const SSHKnownHostEntry &entry) {
+            return order == SSHKnownHostSortOrder::keyTypeAscending ? entry.displayKeyType() : entry.displayHost();
+        };
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const SSHKnownHostEntry &a, const SSHKnownHostEntry &b) {
+            const int comparison = text::localizedStandardCompare(name(a), name(b));
+            if (comparison != 0)
+                return order == SSHKnownHostSortOrder::hostDescending ? comparison > 0 : comparison < 0;
+            return a.lineNumber() < b.lineNumber();
+        });
+        return idsOf(sorted);
+    };
+    for (const SSHKnownHostSortOrder order : { SSHKnownHostSortOrder::hostAscending, SSHKnownHostSortOrder::hostDescending,
+                                               SSHKnownHostSortOrder::keyTypeAscending })
+        EXPECT_EQ(idsOf(sortedBy(entries, order)), compared(order)) << rawValue(order).toStdString();
 }
 
 TEST(SSHKnownHostEntry, SortOrdersOfferTheirTitlesInDeclarationOrder)
