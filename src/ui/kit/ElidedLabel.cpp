@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace velmora {
 
 QString ElidedLabel::singleLine(QString text)
@@ -51,18 +53,29 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+namespace {
+
+// Some desktop fonts draw "_" a pixel below their descent at small sizes, where a label of the
+// font's height cuts it off ("known_hosts" read "known hosts").
+int lineHeight(const QFontMetrics &metrics)
+{
+    return std::max(metrics.height(), metrics.ascent() + metrics.boundingRect(QLatin1Char('_')).bottom() + 1);
+}
+
+} // namespace
+
 QString ElidedLabel::displayedText() const { return fontMetrics().elidedText(line_, elideMode_, width()); }
 
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
-    return { metrics.horizontalAdvance(line_), metrics.height() };
+    return { metrics.horizontalAdvance(line_), lineHeight(metrics) };
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
-    return { metrics.horizontalAdvance(QStringLiteral("…")), metrics.height() };
+    return { metrics.horizontalAdvance(QStringLiteral("…")), lineHeight(metrics) };
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)

@@ -146,7 +146,8 @@ TEST(RevealPathLabel, ALongPathKeepsBothEndsOnOneLine)
     EXPECT_TRUE(text->displayedText().startsWith(QStringLiteral("~/.ssh/")));
     EXPECT_TRUE(text->displayedText().endsWith(QStringLiteral("/config")));
     EXPECT_TRUE(text->displayedText().contains(QStringLiteral("…")));
-    EXPECT_EQ(text->height(), text->fontMetrics().height());
+    EXPECT_EQ(text->height(), text->sizeHint().height()) << "one whole line";
+    EXPECT_GE(text->height(), text->fontMetrics().height());
 }
 
 TEST(SidebarRefreshButton, WhileLoadingIsDisabledFadedAndPlainAndAfterwardsHighlightsOnlyOnTheNextEntry)
