@@ -2,6 +2,7 @@
 
 #include "config/SSHConfigView.h"
 #include "keys/SSHKeysView.h"
+#include "known_hosts/SSHKnownHostsView.h"
 #include "settings/SettingsView.h"
 
 #include <QWidget>
@@ -14,6 +15,7 @@ TabRoots TabRoots::standard()
     // One line per tab screen.
     roots.setFactory(AppTab::keys, [](AppModel &model) { return new SSHKeysView(model); });
     roots.setFactory(AppTab::config, [](AppModel &model) { return new SSHConfigView(model); });
+    roots.setFactory(AppTab::knownHosts, [](AppModel &model) { return new SSHKnownHostsView(model); });
     roots.setFactory(AppTab::settings, [](AppModel &model) { return new SettingsView(model); });
     return roots;
 }

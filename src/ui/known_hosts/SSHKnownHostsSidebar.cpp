@@ -1,0 +1,104 @@
+#include "SSHKnownHostsSidebar.h"
+
+#include "AppModel.h"
+#include "SSHKnownHostEntryListModel.h"
+#include "SSHKnownHostRowDelegate.h"
+#include "config/SSHWorkspacePath.h"
+#include "kit/AppListView.h"
+#include "kit/ListArea.h"
+#include "kit/ListSelection.h"
+#include "kit/SearchField.h"
+#include "kit/SortOrderMenu.h"
+
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr int contentSpacing = 10;
+
+} // namespace
+
+SSHKnownHostsSidebar::SSHKnownHostsSidebar(AppModel &model, QWidget *parent)
+    : AppSidebarPanel(parent)
+    , model_(model)
+    , refresh_(new SidebarRefreshButton(QStringLiteral("Refresh known_hosts from disk"),
+                                        QStringLiteral("Refresh known_hosts")))
+    , sort_(new SortOrderMenu(QStringLiteral("Sort known hosts"), QStringLiteral("Sort known hosts")))
+    , search_(new SearchField(QStringLiteral("Search hosts or SHA256...")))
+    , rows_(new SSHKnownHostEntryListModel(model, this))
+    , view_(new AppListView(rowSpacing))
+    // No spinner and no error here: the detail pane shows both.
+    , area_(new ListArea({}, {}, view_))
+    , scan_(new SidebarPrimaryActionButton(QStringLiteral("Scan & Add Host Key"), QStringLiteral("plus.circle.fill"),
+                                           QStringLiteral("Fetch and add a server's public host key using ssh-keyscan")))
+{
+    refresh_->setObjectName(QStringLiteral("refreshKnownHosts"));
+    sort_->setObjectName(QStringLiteral("sortKnownHosts"));
+    search_->setObjectName(QStringLiteral("searchKnownHosts"));
+    view_->setObjectName(QStringLiteral("knownHostList"));
+    view_->setAccessibleName(QStringLiteral("Known hosts"));
+    scan_->setObjectName(QStringLiteral("scanKnownHost"));
+
+    view_->setItemDelegate(new SSHKnownHostRowDelegate(view_));
+    view_->setModel(rows_);
+    bindListSelection(view_, rows_, &model_, &AppModel::selectedKnownHostEntryID,
+                      &AppModel::selectedKnownHostEntryIDChanged, &AppModel::setSelectedKnownHostEntryID);
+
+    setRevealHelp(QStringLiteral("Show known_hosts in the file manager"));
+    addTrailingAction(refresh_);
+    addTrailingAction(sort_);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(contentSpacing);
+    column->addWidget(search_);
+    column->addWidget(area_, 1);
+    setContent(content);
+    setFooter(scan_);
+
+    const auto showEntries = [this] {
+        setTitle(entryCountTitle(rows_->rowCount()));
+        area_->setState(ListArea::stateFor(false, std::nullopt,
+                                           rows_->rowCount() == 0 || model_.isKnownHostsFileMissing()));
+    };
+    const auto showPath = [this] {
+        setPath(SSHWorkspacePath::knownHostsDisplayPath(model_.sshDirectoryPath()));
+    };
+    const auto showRevealable = [this] { setCanRevealPath(model_.canRevealSSHDirectoryInFinder()); };
+    const auto showLoading = [this] {
+        refresh_->setLoading(model_.isLoadingKnownHosts());
+        scan_->setEnabled(!model_.isLoadingKnownHosts());
+    };
+    const auto showSearch = [this] { search_->setText(model_.knownHostsSearchText()); };
+    connect(rows_, &QAbstractItemModel::modelReset, this, showEntries);
+    connect(&model_, &AppModel::isKnownHostsFileMissingChanged, this, showEntries);
+    connect(&model_, &AppModel::sshDirectoryPathChanged, this, showPath);
+    connect(&model_, &AppModel::canRevealSSHDirectoryChanged, this, showRevealable);
+    connect(&model_, &AppModel::isLoadingKnownHostsChanged, this, showLoading);
+    connect(&model_, &AppModel::knownHostsSearchTextChanged, this, showSearch);
+    showEntries();
+    showPath();
+    showRevealable();
+    showLoading();
+    showSearch();
+
+    bindSortOrderMenu<SSHKnownHostSortOrder>(sort_, &model_, &AppModel::knownHostsSortOrder,
+                                             &AppModel::setKnownHostsSortOrder);
+    connect(search_, &SearchField::textEdited, this, [this](const QString &text) {
+        if (text != model_.knownHostsSearchText())
+            model_.setKnownHostsSearchText(text);
+    });
+    connect(this, &AppSidebarPanel::revealPathRequested, this, [this] { model_.revealKnownHostsInFinder(); });
+    connect(refresh_, &QAbstractButton::clicked, this, [this] { model_.loadKnownHosts(); });
+    connect(scan_, &QAbstractButton::clicked, this, &SSHKnownHostsSidebar::scanHostRequested);
+}
+
+QString SSHKnownHostsSidebar::entryCountTitle(qsizetype count)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
+}
+
+} // namespace velmora
