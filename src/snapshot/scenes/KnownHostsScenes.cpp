@@ -1,0 +1,136 @@
+// The Known Hosts tab: the list with a plain and with a hashed entry selected, the detail pane's
+// empty states, and the delete and scan sheets.
+
+#include "ModelScene.h"
+#include "SnapshotScene.h"
+
+#include "AppModel.h"
+#include "known_hosts/DeleteSSHKnownHostView.h"
+#include "known_hosts/SSHKnownHostsError.h"
+#include "known_hosts/SSHKnownHostsStorage.h"
+#include "known_hosts/SSHKnownHostsView.h"
+#include "known_hosts/ScanSSHKnownHostView.h"
+#include "kit/AppFormTextField.h"
+
+#include <QDir>
+
+namespace velmora::snapshot {
+
+namespace {
+
+constexpr QSize tabSize(960, 594);
+
+const QString sampleKnownHosts = QStringLiteral(
+    "# Added by hand\n"
+    "github.com,140.82.121.3 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAINBOX8Say8gOhphUpa/e16P69yNw2PmExOPKwsVaphji\n"
+    "[git.example.org]:2222 ecdsa-sha2-nistp256 AAAAE2VjZHNhLXNoYTItbmlzdHAyNTYAAAAIbmlzdHAyNTYAAABBBNVL5uZtb0IVRxP86FiNVj"
+    "BAwuKvzIshDf7lKb2sZQDXMVB/E7CoTW7FWhQzH8NT8r9wgfwTjHxTVMeHgZjZXMI=\n"
+    "|1|sMtQg2elHFrLTQVledcNjROB86w=|tH4X6IXLMX5K1mlSURsYUu5PfYU= ssh-ed25519 "
+    "AAAAC3NzaC1lZDI1NTE5AAAAIGo9S6Yi+VNp6FeQtzApWYB/wNn5j8ll5EWWBIN/AV9H\n"
+    "\n"
+    "@cert-authority *.corp.example ssh-rsa AAAAB3NzaC1yc2EAAAADAQABAAABAQDA9liN2dG8WKHR+IWxOUHZGeTvOmRxQ5on19pfXaSf4tGxt7"
+    "yFDCVz3ds4bHt+TQlyw9gRayozsH/h/hJ3HDnpeXAlPpj3uBXLh4YawrFhSqH2nrEmyY+sUIdkygoikVvz8iRw2neVl8+L0zIAUq4EZbEyra5V1Z4FUw"
+    "fb+UXtlXAvyG9NdcYMPikRmyRU3ctiq2pAJrWKXyIkIi9vim0M7kPPx6DCUFtu7MZO5u/Ca9adkyNFRyMT9NGgy5v85qerAUQCJFKhIlALykxNzj9DVja"
+    "ClkgGY3HEtkuFoOSCi2zt8ejbb0O3QZsYOYdMiVSLM3xqhy3zMRlvo0bfXR/P corporate CA 2024\n"
+    "|1|jX4czLSkDmfBVOq/H99kQDqXgXM=|1DIn6mxK7MIMcJRKGNyuJ8Ilh/M= ecdsa-sha2-nistp256 AAAAE2VjZHNhLXNoYTItbmlzdHAyNTYAAAAIbml"
+    "zdHAyNTYAAABBBPdUdaxYvzr7Vb/uUZWdWLWKMYcZBUJ7Jtzt92DhPeah4OrUEDerl1cv+ojgbnng21NHqwlslIvaeNxWrjGvEmc=\n"
+    "backup-server-in-the-frankfurt-datacenter.infrastructure.example.net ssh-ed25519 "
+    "AAAAC3NzaC1lZDI1NTE5AAAAIGo9S6Yi+VNp6FeQtzApWYB/wNn5j8ll5EWWBIN/AV9H\n");
+
+const QList<SSHKnownHostEntry> &sampleEntries()
+{
+    static const QList<SSHKnownHostEntry> entries = SSHKnownHostsStorage::parse(sampleKnownHosts);
+    return entries;
+}
+
+// A model that has loaded `entries` from ~/.ssh, so that showing the tab loads nothing.
+ModelScene *sceneWith(const QList<SSHKnownHostEntry> &entries, std::optional<qsizetype> selected)
+{
+    auto *scene = new ModelScene;
+    AppModel &model = scene->model();
+    model.setSSHDirectoryPath(QDir::homePath() + QStringLiteral("/.ssh"));
+    model.setOriginalKnownHostEntries(entries);
+    model.setKnownHostEntries(entries);
+    model.setSelectedKnownHostEntryID(selected ? std::optional(entries.at(*selected).id()) : std::nullopt);
+    model.setLoadedKnownHostsDirectoryPath(model.sshDirectoryPath());
+    return scene;
+}
+
+QWidget *tab(ModelScene *scene)
+{
+    auto *view = new SSHKnownHostsView(scene->model());
+    view->setFixedSize(tabSize);
+    scene->setContent(view);
+    return scene;
+}
+
+QWidget *list(qsizetype selected) { return tab(sceneWith(sampleEntries(), selected)); }
+
+QWidget *searched()
+{
+    ModelScene *scene = sceneWith(sampleEntries(), 1);
+    scene->model().setKnownHostsSearchText(QStringLiteral("git"));
+    return tab(scene);
+}
+
+QWidget *emptyState(bool hasEntries, std::optional<QString> error, bool missing)
+{
+    ModelScene *scene = sceneWith(hasEntries ? sampleEntries() : QList<SSHKnownHostEntry> {}, std::nullopt);
+    scene->model().setKnownHostsErrorMessage(std::move(error));
+    scene->model().setKnownHostsFileMissing(missing);
+    return tab(scene);
+}
+
+// The sheet as a plain widget of the scene.
+QWidget *shown(AppSheetDialog *sheet)
+{
+    sheet->setWindowFlags(Qt::Widget);
+    sheet->refresh();
+    return sheet;
+}
+
+QCoro::Task<void> failing(QString, int)
+{
+    throw SSHKnownHostsError::keyscanFailed(
+        QStringLiteral("getaddrinfo build.internal.example: Name or service not known"));
+    co_return;
+}
+
+QCoro::Task<void> idle() { co_return; }
+
+QWidget *deleteSheet(qsizetype entry) { return shown(new DeleteSSHKnownHostView(sampleEntries().at(entry), idle)); }
+
+QWidget *scanSheet(bool failed)
+{
+    auto *sheet = new ScanSSHKnownHostView(QStringLiteral("~/.ssh/known_hosts"), failing);
+    if (failed) {
+        sheet->hostField()->setText(QStringLiteral("build.internal.example"));
+        sheet->portField()->setText(QStringLiteral("2222"));
+        sheet->refresh();
+        sheet->submit();
+    }
+    return shown(sheet);
+}
+
+const SceneRegistration registration {
+    { "known-hosts", "list", [] { return list(0); } },
+    { "known-hosts", "hashed-entry", [] { return list(2); } },
+    { "known-hosts", "marker-and-comment", [] { return list(3); } },
+    { "known-hosts", "row-hover", [] { return list(0); }, Pose::hover, "knownHostList" },
+    { "known-hosts", "search", searched },
+    { "known-hosts", "select-prompt", [] { return emptyState(true, std::nullopt, false); } },
+    { "known-hosts", "empty-file", [] { return emptyState(false, std::nullopt, false); } },
+    { "known-hosts", "file-missing", [] { return emptyState(false, std::nullopt, true); } },
+    { "known-hosts", "load-error",
+      [] {
+          return emptyState(false, QStringLiteral("Unable to load known_hosts: known_hosts is not valid UTF-8."), false);
+      } },
+    { "known-hosts", "delete-sheet", [] { return deleteSheet(0); } },
+    { "known-hosts", "delete-sheet-hashed", [] { return deleteSheet(2); } },
+    { "known-hosts", "scan-sheet", [] { return scanSheet(false); } },
+    { "known-hosts", "scan-sheet-failed", [] { return scanSheet(true); } },
+};
+
+} // namespace
+
+} // namespace velmora::snapshot
