@@ -9,7 +9,6 @@
 #include "kit/SortOrderMenu.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QVBoxLayout>
 
 namespace velmora {
 
@@ -94,10 +93,6 @@ SSHConfigSidebar::SSHConfigSidebar(AppModel &model, SSHConfigEntryListModel &row
     });
     addTrailingAction(sort);
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
     auto *search = new SearchField(QStringLiteral("Search hosts..."));
     search->setObjectName(QStringLiteral("configSearchField"));
     search->setText(model_.configSearchText());
@@ -108,9 +103,7 @@ SSHConfigSidebar::SSHConfigSidebar(AppModel &model, SSHConfigEntryListModel &row
         if (text != model_.configSearchText())
             model_.setConfigSearchText(text);
     });
-    column->addWidget(search);
-    column->addWidget(list_, 1);
-    setContent(content);
+    setSearchAndList(search, list_);
 
     auto *add = new SidebarPrimaryActionButton(QStringLiteral("Add Host Entry"), QStringLiteral("plus.circle.fill"),
                                                QStringLiteral("Append a Host block to SSH config"));

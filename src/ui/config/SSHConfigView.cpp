@@ -10,7 +10,6 @@
 #include "kit/StartFromView.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
 
 namespace velmora {
 
@@ -22,12 +21,7 @@ SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
     , detail_(new SSHConfigDetailView)
 {
     setObjectName(QStringLiteral("configView"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(sidebar_);
-    row->addWidget(new Divider(Qt::Vertical));
-    row->addWidget(detail_, 1);
+    layOutListTab(this, sidebar_, detail_);
 
     connect(sidebar_, &SSHConfigSidebar::addHostRequested, this, [this] { present(SSHConfigSheet::add()); });
     connect(detail_, &SSHConfigDetailView::connectRequested, &model_,

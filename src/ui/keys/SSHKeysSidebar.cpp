@@ -8,13 +8,10 @@
 #include "kit/SearchField.h"
 #include "kit/SortOrderMenu.h"
 
-#include <QVBoxLayout>
 
 namespace velmora {
 
 namespace {
-
-constexpr int contentSpacing = 10;
 
 // The two key lists with their unfiltered sizes, asked when the popover opens.
 PopoverOptionMenu *makeFilterMenu(AppModel &model)
@@ -64,13 +61,7 @@ SSHKeysSidebar::SSHKeysSidebar(AppModel &model, QWidget *parent)
     addTrailingAction(filter_);
     addTrailingAction(sort_);
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(contentSpacing);
-    column->addWidget(search_);
-    column->addWidget(list_, 1);
-    setContent(content);
+    setSearchAndList(search_, list_);
     setFooter(generate_);
 
     const auto showTitle = [this] { setTitle(keyCountTitle(model_.displayedKeys().size())); };

@@ -6,7 +6,6 @@
 #include "kit/Divider.h"
 #include "kit/StartFromView.h"
 
-#include <QHBoxLayout>
 
 namespace velmora {
 
@@ -16,12 +15,7 @@ SSHKeysView::SSHKeysView(AppModel &model, QWidget *parent)
     , sidebar_(new SSHKeysSidebar(model))
     , detail_(new SSHKeyDetailView(model))
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(sidebar_);
-    row->addWidget(new Divider(Qt::Vertical));
-    row->addWidget(detail_, 1);
+    layOutListTab(this, sidebar_, detail_);
 
     const auto showEmptyState = [this] { detail_->setEmptyState(keyDetailEmptyState()); };
     connect(&model_, &AppModel::isLoadingKeysChanged, this, showEmptyState);

@@ -21,6 +21,7 @@ constexpr qreal pathCornerRadius = 6;
 constexpr int headerHeight = 32;
 constexpr int sectionSpacing = 14;
 constexpr int headerSpacing = 10;
+constexpr int searchSpacing = 10;
 constexpr qreal loadingOpacity = 0.45;
 
 } // namespace
@@ -149,6 +150,17 @@ void AppSidebarPanel::setContent(QWidget *content)
     delete content_;
     content_ = content;
     column_->insertWidget(1, content, 1);
+}
+
+void AppSidebarPanel::setSearchAndList(QWidget *search, QWidget *list)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(searchSpacing);
+    column->addWidget(search);
+    column->addWidget(list, 1);
+    setContent(content);
 }
 
 void AppSidebarPanel::setFooter(QWidget *footer)

@@ -2,6 +2,7 @@
 
 #include "kit/Theme.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 namespace velmora {
@@ -21,6 +22,16 @@ Divider::Divider(Qt::Orientation orientation, QWidget *parent)
 void Divider::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), Theme::of(this).color(ColorRole::separator));
+}
+
+void layOutListTab(QWidget *tab, QWidget *sidebar, QWidget *detail)
+{
+    auto *row = new QHBoxLayout(tab);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidebar);
+    row->addWidget(new Divider(Qt::Vertical));
+    row->addWidget(detail, 1);
 }
 
 } // namespace velmora

@@ -16,4 +16,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A list tab's root: the sidebar at its own width, a vertical divider, and the detail pane taking
+// the rest.
+void layOutListTab(QWidget *tab, QWidget *sidebar, QWidget *detail);
+
 } // namespace velmora

@@ -10,15 +10,7 @@
 #include "kit/SearchField.h"
 #include "kit/SortOrderMenu.h"
 
-#include <QVBoxLayout>
-
 namespace velmora {
-
-namespace {
-
-constexpr int contentSpacing = 10;
-
-} // namespace
 
 SSHKnownHostsSidebar::SSHKnownHostsSidebar(AppModel &model, QWidget *parent)
     : AppSidebarPanel(parent)
@@ -50,13 +42,7 @@ SSHKnownHostsSidebar::SSHKnownHostsSidebar(AppModel &model, QWidget *parent)
     addTrailingAction(refresh_);
     addTrailingAction(sort_);
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(contentSpacing);
-    column->addWidget(search_);
-    column->addWidget(area_, 1);
-    setContent(content);
+    setSearchAndList(search_, area_);
     setFooter(scan_);
 
     const auto showEntries = [this] {

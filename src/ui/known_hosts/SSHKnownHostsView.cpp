@@ -10,7 +10,6 @@
 #include "kit/Divider.h"
 #include "kit/StartFromView.h"
 
-#include <QHBoxLayout>
 
 namespace velmora {
 
@@ -26,12 +25,7 @@ SSHKnownHostsView::SSHKnownHostsView(AppModel &model, QWidget *parent)
     , sidebar_(new SSHKnownHostsSidebar(model))
     , detail_(new SSHKnownHostDetailView(model))
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(sidebar_);
-    row->addWidget(new Divider(Qt::Vertical));
-    row->addWidget(detail_, 1);
+    layOutListTab(this, sidebar_, detail_);
 
     const auto showEmptyState = [this] { detail_->setEmptyState(detailEmptyState()); };
     connect(&model_, &AppModel::isLoadingKnownHostsChanged, this, showEmptyState);
