@@ -137,8 +137,10 @@ SSHConfigHostEditorView::SSHConfigHostEditorView(SSHConfigHostEditorState *state
     fitRows(list_->contentHeight());
     connect(list_, &SSHConfigPropertyList::contentHeightChanged, rows, fitRows);
     connect(list_, &SSHConfigPropertyList::rowToReveal, rows, [rows](const QRect &rect) {
+        // From the centre (rounded up) past the last pixel: half the height would leave a row of
+        // even height one pixel short.
         rows->ensureVisible(rect.center().x(), rect.center().y(), 0,
-                            (rect.height() + 1) / 2 + SSHConfigPropertyList::verticalInset);
+                            rect.bottom() + 1 - rect.center().y() + SSHConfigPropertyList::verticalInset);
     });
 
     auto *section = new QVBoxLayout;
