@@ -1,11 +1,17 @@
 // The Config tab: the host list with every dot, a selected row and a long user, the detail pane,
-// and the missing, empty and error states.
+// and the loading, missing, empty and error states.
 
+#include "HeldServiceScene.h"
+#include "HeldWaits.h"
 #include "ModelScene.h"
 #include "SnapshotScene.h"
 
 #include "AppModel.h"
+#include "AppModelDependencies.h"
+#include "config/SSHConfigStorageManaging.h"
 #include "config/SSHConfigView.h"
+
+#include <stdexcept>
 
 namespace velmora::snapshot {
 
@@ -49,6 +55,41 @@ QList<SSHConfigEntry> sampleBlocks()
     };
 }
 
+// Config storage whose loads stay open until the scene goes, so that the tab shows a load in
+// progress; everything else is the production storage's.
+class HeldConfigStorage final : public SSHConfigStorageManaging {
+public:
+    explicit HeldConfigStorage(std::shared_ptr<SSHConfigStorageManaging> storage)
+        : storage_(std::move(storage))
+    {
+    }
+
+    // Ends every held load with an error; they finish before this returns.
+    void release() { waits_.release(); }
+
+    QCoro::Task<QList<SSHConfigEntry>> loadEntries(QString) override
+    {
+        co_await waits_.wait();
+        throw std::runtime_error("The scene was closed.");
+    }
+    QCoro::Task<void> apply(SSHConfigMutation mutation, QString directoryPath,
+                            SSHConfigHostPropertyIndentation propertyIndentation, int backupLimit) override
+    {
+        return storage_->apply(std::move(mutation), directoryPath, propertyIndentation, backupLimit);
+    }
+    QCoro::Task<void> createEmptyConfig(QString directoryPath) override
+    {
+        return storage_->createEmptyConfig(directoryPath);
+    }
+
+private:
+    std::shared_ptr<SSHConfigStorageManaging> storage_;
+    HeldWaits waits_;
+};
+
+// A scene whose config loads never end while it is shown.
+using LoadingScene = HeldServiceScene<HeldConfigStorage, &AppModelDependencies::configStorage>;
+
 enum class State { list, missing, empty, error };
 
 QWidget *configTab(State state, std::optional<int> selectedRow)
@@ -77,6 +118,16 @@ QWidget *configTab(State state, std::optional<int> selectedRow)
     return scene;
 }
 
+QWidget *loading()
+{
+    auto *scene = new LoadingScene;
+    scene->model().loadConfig();
+    auto *view = new SSHConfigView(scene->model());
+    view->setFixedSize(960, 620);
+    scene->setContent(view);
+    return scene;
+}
+
 const SceneRegistration registration {
     { "config", "tab-selected", [] { return configTab(State::list, 0); } },
     { "config", "tab-selected-long-user", [] { return configTab(State::list, 3); } },
@@ -86,6 +137,7 @@ const SceneRegistration registration {
     { "config", "tab-missing", [] { return configTab(State::missing, std::nullopt); } },
     { "config", "tab-empty", [] { return configTab(State::empty, std::nullopt); } },
     { "config", "tab-error", [] { return configTab(State::error, std::nullopt); } },
+    { "config", "tab-loading", [] { return loading(); } },
 };
 
 } // namespace
