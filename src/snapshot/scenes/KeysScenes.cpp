@@ -1,6 +1,7 @@
 // The Keys tab: the pairs with a protected key selected that ssh-agent holds, the other keys, a
 // load in progress, a load error and an empty workspace.
 
+#include "HeldServiceScene.h"
 #include "HeldWaits.h"
 #include "ModelScene.h"
 #include "SnapshotScene.h"
@@ -75,33 +76,7 @@ private:
 };
 
 // A scene whose key loads never end while it is shown.
-class LoadingScene : public ModelScene {
-public:
-    LoadingScene()
-        : LoadingScene(std::make_shared<std::shared_ptr<HeldKeyStorage>>())
-    {
-    }
-    ~LoadingScene() override
-    {
-        // The view goes first; the load then ends while the model is still there.
-        for (QObject *child : findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly))
-            delete child;
-        storage_->release();
-    }
-
-private:
-    // The storage is made while the base builds the model, before this scene's members exist.
-    explicit LoadingScene(const std::shared_ptr<std::shared_ptr<HeldKeyStorage>> &made)
-        : ModelScene([made](AppModelDependencies &dependencies) {
-            *made = std::make_shared<HeldKeyStorage>(dependencies.keyStorage);
-            dependencies.keyStorage = *made;
-        })
-        , storage_(*made)
-    {
-    }
-
-    std::shared_ptr<HeldKeyStorage> storage_;
-};
+using LoadingScene = HeldServiceScene<HeldKeyStorage, &AppModelDependencies::keyStorage>;
 
 // A sample key of the scene's workspace with the type, comment and protection given.
 SSHKeyItem sampleKey(const ModelScene &scene, const QString &fileName, SSHKeyKind kind, const QString &type,
