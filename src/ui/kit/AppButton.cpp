@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -69,7 +70,10 @@ void AppButton::setTitle(const QString &title)
 QSize AppButton::sizeHint() const
 {
     const int icon = systemImage_ ? iconFrame + iconSpacing : 0;
-    return { 2 * horizontalPadding + icon + fontMetrics().horizontalAdvance(title_), buttonHeight };
+    // Rounded up from the title's exact width, which the title is laid out by: the whole-pixel
+    // width may be a fraction short of it, and the title would shrink at the size asked for.
+    const int title = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(title_)));
+    return { 2 * horizontalPadding + icon + title, buttonHeight };
 }
 
 QSize AppButton::minimumSizeHint() const

@@ -2,7 +2,10 @@
 
 #include "WidgetHarness.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -223,7 +226,8 @@ TEST(AppButton, HugsItsLabelOrSharesTheRowAndLeavesNoSlotWithoutASymbol)
     WidgetHarness harness;
     auto *plain = new AppButton(QStringLiteral("Cancel"));
     auto *withSymbol = new AppButton(QStringLiteral("Cancel"), QStringLiteral("trash"));
-    EXPECT_EQ(plain->sizeHint().width(), 28 + plain->fontMetrics().horizontalAdvance(QStringLiteral("Cancel")));
+    EXPECT_EQ(plain->sizeHint().width(),
+              28 + int(std::ceil(QFontMetricsF(plain->font()).horizontalAdvance(QStringLiteral("Cancel")))));
     EXPECT_EQ(withSymbol->sizeHint().width(), plain->sizeHint().width() + 16 + 8);
     harness.show(plain);
     harness.show(withSymbol);
@@ -284,6 +288,19 @@ TEST(AppButton, ALongTitleShrinksToNinetyPercentBeforeItIsCut)
     EXPECT_DOUBLE_EQ(button->titleLayout().scale, 0.9);
     EXPECT_TRUE(button->titleLayout().text.endsWith(QStringLiteral("…")));
     EXPECT_EQ(button->height(), 32);
+}
+
+TEST(AppButton, AtItsSizeHintEveryTitleShowsWholeAtFullSize)
+{
+    WidgetHarness harness;
+    for (const QString &title : { QStringLiteral("Connect in Terminal"), QStringLiteral("Copy SSH Command"),
+                                  QStringLiteral("Edit Entry"), QStringLiteral("Delete Entry"),
+                                  QStringLiteral("Add Host Entry"), QStringLiteral("Copy Public Key") }) {
+        auto *button = harness.show(new AppButton(title, QStringLiteral("doc.on.doc")));
+        button->setFixedWidth(button->sizeHint().width());
+        EXPECT_EQ(button->titleLayout().text, title);
+        EXPECT_DOUBLE_EQ(button->titleLayout().scale, 1.0) << title.toStdString();
+    }
 }
 
 TEST(AppButton, AnAmpersandInTheTitleIsTextNotAShortcut)
