@@ -277,6 +277,19 @@ TEST_F(SSHConfigViewTest, TheDetailPaneOffersWhatTheHostAllows)
     }
 }
 
+TEST_F(SSHConfigViewTest, AtTheWindowsSmallestWidthOnlyTheDeployTitleGivesWay)
+{
+    AppModel &model = loadedModel({ block("web", { { "HostName", "10.0.0.1" } }) });
+    SSHConfigView *view = showView(model);
+    for (const char *name : { "configConnectButton", "configCopyCommandButton", "configEditButton", "configDeleteButton" }) {
+        const auto *button = view->findChild<AppButton *>(name);
+        EXPECT_EQ(button->titleLayout().text, button->title()) << name;
+        EXPECT_EQ(button->titleLayout().scale, 1.0) << name;
+    }
+    const auto *deploy = view->findChild<AppButton *>("configDeployButton");
+    EXPECT_GE(deploy->width(), 100) << "room for its symbol and the start of its title";
+}
+
 TEST_F(SSHConfigViewTest, HostHostNameUserAndEachIdentityFileAreCopyable)
 {
     SSHConfigDetailView pane;
