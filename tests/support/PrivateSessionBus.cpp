@@ -1,6 +1,6 @@
 #include "PrivateSessionBus.h"
 
-#include "TempWorkspace.h"
+#include "HelperProcess.h"
 
 #include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
@@ -9,20 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <csignal>
-#include <sys/prctl.h>
-
 namespace velmora::test {
-
-namespace {
-
-// Children end with this process even when a test dies halfway.
-void endWithThisProcess(QProcess &process)
-{
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-} // namespace
 
 PrivateSessionBus::PrivateSessionBus()
 {

@@ -88,17 +88,6 @@ ToolRun runTool(const QString &program, const QStringList &arguments, int timeou
     return run;
 }
 
-void stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(10000);
-    }
-}
-
 QString sshKeygenFingerprint(const QString &publicKeyPath)
 {
     const ToolRun run = runTool(QStringLiteral("ssh-keygen"),

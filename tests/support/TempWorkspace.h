@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HelperProcess.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -47,9 +49,6 @@ struct ToolRun {
     QByteArray errorOutput;
 };
 ToolRun runTool(const QString &program, const QStringList &arguments, int timeoutMs = 30000);
-
-// Ends a helper process that a test started (an agent, a bus): terminate, then kill.
-void stopProcess(QProcess &process);
 
 // "SHA256:…" as `ssh-keygen -lf` prints it for a public key file.
 [[nodiscard]] QString sshKeygenFingerprint(const QString &publicKeyPath);

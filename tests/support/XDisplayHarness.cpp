@@ -1,0 +1,323 @@
+#include "XDisplayHarness.h"
+
+#include "HelperProcess.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+namespace velmora::test {
+
+namespace {
+
+constexpr int generousBoundMs = 30000;
+
+unsigned long keysymOf(Qt::Key key)
+{
+    struct Entry {
+        Qt::Key key;
+        unsigned long keysym;
+    };
+    static constexpr Entry table[] = {
+        { Qt::Key_Return, XK_Return },   { Qt::Key_Enter, XK_KP_Enter },  { Qt::Key_Escape, XK_Escape },
+        { Qt::Key_Tab, XK_Tab },         { Qt::Key_Backtab, XK_Tab },     { Qt::Key_Backspace, XK_BackSpace },
+        { Qt::Key_Delete, XK_Delete },   { Qt::Key_Space, XK_space },     { Qt::Key_Up, XK_Up },
+        { Qt::Key_Down, XK_Down },       { Qt::Key_Left, XK_Left },       { Qt::Key_Right, XK_Right },
+        { Qt::Key_Home, XK_Home },       { Qt::Key_End, XK_End },
+    };
+    for (const Entry &entry : table) {
+        if (entry.key == key)
+            return entry.keysym;
+    }
+    // Digits and letters have their Latin-1 code as keysym; X names letters in lower case.
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return XK_0 + (key - Qt::Key_0);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return XK_a + (key - Qt::Key_A);
+    return NoSymbol;
+}
+
+} // namespace
+
+// Input made through XTest reaches Qt on its own connection to the server, so a call cannot
+// know when Qt has seen it. The server keeps order: a property written on a window of Qt's after
+// the input reaches Qt after the input, so Qt has seen every input once it sees that write.
+class XDisplayHarness::SyncMarks : public QAbstractNativeEventFilter {
+public:
+    SyncMarks(_XDisplay *display)
+        : display_(display)
+    {
+        window_.create();
+        atom_ = XInternAtom(display_, "VELMORA_TEST_SYNC_MARK", False);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~SyncMarks() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    void waitForAll()
+    {
+        const long mark = ++sent_;
+        XChangeProperty(display_, Window(window_.winId()), atom_, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(&mark), 1);
+        XFlush(display_);
+        (void)QTest::qWaitFor([&] { return seen_ >= mark; }, generousBoundMs);
+        // Qt queues the input it read as its own events; these are handled now.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
+        if (property->window == window_.winId() && property->atom == atom_)
+            seen_ = sent_;
+        return false;
+    }
+
+private:
+    _XDisplay *display_;
+    QWindow window_;
+    Atom atom_ = None;
+    long sent_ = 0;
+    long seen_ = 0;
+};
+
+std::optional<QString> XDisplayHarness::unavailableReason()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        return QStringLiteral("Xvfb is not installed (scripts/setup installs xvfb)");
+    return std::nullopt;
+}
+
+XDisplayHarness::XDisplayHarness(QSize screenSize)
+{
+    if (const auto reason = unavailableReason()) {
+        failure_ = *reason;
+        return;
+    }
+    endWithThisProcess(server_);
+    server_.setStandardInputFile(QProcess::nullDevice());
+    // Xvfb writes the display number it chose to the descriptor given, here its standard output,
+    // once it accepts connections.
+    server_.start(QStringLiteral("Xvfb"),
+                  { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                    QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()) });
+    QByteArray output;
+    const QDeadlineTimer deadline(generousBoundMs);
+    while (!output.contains('\n') && server_.waitForReadyRead(int(deadline.remainingTime())))
+        output += server_.readAllStandardOutput();
+    const QString number = QString::fromLatin1(output).trimmed();
+    if (number.isEmpty()) {
+        failure_ = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(server_.readAllStandardError());
+        stopProcess(server_);
+        return;
+    }
+    displayName_ = QLatin1Char(':') + number;
+}
+
+XDisplayHarness::~XDisplayHarness()
+{
+    closeInput();
+    stopProcess(server_);
+}
+
+void XDisplayHarness::closeInput()
+{
+    syncMarks_.reset();
+    if (input_)
+        XCloseDisplay(std::exchange(input_, nullptr));
+}
+
+void XDisplayHarness::becomeProcessDisplay() const
+{
+    qputenv("DISPLAY", displayName_.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // No desktop session on this display: Qt's plain theme, whatever the user's desktop is.
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qunsetenv("WAYLAND_DISPLAY");
+}
+
+_XDisplay *XDisplayHarness::input()
+{
+    if (!input_) {
+        input_ = XOpenDisplay(displayName_.toLocal8Bit().constData());
+        if (!input_)
+            qFatal("cannot open the test display %s", qPrintable(displayName_));
+        syncMarks_ = std::make_unique<SyncMarks>(input_);
+    }
+    return input_;
+}
+
+void XDisplayHarness::sync()
+{
+    XSync(input(), False);
+    syncMarks_->waitForAll();
+}
+
+void XDisplayHarness::moveTo(const QWidget *widget, std::optional<QPoint> at)
+{
+    // A widget shown a moment ago has its place only once the pending layouts have run.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
+    XTestFakeMotionEvent(input(), -1, global.x(), global.y(), CurrentTime);
+    sync();
+}
+
+void XDisplayHarness::focusTopLevelOf(const QWidget *widget)
+{
+    QWidget *window = widget->window();
+    if (QApplication::activeWindow() == window)
+        return;
+    // With no window manager, the keyboard stays where it was given; a click-to-focus manager
+    // gives it to the window clicked.
+    XRaiseWindow(input(), Window(window->winId()));
+    XSetInputFocus(input(), Window(window->winId()), RevertToParent, CurrentTime);
+    sync();
+    (void)QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, generousBoundMs);
+}
+
+void XDisplayHarness::click(const QWidget *widget, std::optional<QPoint> at)
+{
+    focusTopLevelOf(widget);
+    moveTo(widget, at);
+    XTestFakeButtonEvent(input(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(input(), 1, False, CurrentTime);
+    sync();
+}
+
+void XDisplayHarness::pressKeysym(unsigned long keysym, bool down)
+{
+    const KeyCode code = XKeysymToKeycode(input(), keysym);
+    if (code == 0)
+        qFatal("the test display has no key for keysym %lx", keysym);
+    XTestFakeKeyEvent(input(), code, down, CurrentTime);
+}
+
+void XDisplayHarness::type(const QString &text)
+{
+    for (const QChar character : text) {
+        const unsigned long keysym = character.unicode();
+        if (keysym < 0x20 || keysym > 0x7e)
+            qFatal("the harness types printable ASCII only");
+        const KeyCode code = XKeysymToKeycode(input(), keysym);
+        // The shifted level of its key, such as upper case letters and most punctuation.
+        const bool shifted = code != 0 && XkbKeycodeToKeysym(input(), code, 0, 0) != keysym;
+        if (shifted)
+            pressKeysym(XK_Shift_L, true);
+        pressKeysym(keysym, true);
+        pressKeysym(keysym, false);
+        if (shifted)
+            pressKeysym(XK_Shift_L, false);
+        // Each key is handled before the next, as when a person types.
+        sync();
+    }
+}
+
+void XDisplayHarness::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const unsigned long keysym = keysymOf(key);
+    if (keysym == NoSymbol)
+        qFatal("the harness has no keysym for Qt key %x", int(key));
+    if (key == Qt::Key_Backtab)
+        modifiers |= Qt::ShiftModifier;
+    QList<unsigned long> held;
+    if (modifiers & Qt::ControlModifier)
+        held << XK_Control_L;
+    if (modifiers & Qt::ShiftModifier)
+        held << XK_Shift_L;
+    if (modifiers & Qt::AltModifier)
+        held << XK_Alt_L;
+    for (const unsigned long modifier : std::as_const(held))
+        pressKeysym(modifier, true);
+    pressKeysym(keysym, true);
+    pressKeysym(keysym, false);
+    for (auto modifier = held.crbegin(); modifier != held.crend(); ++modifier)
+        pressKeysym(*modifier, false);
+    sync();
+}
+
+QImage XDisplayHarness::picture() const
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+namespace {
+
+// Mapped top-level windows whose _NET_WM_PID is the process's, searched one level below the
+// root, where Qt puts its windows when no window manager reparents them.
+std::optional<Window> viewableWindowOf(Display *display, qint64 processId)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return std::nullopt;
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                               &after, &data)
+                == Success
+            && data) {
+            if (format == 32 && items == 1 && qint64(*reinterpret_cast<unsigned long *>(data)) == processId)
+                found = children[i];
+            XFree(data);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+bool XDisplayHarness::showsWindowOf(qint64 processId) const
+{
+    Display *display = const_cast<XDisplayHarness *>(this)->input();
+    return viewableWindowOf(display, processId).has_value();
+}
+
+bool XDisplayHarness::focusWindowOf(qint64 processId)
+{
+    const std::optional<Window> window = viewableWindowOf(input(), processId);
+    if (!window)
+        return false;
+    XRaiseWindow(input(), *window);
+    XSetInputFocus(input(), *window, RevertToParent, CurrentTime);
+    XSync(input(), False);
+    return true;
+}
+
+} // namespace velmora::test
