@@ -2,7 +2,6 @@
 
 #include "AppModel.h"
 #include "shell/SingleInstance.h"
-#include "shell/StatusMenuController.h"
 #include "shell/VelmoraApp.h"
 
 #include <QApplication>
@@ -12,12 +11,7 @@ using namespace velmora;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
-    QApplication::setWindowIcon(StatusMenuController::icon());
-    // Closing the window quits only when the controller says so: a dialog closed while the
-    // window is in the tray must not end the program.
-    QApplication::setQuitOnLastWindowClosed(false);
+    VelmoraApp::prepareApplication();
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::forwarded)

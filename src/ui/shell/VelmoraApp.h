@@ -12,6 +12,9 @@ class AppModel;
 // controller that shows them.
 class VelmoraApp {
 public:
+    // The application's names, icon and quit rule, before a VelmoraApp is made.
+    static void prepareApplication();
+
     explicit VelmoraApp(std::unique_ptr<AppModel> model, TabRoots roots = TabRoots::standard(),
                         AppController::Desktop desktop = AppController::Desktop::live());
     ~VelmoraApp();
