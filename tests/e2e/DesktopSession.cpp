@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -130,8 +131,15 @@ bool DesktopSession::waitUntilGone(const QString &objectName) const
 
 void DesktopSession::click(const QString &objectName)
 {
-    if (QWidget *widget = find(objectName))
-        display_.click(widget);
+    QWidget *widget = find(objectName);
+    if (!widget)
+        return;
+    // A person scrolls to what lies below the visible part of a pane first.
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent))
+            area->ensureWidgetVisible(widget, 0, 0);
+    }
+    display_.click(widget);
 }
 
 void DesktopSession::typeInto(const QString &objectName, const QString &text)

@@ -15,23 +15,30 @@ namespace {
 // can still be seen.
 class PictureOnFailure : public ::testing::EmptyTestEventListener {
 public:
+    // gtest holds its lock while it reports a result, so the test's name is taken at its start.
+    void OnTestStart(const ::testing::TestInfo &test) override
+    {
+        test_ = QString::fromUtf8(test.test_suite_name()) + u'.' + QString::fromUtf8(test.name());
+    }
+
     void OnTestPartResult(const ::testing::TestPartResult &result) override
     {
         XDisplayHarness *display = E2EEnvironment::display();
         if (!result.failed() || !display || !QCoreApplication::instance())
             return;
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
         const QString folder = QStringLiteral(VELMORA_E2E_FAILURE_DIR);
         QDir().mkpath(folder);
-        const QString path = QStringLiteral("%1/%2.%3-%4.png")
-                                 .arg(folder, QString::fromUtf8(test ? test->test_suite_name() : "setup"),
-                                      QString::fromUtf8(test ? test->name() : "environment"))
-                                 .arg(++count_);
-        if (display->picture().save(path))
+        const QString path = QStringLiteral("%1/%2-%3.png").arg(folder, test_).arg(++count_);
+        const QImage picture = display->picture();
+        if (picture.save(path))
             std::fprintf(stderr, "The screen at this failure: %s\n", qPrintable(path));
+        else
+            std::fprintf(stderr, "No picture of the screen at this failure (%dx%d, %s)\n", picture.width(),
+                         picture.height(), qPrintable(path));
     }
 
 private:
+    QString test_ = QStringLiteral("setup");
     int count_ = 0;
 };
 

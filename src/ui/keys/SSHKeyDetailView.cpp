@@ -54,6 +54,7 @@ SSHKeyDetailView::SSHKeyDetailView(AppModel &model, QWidget *parent)
     stack->addWidget(actions_);
     stack->addStretch();
     content_->setObjectName(QStringLiteral("keyDetail"));
+    metadata_->setObjectName(QStringLiteral("keyMetadata"));
     content_->setFrameShape(QFrame::NoFrame);
     content_->setWidgetResizable(true);
     content_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
