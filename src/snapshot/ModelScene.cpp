@@ -10,9 +10,11 @@
 
 namespace velmora::snapshot {
 
-ModelScene::ModelScene(const std::function<void(AppModelDependencies &)> &adjustDependencies)
+ModelScene::ModelScene(const std::function<void(AppModelDependencies &)> &adjustDependencies,
+                       const QString &workspaceName)
+    : workspaceName_(workspaceName)
 {
-    QDir(folder_.path()).mkdir(QStringLiteral("ssh"));
+    QDir(folder_.path()).mkdir(workspaceName_);
     auto settings = std::make_shared<JsonSettingsStore>(folder_.filePath(QStringLiteral("settings.json")));
     settings->setValue(QStringLiteral("sshDirectoryPath"), workspacePath());
     auto preferences = std::make_shared<AppPreferences>(settings);
@@ -38,7 +40,7 @@ ModelScene::~ModelScene()
         delete child;
 }
 
-QString ModelScene::workspacePath() const { return folder_.filePath(QStringLiteral("ssh")); }
+QString ModelScene::workspacePath() const { return folder_.filePath(workspaceName_); }
 
 SSHKeyItem ModelScene::sampleKey(const QString &name, const QString &fileName, SSHKeyKind kind, int day) const
 {

@@ -21,12 +21,16 @@ namespace velmora::snapshot {
 // content first, are deleted before the model they show.
 class ModelScene : public QWidget {
 public:
-    // A scene may replace production services (say, with one that holds a load open).
-    explicit ModelScene(const std::function<void(AppModelDependencies &)> &adjustDependencies = {});
+    // A scene may replace production services (say, with one that holds a load open), and name
+    // its workspace folder.
+    explicit ModelScene(const std::function<void(AppModelDependencies &)> &adjustDependencies = {},
+                        const QString &workspaceName = QStringLiteral("ssh"));
     ~ModelScene() override;
 
     [[nodiscard]] AppModel &model() const { return *model_; }
     [[nodiscard]] QString workspacePath() const;
+    // The folder that holds the workspace and the settings.
+    [[nodiscard]] QString folderPath() const { return folder_.path(); }
     // A key of the workspace as the key store would list it, made up without any file: an
     // ED25519 key created on that day of January 2024, with a fingerprint of the usual length
     // when it has a public key.
@@ -36,6 +40,7 @@ public:
 
 private:
     QTemporaryDir folder_;
+    QString workspaceName_;
     std::unique_ptr<AppModel> model_;
 };
 
