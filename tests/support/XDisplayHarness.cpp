@@ -5,9 +5,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
@@ -260,8 +257,25 @@ void XDisplayHarness::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 QImage XDisplayHarness::picture() const
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->grabWindow(0).toImage() : QImage();
+    // Read through this harness's own connection: the picture is wanted when a check failed,
+    // whatever state Qt's connection is in.
+    Display *display = const_cast<XDisplayHarness *>(this)->input();
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, root, &attributes))
+        return {};
+    XImage *image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage picture;
+    // The server's 24-bit screen comes in 32-bit pixels, as QImage's RGB32 holds them.
+    if (image->bits_per_pixel == 32) {
+        picture = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
+                         image->bytes_per_line, QImage::Format_RGB32)
+                      .copy();
+    }
+    XDestroyImage(image);
+    return picture;
 }
 
 namespace {
