@@ -147,12 +147,22 @@ public:
             QFile::copy(source.filePath(name), workspacePath() + QLatin1Char('/') + name);
 
         AppModel &model = this->model();
+        // A load names its folder when it has ended, agent included.
+        model.setLoadedKeysDirectoryPath(std::nullopt);
+        model.setLoadedConfigDirectoryPath(std::nullopt);
+        model.setLoadedKnownHostsDirectoryPath(std::nullopt);
         model.loadKeys();
         model.loadConfig();
         model.loadKnownHosts();
         (void)QTest::qWaitFor(
-            [&] { return !model.isLoadingKeys() && !model.isLoadingConfig() && !model.isLoadingKnownHosts(); }, 60000);
+            [&] {
+                return model.loadedKeysDirectoryPath() && model.loadedConfigDirectoryPath()
+                    && model.loadedKnownHostsDirectoryPath();
+            },
+            60000);
         model.checkConfigHostReachability();
+        // The run starts on the next turn.
+        (void)QTest::qWaitFor([&] { return model.isCheckingConfigHosts(); }, 1000);
         (void)QTest::qWaitFor([&] { return !model.isCheckingConfigHosts(); }, 60000);
         if (!model.displayedKeys().isEmpty())
             model.setSelectedKeyID(model.displayedKeys().constFirst().id);
