@@ -8,8 +8,11 @@
 
 #include "AppModel.h"
 #include "AppModelDependencies.h"
+#include "config/SSHConfigEntryList.h"
+#include "config/SSHConfigEntryListModel.h"
 #include "config/SSHConfigStorageManaging.h"
 #include "config/SSHConfigView.h"
+#include "kit/AppListView.h"
 
 #include <stdexcept>
 
@@ -118,6 +121,26 @@ QWidget *configTab(State state, std::optional<int> selectedRow)
     return scene;
 }
 
+// Three rows, the first selected, the pointer over the middle one.
+QWidget *hoveredRow()
+{
+    auto *scene = new ModelScene;
+    AppModel &model = scene->model();
+    const QList<SSHConfigEntry> blocks = sampleBlocks().mid(0, 3);
+    model.setOriginalConfigEntries(blocks);
+    model.setConfigEntries(blocks);
+    model.setSelectedConfigEntryID(blocks.first().id);
+    model.setConfigHostStatuses({ { blocks.at(0).id, Status::reachable }, { blocks.at(1).id, Status::unreachable } });
+    auto *list = new SSHConfigEntryList(model, *new SSHConfigEntryListModel(model, scene));
+    list->setObjectName(QStringLiteral("configHostRows"));
+    int height = 2 * SSHConfigEntryList::rowSpacing;
+    for (int row = 0; row < 3; ++row)
+        height += list->view()->sizeHintForRow(row);
+    list->setFixedSize(320, height);
+    scene->setContent(list);
+    return scene;
+}
+
 QWidget *loading()
 {
     auto *scene = new LoadingScene;
@@ -133,7 +156,7 @@ const SceneRegistration registration {
     { "config", "tab-selected-long-user", [] { return configTab(State::list, 3); } },
     { "config", "tab-wildcard", [] { return configTab(State::list, 5); } },
     { "config", "tab-none-selected", [] { return configTab(State::list, std::nullopt); } },
-    { "config", "tab-row-hover", [] { return configTab(State::list, 0); }, Pose::hover, "configHostList" },
+    { "config", "row-hover", [] { return hoveredRow(); }, Pose::hover, "configHostRows" },
     { "config", "tab-missing", [] { return configTab(State::missing, std::nullopt); } },
     { "config", "tab-empty", [] { return configTab(State::empty, std::nullopt); } },
     { "config", "tab-error", [] { return configTab(State::error, std::nullopt); } },

@@ -14,7 +14,6 @@ namespace velmora {
 namespace {
 
 constexpr int pulseHalfPeriodMilliseconds = 1100;
-constexpr int rowSpacing = 2;
 
 } // namespace
 

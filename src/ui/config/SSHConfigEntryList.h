@@ -19,6 +19,8 @@ class SSHConfigEntryList : public ListArea {
     Q_OBJECT
 
 public:
+    static constexpr int rowSpacing = 2;
+
     SSHConfigEntryList(AppModel &model, SSHConfigEntryListModel &rows, QWidget *parent = nullptr);
 
     [[nodiscard]] AppListView *view() const { return view_; }
