@@ -1,4 +1,5 @@
 #include "SceneWidgets.h"
+#include "SheetScenes.h"
 #include "SnapshotScene.h"
 
 #include "config/PreferenceValues.h"
@@ -23,71 +24,6 @@ using namespace velmora;
 using namespace velmora::snapshot;
 
 namespace {
-
-// A run that stays pending while its sheet is on screen, for the pictures of a sheet at work; it
-// ends when the sheet goes, after the sheet's controller, so nothing is left waiting.
-class PendingRun : public QObject {
-public:
-    using QObject::QObject;
-    ~PendingRun() override
-    {
-        if (waiter_)
-            std::exchange(waiter_, nullptr).resume();
-    }
-
-    struct Awaiter {
-        QPointer<PendingRun> run;
-        [[nodiscard]] bool await_ready() const noexcept { return !run; }
-        void await_suspend(std::coroutine_handle<> waiter) { run->waiter_ = waiter; }
-        void await_resume() const noexcept { }
-    };
-
-private:
-    std::coroutine_handle<> waiter_;
-};
-
-// How a scene's sheet answers its submit: not at all (not submitted), with an error, or not yet.
-struct SceneRun {
-    enum class Outcome { idle, fails, performs };
-    Outcome outcome = Outcome::idle;
-    std::exception_ptr error;
-    QPointer<PendingRun> pendingRun;
-};
-using Outcome = SceneRun::Outcome;
-
-QCoro::Task<void> answer(std::shared_ptr<const SceneRun> run)
-{
-    if (run->error)
-        std::rethrow_exception(run->error);
-    co_await PendingRun::Awaiter { run->pendingRun };
-}
-
-// A sheet callback of any signature that answers as `run` says.
-auto answering(const std::shared_ptr<SceneRun> &run)
-{
-    return [run](auto &&...) { return answer(run); };
-}
-
-template<typename Error>
-std::shared_ptr<SceneRun> sceneRun(Outcome outcome, Error error)
-{
-    auto run = std::make_shared<SceneRun>();
-    run->outcome = outcome;
-    if (outcome == Outcome::fails)
-        run->error = std::make_exception_ptr(std::move(error));
-    return run;
-}
-
-// The sheet as a plain widget of the scene, submitted when its run asks for it.
-QWidget *shown(AppSheetDialog *sheet, const std::shared_ptr<SceneRun> &run)
-{
-    run->pendingRun = new PendingRun(sheet);
-    sheet->setWindowFlags(Qt::Widget);
-    sheet->refresh();
-    if (run->outcome != Outcome::idle)
-        sheet->submit();
-    return sheet;
-}
 
 SSHKeyItem pair(const QString &name)
 {

@@ -2,9 +2,11 @@
 // empty states, and the delete and scan sheets.
 
 #include "ModelScene.h"
+#include "SheetScenes.h"
 #include "SnapshotScene.h"
 
 #include "AppModel.h"
+#include "config/PreferenceValues.h"
 #include "known_hosts/DeleteSSHKnownHostView.h"
 #include "known_hosts/SSHKnownHostsError.h"
 #include "known_hosts/SSHKnownHostsStorage.h"
@@ -81,35 +83,22 @@ QWidget *emptyState(bool hasEntries, std::optional<QString> error, bool missing)
     return tab(scene);
 }
 
-// The sheet as a plain widget of the scene.
-QWidget *shown(AppSheetDialog *sheet)
+QWidget *deleteSheet(qsizetype entry, Outcome outcome)
 {
-    sheet->setWindowFlags(Qt::Widget);
-    sheet->refresh();
-    return sheet;
+    auto run = sceneRun(outcome, ReadOnlyModeRestrictionError());
+    return shown(new DeleteSSHKnownHostView(sampleEntries().at(entry), answering(run)), run);
 }
 
-QCoro::Task<void> failing(QString, int)
+QWidget *scanSheet(Outcome outcome)
 {
-    throw SSHKnownHostsError::keyscanFailed(
-        QStringLiteral("getaddrinfo build.internal.example: Name or service not known"));
-    co_return;
-}
-
-QCoro::Task<void> idle() { co_return; }
-
-QWidget *deleteSheet(qsizetype entry) { return shown(new DeleteSSHKnownHostView(sampleEntries().at(entry), idle)); }
-
-QWidget *scanSheet(bool failed)
-{
-    auto *sheet = new ScanSSHKnownHostView(QStringLiteral("~/.ssh/known_hosts"), failing);
-    if (failed) {
+    auto run = sceneRun(outcome, SSHKnownHostsError::keyscanFailed(
+                                     QStringLiteral("getaddrinfo build.internal.example: Name or service not known")));
+    auto *sheet = new ScanSSHKnownHostView(QStringLiteral("~/.ssh/known_hosts"), answering(run));
+    if (outcome != Outcome::idle) {
         sheet->hostField()->setText(QStringLiteral("build.internal.example"));
         sheet->portField()->setText(QStringLiteral("2222"));
-        sheet->refresh();
-        sheet->submit();
     }
-    return shown(sheet);
+    return shown(sheet, run);
 }
 
 const SceneRegistration registration {
@@ -125,10 +114,13 @@ const SceneRegistration registration {
       [] {
           return emptyState(false, QStringLiteral("Unable to load known_hosts: known_hosts is not valid UTF-8."), false);
       } },
-    { "known-hosts", "delete-sheet", [] { return deleteSheet(0); } },
-    { "known-hosts", "delete-sheet-hashed", [] { return deleteSheet(2); } },
-    { "known-hosts", "scan-sheet", [] { return scanSheet(false); } },
-    { "known-hosts", "scan-sheet-failed", [] { return scanSheet(true); } },
+    { "known-hosts", "delete-sheet", [] { return deleteSheet(0, Outcome::idle); } },
+    { "known-hosts", "delete-sheet-hashed", [] { return deleteSheet(2, Outcome::idle); } },
+    { "known-hosts", "delete-sheet-read-only", [] { return deleteSheet(0, Outcome::fails); } },
+    { "known-hosts", "delete-sheet-performing", [] { return deleteSheet(0, Outcome::performs); } },
+    { "known-hosts", "scan-sheet", [] { return scanSheet(Outcome::idle); } },
+    { "known-hosts", "scan-sheet-failed", [] { return scanSheet(Outcome::fails); } },
+    { "known-hosts", "scan-sheet-performing", [] { return scanSheet(Outcome::performs); } },
 };
 
 } // namespace
