@@ -1,10 +1,13 @@
 #include "SSHConfigView.h"
 
 #include "AppModel.h"
+#include "DeleteSSHConfigHostView.h"
+#include "DeploySSHPublicKeyView.h"
 #include "SSHConfigDetailView.h"
 #include "SSHConfigEntryListModel.h"
 #include "SSHConfigHostEditorView.h"
 #include "SSHConfigSidebar.h"
+#include "config/SSHConfigWriter.h"
 #include "config/SSHWorkspacePath.h"
 #include "kit/Divider.h"
 #include "kit/StartFromView.h"
@@ -120,16 +123,49 @@ QDialog *SSHConfigView::makeSheet(const SSHConfigSheet &sheet)
             },
             this);
     }
-    case SSHConfigSheet::Kind::deleteEntry:
-        // The delete confirmation: selects *sheet.entry(), checks that the model shows it, then
-        // AppModel::deleteSelectedConfigEntry.
-        return nullptr;
-    case SSHConfigSheet::Kind::deployKey:
-        // The deploy sheet: AppModel::deployablePublicKeyOptions, defaultDeployPublicKeyPath for
-        // the entry, deployPublicKey and runSSHCopyIDInTerminal for the entry.
-        return nullptr;
+    case SSHConfigSheet::Kind::deleteEntry: {
+        const SSHConfigEntry &entry = *sheet.entry();
+        return new DeleteSSHConfigHostView(
+            entry, [model = QPointer<AppModel>(&model_), entry] { return deleteEntry(model, entry); }, this);
+    }
+    case SSHConfigSheet::Kind::deployKey: {
+        const SSHConfigEntry &entry = *sheet.entry();
+        return new DeploySSHPublicKeyView(
+            entry, model_.deployablePublicKeyOptions(), model_.defaultDeployPublicKeyPath(entry),
+            [&model = model_, entry](QString publicKeyPath, QString password,
+                                     std::shared_ptr<DeploymentCancellation> cancellation) {
+                return model.deployPublicKey(entry, std::move(publicKeyPath), std::move(password),
+                                             std::move(cancellation));
+            },
+            [model = QPointer<AppModel>(&model_), entry](QString publicKeyPath) {
+                return runSSHCopyIDInTerminal(model, entry, std::move(publicKeyPath));
+            },
+            this);
+    }
     }
     return nullptr;
+}
+
+QCoro::Task<void> SSHConfigView::deleteEntry(QPointer<AppModel> model, SSHConfigEntry entry)
+{
+    if (!model)
+        co_return;
+    model->setSelectedConfigEntryID(entry.id);
+    // The model deletes whatever it has selected; without this very block it would delete
+    // nothing and the sheet would close as if it had.
+    if (model->selectedConfigEntry() != entry)
+        throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound);
+    co_await model->deleteSelectedConfigEntry();
+}
+
+QCoro::Task<void> SSHConfigView::runSSHCopyIDInTerminal(QPointer<AppModel> model, SSHConfigEntry entry,
+                                                        QString publicKeyPath)
+{
+    // Writes the script and starts the terminal without waiting for it; a failure to start
+    // throws into the sheet's error line.
+    if (model)
+        model->runSSHCopyIDInTerminal(entry, publicKeyPath);
+    co_return;
 }
 
 } // namespace velmora

@@ -4,6 +4,8 @@
 #include "kit/ActiveSheet.h"
 #include "kit/AppEmptyStateView.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -33,6 +35,14 @@ public:
     [[nodiscard]] std::optional<SSHConfigSheet> activeSheet() const { return activeSheet_.current(); }
     // Opens the sheet for the case unless one is open.
     void present(SSHConfigSheet sheet);
+
+    // The delete sheet's action: selects the entry, and deletes its block only when the model
+    // then has that very entry selected; otherwise nothing is deleted and hostBlockNotFound is
+    // thrown.
+    static QCoro::Task<void> deleteEntry(QPointer<AppModel> model, SSHConfigEntry entry);
+    // The deploy sheet's "Run in Terminal", as a task so that it runs through the sheet's controller.
+    static QCoro::Task<void> runSSHCopyIDInTerminal(QPointer<AppModel> model, SSHConfigEntry entry,
+                                                    QString publicKeyPath);
 
     [[nodiscard]] SSHConfigSidebar *sidebar() const { return sidebar_; }
     [[nodiscard]] SSHConfigDetailView *detail() const { return detail_; }

@@ -6,6 +6,7 @@
 #include "config/SSHConfigSidebar.h"
 #include "config/SSHConfigView.h"
 #include "kit/AppButton.h"
+#include "kit/AppSheetDialog.h"
 #include "kit/CopyableDetailValue.h"
 #include "kit/DetailField.h"
 #include "kit/InfoCard.h"
@@ -159,9 +160,10 @@ TEST_F(SSHConfigViewTest, SheetsCarryACopyOfTheEntryTheyWereOpenedFor)
         EXPECT_EQ(sheet.id(), id);
         if (sheet.kind() != SSHConfigSheet::Kind::add)
             EXPECT_EQ(sheet.entry(), web);
-        if (auto *editor = view->findChild<SSHConfigHostEditorView *>()) {
+        if (auto *editor = view->findChild<SSHConfigHostEditorView *>())
             EXPECT_TRUE(sheet.kind() == SSHConfigSheet::Kind::add || sheet.kind() == SSHConfigSheet::Kind::edit);
-            editor->reject();
+        if (auto *open = view->findChild<AppSheetDialog *>()) {
+            open->reject();
             QApplication::processEvents();
         }
     }
