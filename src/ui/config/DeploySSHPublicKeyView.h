@@ -44,6 +44,7 @@ public:
 protected:
     [[nodiscard]] bool canSubmit() const override;
     [[nodiscard]] Operation submitOperation() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void runInTerminal();

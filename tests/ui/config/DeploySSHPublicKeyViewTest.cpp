@@ -134,8 +134,9 @@ TEST_F(DeploySheet, CancelStopsTheDeploymentInTheProgram)
     QPointer<DeploySSHPublicKeyView> sheet = openDeploySheet({ keyItem("deploy", "2024-02-01T00:00:00Z") }, web);
     ASSERT_TRUE(sheet);
     auto &deploys = fakes.remoteActuator->calls.deployPublicKey;
-    harness.click(sheet->defaultButton());
-    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return deploys.count() == 1; }));
+    ASSERT_TRUE(sheet->keyPicker()->hasFocus());
+    pressKey(sheet, Qt::Key_Return);
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return deploys.count() == 1; })) << "Return on the key menu deploys";
     const std::shared_ptr<DeploymentCancellation> cancellation = fakes.remoteActuator->lastCancellation;
     ASSERT_TRUE(cancellation);
     EXPECT_TRUE(sheet->cancelButton()->isEnabled());
