@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace velmora::test {
 
@@ -116,6 +119,48 @@ QWidget *DesktopSession::findVisible(const QString &objectName, const QMetaObjec
     return found;
 }
 
+QWidgetList DesktopSession::findAllVisible(const QString &objectName, const QMetaObject *type) const
+{
+    if (!findVisible(objectName, type))
+        return {};
+    QWidgetList found;
+    for (QWidget *topLevel : topLevels()) {
+        for (QWidget *widget : topLevel->findChildren<QWidget *>(objectName)) {
+            // A sheet's widgets are children of the window it is in front of too.
+            if (widget->isVisible() && type->cast(widget) && !found.contains(widget))
+                found << widget;
+        }
+    }
+    // A widget that holds another of its name (a field and its editor) counts once.
+    found.removeIf([&found](const QWidget *widget) {
+        return std::any_of(found.cbegin(), found.cend(),
+                           [widget](const QWidget *other) { return other != widget && other->isAncestorOf(widget); });
+    });
+    std::stable_sort(found.begin(), found.end(), [](const QWidget *a, const QWidget *b) {
+        return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+    });
+    return found;
+}
+
+void DesktopSession::chooseMenuItem(const QString &text)
+{
+    QMenu *menu = nullptr;
+    QAction *item = nullptr;
+    (void)waitUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return false;
+        for (QAction *action : menu->actions()) {
+            if (action->text().contains(text))
+                item = action;
+        }
+        return item != nullptr;
+    });
+    ASSERT_NE(item, nullptr) << "no open menu with an entry " << text.toStdString();
+    display_.moveTo(menu, menu->actionGeometry(item).center());
+    display_.click(menu, menu->actionGeometry(item).center());
+}
+
 bool DesktopSession::waitUntilGone(const QString &objectName) const
 {
     return waitUntil([&] {
@@ -140,6 +185,13 @@ void DesktopSession::click(const QString &objectName)
             area->ensureWidgetVisible(widget, 0, 0);
     }
     display_.click(widget);
+}
+
+void DesktopSession::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (!QApplication::activeWindow() && window())
+        display_.focus(window());
+    display_.key(key, modifiers);
 }
 
 void DesktopSession::typeInto(const QString &objectName, const QString &text)

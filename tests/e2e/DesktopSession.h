@@ -58,6 +58,17 @@ public:
     {
         return qobject_cast<W *>(findVisible(objectName, &W::staticMetaObject));
     }
+    // Every visible widget of that name and type, top to bottom, once there is one.
+    template<typename W = QWidget>
+    [[nodiscard]] QList<W *> findAll(const QString &objectName) const
+    {
+        QList<W *> found;
+        for (QWidget *widget : findAllVisible(objectName, &W::staticMetaObject))
+            found << qobject_cast<W *>(widget);
+        return found;
+    }
+    // Clicks the entry of the open menu whose text holds `text`.
+    void chooseMenuItem(const QString &text);
     // The widget's absence, once it went.
     [[nodiscard]] bool waitUntilGone(const QString &objectName) const;
 
@@ -66,7 +77,8 @@ public:
     // Clicks into the field, selects what it holds and types over it.
     void typeInto(const QString &objectName, const QString &text);
     void type(const QString &text) { display_.type(text); }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { display_.key(key, modifiers); }
+    // Into the active window; when a sheet closed a moment ago, into the window it was in front of.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // Runs the event loop until the condition holds or the generous bound passes.
     [[nodiscard]] static bool waitUntil(const std::function<bool()> &condition,
@@ -74,6 +86,7 @@ public:
 
 private:
     [[nodiscard]] QWidget *findVisible(const QString &objectName, const QMetaObject *type) const;
+    [[nodiscard]] QWidgetList findAllVisible(const QString &objectName, const QMetaObject *type) const;
     [[nodiscard]] QWidgetList topLevels() const;
 
     XDisplayHarness &display_;

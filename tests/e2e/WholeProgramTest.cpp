@@ -12,10 +12,12 @@
 #include "kit/DetailField.h"
 #include "shell/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -97,7 +99,11 @@ protected:
         ASSERT_NE(session().find(sheet), nullptr);
         if (fill)
             fill();
-        session().click(QStringLiteral("defaultButton"));
+        auto *submit = session().find<QAbstractButton>(QStringLiteral("defaultButton"));
+        ASSERT_NE(submit, nullptr);
+        // Some sheets check what was typed before they let it go.
+        ASSERT_TRUE(DesktopSession::waitUntil([&] { return submit->isEnabled(); })) << sheet.toStdString() << " refuses";
+        session().click(submit);
         EXPECT_TRUE(session().waitUntilGone(sheet)) << sheet.toStdString() << " stayed open";
     }
 
@@ -160,51 +166,154 @@ TEST_F(WholeProgramTest, TheHeaderTabsFollowClicksAndShortcuts)
     }
 }
 
-TEST_F(WholeProgramTest, APersonManagesAKeyFromItsMakingToItsDeletion)
+TEST_F(WholeProgramTest, APersonManagesTheWorkspaceFromAKeysMakingToItsDeletion)
 {
+    SshdHarness server;
+    ASSERT_TRUE(server.isRunning());
     const QString passphrase = QStringLiteral("correct horse battery");
-    TempWorkspace::KeyOptions options;
-    options.passphrase = passphrase;
-    options.comment = QStringLiteral("e2e@velmora");
-    {
-        // Until the program makes it: the key as ssh-keygen makes it.
-        const ToolRun made = runInSession(QStringLiteral("ssh-keygen"),
-                                          { QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
-                                            QStringLiteral("-N"), passphrase, QStringLiteral("-C"), options.comment,
-                                            QStringLiteral("-f"), inWorkspace(QStringLiteral("id_e2e")) });
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput.toStdString();
-    }
+    const QString alias = QStringLiteral("e2e-server");
+    const QString config = inWorkspace(QStringLiteral("config"));
+    const QString port = QString::number(server.port());
     session().startProgram();
     AppModel &model = session().model();
+    QString fingerprint;
 
-    const QString fingerprint = sshKeygenFingerprint(inWorkspace(QStringLiteral("id_e2e.pub")));
+    const auto selectedKeyIs = [&](const QString &name) {
+        return DesktopSession::waitUntil([&] { return model.selectedKey() && model.selectedKey()->name == name; });
+    };
 
-    const bool done = step("the key's detail", [&] {
+    const bool done = step("1. generate an ED25519 key with a passphrase", [&] {
+        submitSheet(QStringLiteral("generateKey"), QStringLiteral("generateKeySheet"), [&] {
+            session().typeInto(QStringLiteral("fileNameField"), QStringLiteral("id_e2e"));
+            session().typeInto(QStringLiteral("commentField"), QStringLiteral("e2e@velmora"));
+            session().typeInto(QStringLiteral("passphraseField"), passphrase);
+            session().typeInto(QStringLiteral("confirmPassphraseField"), passphrase);
+        });
+        ASSERT_TRUE(DesktopSession::waitUntil([&] { return QFile::exists(inWorkspace(QStringLiteral("id_e2e.pub"))); }));
+        fingerprint = sshKeygenFingerprint(inWorkspace(QStringLiteral("id_e2e.pub")));
+        EXPECT_TRUE(runInSession(QStringLiteral("ssh-keygen"), { QStringLiteral("-l"), QStringLiteral("-f"),
+                                                                  inWorkspace(QStringLiteral("id_e2e.pub")) })
+                        .output.contains("(ED25519)"));
+        // With the passphrase, ssh-keygen reads the private key; with another, it cannot.
+        EXPECT_EQ(runInSession(QStringLiteral("ssh-keygen"), { QStringLiteral("-y"), QStringLiteral("-P"), passphrase,
+                                                                QStringLiteral("-f"), inWorkspace(QStringLiteral("id_e2e")) })
+                      .exitCode,
+                  0);
+        EXPECT_NE(runInSession(QStringLiteral("ssh-keygen"), { QStringLiteral("-y"), QStringLiteral("-P"), QStringLiteral("wrong"),
+                                                                QStringLiteral("-f"), inWorkspace(QStringLiteral("id_e2e")) })
+                      .exitCode,
+                  0);
         clickRow(QStringLiteral("keyList"), QStringLiteral("id_e2e"));
-        EXPECT_TRUE(DesktopSession::waitUntil([&] { return model.selectedKey() && model.selectedKey()->name == QStringLiteral("id_e2e"); }));
+        EXPECT_TRUE(selectedKeyIs(QStringLiteral("id_e2e")));
         EXPECT_EQ(keyDetailValue(QStringLiteral("Fingerprint")), fingerprint);
         EXPECT_EQ(keyDetailValue(QStringLiteral("Passphrase")), QStringLiteral("yes"));
-    }) && step("rename", [&] {
+    }) && step("2. rename it", [&] {
         submitSheet(QStringLiteral("renameKey"), QStringLiteral("renameKeySheet"),
                     [&] { session().typeInto(QStringLiteral("nameField"), QStringLiteral("id_e2e_work")); });
         EXPECT_TRUE(DesktopSession::waitUntil([&] { return QFile::exists(inWorkspace(QStringLiteral("id_e2e_work"))); }));
         EXPECT_EQ(QDir(session().workspace()).entryList(QDir::Files, QDir::Name),
                   QStringList({ QStringLiteral("id_e2e_work"), QStringLiteral("id_e2e_work.pub") }));
         EXPECT_EQ(sshKeygenFingerprint(inWorkspace(QStringLiteral("id_e2e_work.pub"))), fingerprint);
-        EXPECT_TRUE(DesktopSession::waitUntil([&] {
-            return model.selectedKey() && model.selectedKey()->name == QStringLiteral("id_e2e_work");
-        })) << "the renamed key is not the one shown";
-    }) && step("add to ssh-agent", [&] {
+        EXPECT_TRUE(selectedKeyIs(QStringLiteral("id_e2e_work"))) << "the renamed key is not the one shown";
+    }) && step("3. add it to ssh-agent with its passphrase", [&] {
         submitSheet(QStringLiteral("addToAgent"), QStringLiteral("addToAgentSheet"),
                     [&] { session().typeInto(QStringLiteral("passphraseField"), passphrase); });
         const ToolRun listed = runInSession(QStringLiteral("ssh-add"), { QStringLiteral("-l") });
         EXPECT_EQ(listed.exitCode, 0) << listed.errorOutput.toStdString();
         EXPECT_TRUE(listed.output.contains(fingerprint.toUtf8())) << listed.output.toStdString();
         EXPECT_TRUE(DesktopSession::waitUntil([&] { return keyDetailValue(QStringLiteral("SSH Agent")) == QStringLiteral("loaded"); }));
-    }) && step("delete", [&] {
+    }) && step("4. add a Host block for the server", [&] {
+        session().key(Qt::Key_2, Qt::ControlModifier);
+        // The workspace has no config yet.
+        session().click(QStringLiteral("emptyStateAction"));
+        ASSERT_TRUE(DesktopSession::waitUntil([&] { return QFile::exists(config); }));
+        session().click(QStringLiteral("configAddHostButton"));
+        session().typeInto(QStringLiteral("hostAlias"), alias);
+        const QList<QWidget *> values = session().findAll(QStringLiteral("propertyValue"));
+        ASSERT_EQ(values.size(), 4) << "HostName, User, Port and IdentityFile";
+        for (const auto &[row, text] : { std::pair(0, QStringLiteral("127.0.0.1")), std::pair(1, server.userName()),
+                                         std::pair(2, port) }) {
+            session().click(values.at(row));
+            session().key(Qt::Key_A, Qt::ControlModifier);
+            session().type(text);
+        }
+        session().click(QStringLiteral("propertyIdentityFileMenu"));
+        session().chooseMenuItem(QStringLiteral("id_e2e_work"));
+        session().click(QStringLiteral("defaultButton"));
+        EXPECT_TRUE(session().waitUntilGone(QStringLiteral("hostAlias"))) << "the editor stayed open";
+        const ToolRun resolved = runInSession(QStringLiteral("ssh"), { QStringLiteral("-G"), QStringLiteral("-F"), config, alias });
+        ASSERT_EQ(resolved.exitCode, 0) << resolved.errorOutput.toStdString();
+        const QStringList lines = QString::fromUtf8(resolved.output).split(u'\n');
+        EXPECT_TRUE(lines.contains(QStringLiteral("hostname 127.0.0.1")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("port ") + port));
+        EXPECT_TRUE(lines.contains(QStringLiteral("user ") + server.userName()));
+        // ssh takes "~" from the user database, not from HOME, which is the session's here.
+        const QStringList identities = lines.filter(QRegularExpression(QStringLiteral("^identityfile ")));
+        ASSERT_EQ(identities.size(), 1) << resolved.output.toStdString();
+        EXPECT_TRUE(identities.constFirst().endsWith(QStringLiteral("/.ssh/id_e2e_work"))) << identities.constFirst().toStdString();
+    }) && step("5. check reachability", [&] {
+        session().click(QStringLiteral("configCheckHostsButton"));
+        EXPECT_TRUE(DesktopSession::waitUntil([&] {
+            for (const SSHConfigEntry &entry : model.configEntries()) {
+                if (entry.host == alias)
+                    return model.configHostStatuses().value(entry.id) == SSHConfigHostReachabilityStatus::reachable;
+            }
+            return false;
+        })) << "the server's row did not turn reachable";
+    }) && step("6. deploy the key to the server with its password", [&] {
+        session().key(Qt::Key_1, Qt::ControlModifier);
+        clickRow(QStringLiteral("keyList"), QStringLiteral("id_e2e_work"));
+        ASSERT_TRUE(selectedKeyIs(QStringLiteral("id_e2e_work")));
+        submitSheet(QStringLiteral("deployPublicKey"), QStringLiteral("deployKeySheet"), [&] {
+            session().typeInto(QStringLiteral("targetField"), server.userName() + QStringLiteral("@127.0.0.1"));
+            session().typeInto(QStringLiteral("portField"), port);
+            session().typeInto(QStringLiteral("passwordField"), server.password());
+            // The server has its block already.
+            session().click(QStringLiteral("saveToConfigBox"));
+        });
+        QFile authorizedKeys(server.userHome() + QStringLiteral("/.ssh/authorized_keys"));
+        ASSERT_TRUE(authorizedKeys.open(QIODevice::ReadOnly)) << authorizedKeys.errorString().toStdString();
+        QFile publicKey(inWorkspace(QStringLiteral("id_e2e_work.pub")));
+        ASSERT_TRUE(publicKey.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(authorizedKeys.readAll().contains(publicKey.readAll().split(' ').value(1)));
+        const ToolRun login = runInSession(QStringLiteral("ssh"),
+                                           { QStringLiteral("-F"), config, QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+                                             QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=no"),
+                                             QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=/dev/null"), alias,
+                                             QStringLiteral("true") });
+        EXPECT_EQ(login.exitCode, 0) << login.errorOutput.toStdString();
+    }) && step("7. scan the server's host key, then delete it", [&] {
+        const QString knownHost = QStringLiteral("[127.0.0.1]:") + port;
+        session().key(Qt::Key_3, Qt::ControlModifier);
+        submitSheet(QStringLiteral("scanKnownHost"), QStringLiteral("scanKnownHostSheet"), [&] {
+            session().typeInto(QStringLiteral("scanHost"), QStringLiteral("127.0.0.1"));
+            session().typeInto(QStringLiteral("scanPort"), port);
+        });
+        const QString hostKeyFingerprint = sshKeygenFingerprint(server.hostPublicKeyPath());
+        EXPECT_TRUE(DesktopSession::waitUntil([&] {
+            for (const SSHKnownHostEntry &entry : model.knownHostEntries()) {
+                if (entry.hosts() == knownHost && entry.fingerprint() == hostKeyFingerprint)
+                    return true;
+            }
+            return false;
+        })) << "no entry " << knownHost.toStdString() << " with " << hostKeyFingerprint.toStdString();
+        const auto fileHolds = [&] {
+            QFile file(inWorkspace(QStringLiteral("known_hosts")));
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains(knownHost.toUtf8());
+        };
+        EXPECT_TRUE(fileHolds());
+        clickRow(QStringLiteral("knownHostList"), knownHost);
+        submitSheet(QStringLiteral("removeKnownHost"), QStringLiteral("deleteKnownHostSheet"));
+        EXPECT_TRUE(DesktopSession::waitUntil([&] { return !fileHolds(); })) << "the line is still there";
+    }) && step("8. delete the key", [&] {
+        session().key(Qt::Key_1, Qt::ControlModifier);
+        clickRow(QStringLiteral("keyList"), QStringLiteral("id_e2e_work"));
+        ASSERT_TRUE(selectedKeyIs(QStringLiteral("id_e2e_work")));
         submitSheet(QStringLiteral("deleteKey"), QStringLiteral("deleteKeySheet"));
-        EXPECT_TRUE(DesktopSession::waitUntil([&] { return QDir(session().workspace()).entryList(QDir::Files).isEmpty(); }))
-            << QDir(session().workspace()).entryList(QDir::Files).join(u' ').toStdString();
+        EXPECT_TRUE(DesktopSession::waitUntil([&] {
+            return !QFile::exists(inWorkspace(QStringLiteral("id_e2e_work")))
+                && !QFile::exists(inWorkspace(QStringLiteral("id_e2e_work.pub")));
+        }));
         EXPECT_TRUE(DesktopSession::waitUntil([&] { return model.keys().isEmpty(); }));
     });
     EXPECT_TRUE(done);

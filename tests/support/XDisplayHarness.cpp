@@ -185,7 +185,8 @@ void XDisplayHarness::moveTo(const QWidget *widget, std::optional<QPoint> at)
 void XDisplayHarness::focusTopLevelOf(const QWidget *widget)
 {
     QWidget *window = widget->window();
-    if (QApplication::activeWindow() == window)
+    // A popup takes the pointer and keyboard while it is open and is never the active window.
+    if (QApplication::activeWindow() == window || window->windowType() == Qt::Popup)
         return;
     // With no window manager, the keyboard stays where it was given; a click-to-focus manager
     // gives it to the window clicked.

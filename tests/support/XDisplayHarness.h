@@ -44,6 +44,9 @@ public:
     // A left click. When the widget's window does not have the keyboard, the click gives it the
     // keyboard first, as a click-to-focus window manager does.
     void click(const QWidget *widget, std::optional<QPoint> at = std::nullopt);
+    // Gives the widget's window the keyboard, as a window manager does when a window in front of
+    // it closes.
+    void focus(const QWidget *widget) { focusTopLevelOf(widget); }
     // Text typed key by key into whatever has the keyboard.
     void type(const QString &text);
     // One key with its modifiers held, such as Ctrl+2 or Return.

@@ -58,6 +58,7 @@ void AppEmptyStateView::setContent(AppEmptyStateContent content)
         button_ = nullptr;
         if (action_) {
             button_ = new AppButton(action_->title, action_->systemImage, AppButtonTone::primary);
+            button_->setObjectName(QStringLiteral("emptyStateAction"));
             // Runs the action of the content shown when it is clicked.
             connect(button_, &QAbstractButton::clicked, this, [this] {
                 if (action_ && action_->action)
