@@ -167,7 +167,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Start-up figures of Velmora on the workspace of $HOME."));
     parser.addHelpOption();
-    const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("Heading of the figures."),
+    // Not "title": Qt takes -title from the arguments as the window's title.
+    const QCommandLineOption titleOption(QStringLiteral("heading"), QStringLiteral("Heading of the figures."),
                                          QStringLiteral("text"), QStringLiteral("Start-up"));
     const QCommandLineOption searchOption(QStringLiteral("search"),
                                           QStringLiteral("Typed key by key into the Config search field."),
@@ -180,10 +181,17 @@ int main(int argc, char **argv)
     VelmoraApp velmora(std::make_unique<AppModel>());
     AppModel &model = velmora.model();
     std::optional<double> keysLoaded, configLoaded, knownHostsLoaded, keysShown;
-    QObject::connect(&model, &AppModel::loadedKeysDirectoryPathChanged, &app, [&] { keysLoaded = app.clock.now(); });
-    QObject::connect(&model, &AppModel::loadedConfigDirectoryPathChanged, &app, [&] { configLoaded = app.clock.now(); });
-    QObject::connect(&model, &AppModel::loadedKnownHostsDirectoryPathChanged, &app,
-                     [&] { knownHostsLoaded = app.clock.now(); });
+    // A load has ended when its busy flag goes down, also when it found no file.
+    const auto whenLoaded = [&](void (AppModel::*changed)(), bool (AppModel::*isLoading)() const,
+                                std::optional<double> &loaded) {
+        QObject::connect(&model, changed, &app, [&, isLoading] {
+            if (!(model.*isLoading)() && !loaded)
+                loaded = app.clock.now();
+        });
+    };
+    whenLoaded(&AppModel::isLoadingKeysChanged, &AppModel::isLoadingKeys, keysLoaded);
+    whenLoaded(&AppModel::isLoadingConfigChanged, &AppModel::isLoadingConfig, configLoaded);
+    whenLoaded(&AppModel::isLoadingKnownHostsChanged, &AppModel::isLoadingKnownHosts, knownHostsLoaded);
     velmora.controller().showAppWindow();
     MainWindow &window = *velmora.controller().window();
     app.window = &window;
