@@ -48,7 +48,7 @@ DesktopSession::DesktopSession(XDisplayHarness &display)
 
 DesktopSession::~DesktopSession()
 {
-    app_.reset();
+    endProgram();
     // Sheets and menus closed with the window are deleted later.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -73,10 +73,19 @@ void DesktopSession::startProgram()
         << "the window did not load the workspace or take the keyboard";
 }
 
-void DesktopSession::restartProgram()
+void DesktopSession::endProgram()
 {
+    if (!app_)
+        return;
+    // A reachability run still waiting for its hosts would be cut off in the middle.
+    (void)waitUntil([this] { return !app_->model().isCheckingConfigHosts(); });
     app_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void DesktopSession::restartProgram()
+{
+    endProgram();
     startProgram();
 }
 

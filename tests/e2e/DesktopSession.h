@@ -85,6 +85,7 @@ public:
                                         std::chrono::milliseconds bound = std::chrono::seconds(60));
 
 private:
+    void endProgram();
     [[nodiscard]] QWidget *findVisible(const QString &objectName, const QMetaObject *type) const;
     [[nodiscard]] QWidgetList findAllVisible(const QString &objectName, const QMetaObject *type) const;
     [[nodiscard]] QWidgetList topLevels() const;

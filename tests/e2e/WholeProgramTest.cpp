@@ -14,6 +14,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QLabel>
+#include <QMap>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -317,6 +319,107 @@ TEST_F(WholeProgramTest, APersonManagesTheWorkspaceFromAKeysMakingToItsDeletion)
         EXPECT_TRUE(DesktopSession::waitUntil([&] { return model.keys().isEmpty(); }));
     });
     EXPECT_TRUE(done);
+}
+
+TEST_F(WholeProgramTest, ReadOnlyModeRefusesChangesKeepsTheFilesAndSurvivesARestart)
+{
+    const QString config = inWorkspace(QStringLiteral("config"));
+    // Port 9 on loopback: its reachability check ends at once.
+    const QByteArray configText = "Host kept\n    HostName 127.0.0.1\n    Port 9\n    User deploy\n";
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(configText);
+    }
+    ASSERT_EQ(runInSession(QStringLiteral("ssh-keygen"), { QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                                                            QStringLiteral("-N"), QString(), QStringLiteral("-f"),
+                                                            inWorkspace(QStringLiteral("id_kept")) })
+                  .exitCode,
+              0);
+    const auto workspaceBytes = [&] {
+        QMap<QString, QByteArray> files;
+        const QDir folder(session().workspace());
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                files.insert(name, file.readAll());
+        }
+        return files;
+    };
+    session().startProgram();
+    AppModel &model = session().model();
+
+    session().key(Qt::Key_4, Qt::ControlModifier);
+    session().click(QStringLiteral("readOnlyModeSwitch"));
+    ASSERT_TRUE(DesktopSession::waitUntil([&] { return model.isReadOnlyModeEnabled(); }));
+    EXPECT_NE(session().find(QStringLiteral("readOnlyModeBadge")), nullptr);
+
+    const QString refusal = QStringLiteral("Operation is unavailable. Exit Read-only mode to perform it.");
+    struct Case {
+        const char *action;
+        std::function<void()> open;
+        std::function<void()> fill;
+    };
+    const Case refused[] = {
+        { "rename a key",
+          [&] {
+              session().key(Qt::Key_1, Qt::ControlModifier);
+              clickRow(QStringLiteral("keyList"), QStringLiteral("id_kept"));
+              session().click(QStringLiteral("renameKey"));
+          },
+          [&] { session().typeInto(QStringLiteral("nameField"), QStringLiteral("id_moved")); } },
+        { "add a Host block",
+          [&] {
+              session().key(Qt::Key_2, Qt::ControlModifier);
+              session().click(QStringLiteral("configAddHostButton"));
+          },
+          [&] { session().typeInto(QStringLiteral("hostAlias"), QStringLiteral("added")); } },
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.action);
+        const QMap<QString, QByteArray> before = workspaceBytes();
+        c.open();
+        c.fill();
+        auto *submit = session().find<QAbstractButton>(QStringLiteral("defaultButton"));
+        ASSERT_NE(submit, nullptr);
+        ASSERT_TRUE(DesktopSession::waitUntil([&] { return submit->isEnabled(); }));
+        session().click(submit);
+        auto *error = session().find<QLabel>(QStringLiteral("errorLine"));
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(DesktopSession::waitUntil([&] { return error->text() == refusal; })) << error->text().toStdString();
+        EXPECT_EQ(workspaceBytes(), before);
+        session().click(QStringLiteral("cancelButton"));
+        EXPECT_TRUE(session().waitUntilGone(QStringLiteral("errorLine")));
+    }
+
+    {
+        SCOPED_TRACE("generate a key");
+        session().key(Qt::Key_1, Qt::ControlModifier);
+        submitSheet(QStringLiteral("generateKey"), QStringLiteral("generateKeySheet"),
+                    [&] { session().typeInto(QStringLiteral("fileNameField"), QStringLiteral("id_new")); });
+        EXPECT_TRUE(DesktopSession::waitUntil([&] { return QFile::exists(inWorkspace(QStringLiteral("id_new.pub"))); }));
+    }
+
+    {
+        SCOPED_TRACE("restart");
+        const auto names = [](const AppModel &shown) {
+            QStringList keys;
+            for (const SSHKeyItem &key : shown.keys())
+                keys << key.name;
+            QStringList hosts;
+            for (const SSHConfigEntry &entry : shown.configEntries())
+                hosts << entry.host;
+            return std::pair(keys, hosts);
+        };
+        ASSERT_TRUE(DesktopSession::waitUntil([&] { return names(model).first.size() == 2; }));
+        const auto before = names(model);
+        session().restartProgram();
+        AppModel &restarted = session().model();
+        EXPECT_TRUE(restarted.isReadOnlyModeEnabled());
+        EXPECT_NE(session().find(QStringLiteral("readOnlyModeBadge")), nullptr);
+        EXPECT_EQ(names(restarted), before);
+        EXPECT_EQ(workspaceBytes().value(QStringLiteral("config")), configText);
+    }
 }
 
 } // namespace
