@@ -140,9 +140,9 @@ SearchField *shownSearchField(MainWindow &window)
 void printFigure(const char *what, std::optional<double> milliseconds, const char *goal = "")
 {
     if (milliseconds)
-        std::printf("  %-44s %9.1f ms   %s\n", what, *milliseconds, goal);
+        std::printf("  %-48s %9.1f ms   %s\n", what, *milliseconds, goal);
     else
-        std::printf("  %-44s %12s   %s\n", what, "—", goal);
+        std::printf("  %-48s %12s   %s\n", what, "—", goal);
 }
 
 constexpr int bound = 120000;
@@ -247,7 +247,7 @@ int main(int argc, char **argv)
         if (keysWithoutRepaint > 0)
             std::printf("  %d keys left the list unpainted for a second\n", keysWithoutRepaint);
     }
-    std::printf("  %-44s %9.1f MiB\n\n", "peak memory", double(usage.ru_maxrss) / 1024.0);
+    std::printf("  %-48s %9.1f MiB\n\n", "peak memory", double(usage.ru_maxrss) / 1024.0);
     std::fflush(stdout);
     return 0;
 }
