@@ -1,5 +1,7 @@
 #include "SshAgentHarness.h"
 
+#include "HelperProcess.h"
+
 #include "TempWorkspace.h"
 
 #include <QDeadlineTimer>
@@ -16,6 +18,7 @@ SshAgentHarness::SshAgentHarness()
     }
     agent_.setProcessChannelMode(QProcess::MergedChannels);
     agent_.setStandardInputFile(QProcess::nullDevice());
+    endWithThisProcess(agent_);
     agent_.start(QStringLiteral("ssh-agent"), { QStringLiteral("-D"), QStringLiteral("-a"), socketPath() });
     if (!agent_.waitForStarted(30000)) {
         ADD_FAILURE() << "cannot start ssh-agent: " << agent_.errorString().toStdString();

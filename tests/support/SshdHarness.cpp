@@ -143,6 +143,7 @@ bool SshdHarness::start()
 
     sshd_.setProcessChannelMode(QProcess::MergedChannels);
     sshd_.setStandardInputFile(QProcess::nullDevice());
+    endWithThisProcess(sshd_);
     sshd_.start(sshdProgram, { QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config,
                                QStringLiteral("-p"), QString::number(port_) });
     if (!sshd_.waitForStarted(30000))
