@@ -28,18 +28,10 @@ constexpr qreal spacing = 10;
 constexpr qreal textSpacing = 3;
 constexpr QSizeF iconSize { 24, 18 };
 constexpr int iconPixels = 14;
-constexpr qreal badgeHorizontalPadding = 8;
-constexpr qreal badgeVerticalPadding = 4;
 constexpr qreal dotSize = 10;
 
 QFont hostFont() { return fontFor(FontRole::headline); }
 QFont hostNameFont() { return fontFor(FontRole::caption); }
-QFont badgeFont()
-{
-    QFont font = fontFor(FontRole::caption);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
 
 QTextOption wrappingOption()
 {
@@ -73,7 +65,7 @@ bool holdsLongUser(const QString &user)
 
 qreal badgeTextWidth(const QString &user)
 {
-    const qreal natural = QFontMetricsF(badgeFont()).horizontalAdvance(user);
+    const qreal natural = QFontMetricsF(AppListRowDelegate::badgeFont()).horizontalAdvance(user);
     return holdsLongUser(user) ? std::min(natural, qreal(SSHConfigRowDelegate::badgeTextLimit)) : natural;
 }
 
@@ -105,8 +97,7 @@ SSHConfigRowDelegate::Layout SSHConfigRowDelegate::layout(const SSHConfigEntry &
     const qreal left = rowRect.left() + horizontalPadding;
     qreal right = rowRect.right() - horizontalPadding;
 
-    const QFontMetricsF badgeMetrics(badgeFont());
-    const qreal badgeHeight = badgeMetrics.height() + 2 * badgeVerticalPadding;
+    const qreal badgeHeight = AppListRowDelegate::badgeHeight();
     // Room for the dot is kept whether the host has a status or not: a result only repaints its
     // row and never moves the text.
     result.dot = QRectF(right - dotSize, 0, dotSize, dotSize);
@@ -180,15 +171,8 @@ void SSHConfigRowDelegate::paintRow(QPainter &painter, const AppListRowState &ro
     painter.drawText(parts.hostName, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                      hostNameMetrics.elidedText(entry.hostName(), Qt::ElideRight, parts.hostName.width()));
 
-    if (const std::optional<QString> user = entry.user(); user && parts.badge) {
-        RoundedShape::capsule(*parts.badge)
-            .fill(painter, isSelected ? theme.color(ColorRole::white, 0.16) : theme.color(ColorRole::primary, 0.08));
-        const QRectF textRect = parts.badge->adjusted(badgeHorizontalPadding, 0, -badgeHorizontalPadding, 0);
-        painter.setFont(badgeFont());
-        painter.setPen(isSelected ? theme.color(ColorRole::white, 0.9) : theme.color(ColorRole::secondary));
-        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                         QFontMetricsF(badgeFont()).elidedText(*user, Qt::ElideMiddle, textRect.width() + 0.5));
-    }
+    if (const std::optional<QString> user = entry.user(); user && parts.badge)
+        paintBadge(painter, *parts.badge, *user, row, Qt::ElideMiddle);
     if (const std::optional<SSHConfigHostReachabilityStatus> status = statusOf(entry.id))
         paintDot(painter, parts.dot, *status, isSelected, theme);
 }

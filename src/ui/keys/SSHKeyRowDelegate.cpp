@@ -18,9 +18,7 @@ namespace {
 constexpr qreal iconWidth = 24;
 constexpr qreal iconHeight = 18;
 constexpr int iconSize = 14;
-constexpr qreal typeBadgeHorizontalPadding = 8;
 constexpr qreal agentBadgeHorizontalPadding = 7;
-constexpr qreal badgeVerticalPadding = 4;
 constexpr qreal agentDotSize = 5;
 constexpr qreal agentDotSpacing = 4;
 
@@ -29,12 +27,6 @@ const QString agentHelp = QStringLiteral("Loaded in ssh-agent");
 
 QFont nameFont() { return fontFor(FontRole::headline); }
 QFont commentFont() { return fontFor(FontRole::caption); }
-QFont badgeFont()
-{
-    QFont font = fontFor(FontRole::caption);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
 
 SSHKeyItem keyAt(const QModelIndex &index) { return index.data(SSHKeyListModel::itemRole).value<SSHKeyItem>(); }
 bool isLoadedInAgentAt(const QModelIndex &index) { return index.data(SSHKeyListModel::isLoadedInAgentRole).toBool(); }
@@ -49,19 +41,18 @@ QRectF centredVertically(const QRectF &content, qreal left, qreal width, qreal h
 SSHKeyRowDelegate::Layout SSHKeyRowDelegate::layout(const QRectF &row, const SSHKeyItem &key, bool isLoadedInAgent)
 {
     const QRectF content = row.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
-    const QFontMetricsF badge(badgeFont());
-    const qreal badgeHeight = badge.height() + 2 * badgeVerticalPadding;
+    const qreal height = badgeHeight();
 
     Layout parts;
     parts.icon = centredVertically(content, content.left(), iconWidth, iconHeight);
 
-    const qreal typeWidth = badge.horizontalAdvance(key.type) + 2 * typeBadgeHorizontalPadding;
-    parts.typeBadge = centredVertically(content, content.right() - typeWidth, typeWidth, badgeHeight);
+    const qreal typeWidth = badgeWidth(key.type);
+    parts.typeBadge = centredVertically(content, content.right() - typeWidth, typeWidth, height);
     qreal trailing = parts.typeBadge.left();
     if (isLoadedInAgent) {
-        const qreal agentWidth = agentDotSize + agentDotSpacing + badge.horizontalAdvance(agentTitle)
+        const qreal agentWidth = agentDotSize + agentDotSpacing + QFontMetricsF(badgeFont()).horizontalAdvance(agentTitle)
                                  + 2 * agentBadgeHorizontalPadding;
-        parts.agentBadge = centredVertically(content, trailing - spacing - agentWidth, agentWidth, badgeHeight);
+        parts.agentBadge = centredVertically(content, trailing - spacing - agentWidth, agentWidth, height);
         trailing = parts.agentBadge.left();
     }
 
@@ -117,10 +108,7 @@ void SSHKeyRowDelegate::paintRow(QPainter &painter, const AppListRowState &row, 
         painter.drawText(inner.adjusted(agentDotSize + agentDotSpacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          agentTitle);
     }
-    RoundedShape::capsule(parts.typeBadge)
-        .fill(painter, selected ? white(0.16) : theme.color(ColorRole::primary, 0.08));
-    painter.setPen(selected ? white(0.9) : theme.color(ColorRole::secondary));
-    painter.drawText(parts.typeBadge, Qt::AlignCenter, key.type);
+    paintBadge(painter, parts.typeBadge, key.type, row);
 }
 
 bool SSHKeyRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

@@ -1,6 +1,7 @@
 #include "AppListRowDelegate.h"
 
 #include "kit/AppListView.h"
+#include "kit/FontRole.h"
 #include "kit/RoundedShape.h"
 
 #include <QPainter>
@@ -15,6 +16,35 @@ const AppListView *listViewOf(const QStyleOptionViewItem &option)
 }
 
 } // namespace
+
+QFont AppListRowDelegate::badgeFont()
+{
+    QFont font = fontFor(FontRole::caption);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+qreal AppListRowDelegate::badgeHeight() { return QFontMetricsF(badgeFont()).height() + 2 * badgeVerticalPadding; }
+
+qreal AppListRowDelegate::badgeWidth(const QString &text)
+{
+    return QFontMetricsF(badgeFont()).horizontalAdvance(text) + 2 * badgeHorizontalPadding;
+}
+
+void AppListRowDelegate::paintBadge(QPainter &painter, const QRectF &badge, const QString &text,
+                                    const AppListRowState &row, Qt::TextElideMode elide)
+{
+    const Theme &theme = row.theme;
+    RoundedShape::capsule(badge).fill(painter, row.isSelected ? theme.color(ColorRole::white, 0.16)
+                                                              : theme.color(ColorRole::primary, 0.08));
+    const QRectF textRect = badge.adjusted(badgeHorizontalPadding, 0, -badgeHorizontalPadding, 0);
+    const QFont font = badgeFont();
+    painter.setFont(font);
+    painter.setPen(row.isSelected ? theme.color(ColorRole::white, 0.9) : theme.color(ColorRole::secondary));
+    // Half a pixel of slack: a badge made as wide as its text must not cut it for rounding.
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font).elidedText(text, elide, textRect.width() + 0.5));
+}
 
 QColor AppListRowDelegate::backgroundColor(const Theme &theme, bool isSelected, qreal hoverProgress)
 {

@@ -31,6 +31,17 @@ public:
     // The row's height and the list's spacing below it.
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const final;
 
+    // The grey capsule at a row's end that carries a short text (a key type, a user).
+    static constexpr qreal badgeHorizontalPadding = 8;
+    static constexpr qreal badgeVerticalPadding = 4;
+    [[nodiscard]] static QFont badgeFont();
+    [[nodiscard]] static qreal badgeHeight();
+    // Wide enough for the whole text.
+    [[nodiscard]] static qreal badgeWidth(const QString &text);
+    // The text is centred and cut with `elide` where the badge is narrower than it.
+    static void paintBadge(QPainter &painter, const QRectF &badge, const QString &text, const AppListRowState &row,
+                           Qt::TextElideMode elide = Qt::ElideRight);
+
     // The colour behind a row.
     [[nodiscard]] static QColor backgroundColor(const Theme &theme, bool isSelected, qreal hoverProgress);
     // The row's own rectangle within the item rectangle the view gives it.

@@ -3,7 +3,6 @@
 #include "SSHKnownHostEntryListModel.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FontRole.h"
-#include "kit/RoundedShape.h"
 #include "kit/Symbol.h"
 
 #include <QPainter>
@@ -17,19 +16,11 @@ namespace {
 constexpr qreal iconWidth = 24;
 constexpr qreal iconHeight = 18;
 constexpr int iconSize = 14;
-constexpr qreal badgeHorizontalPadding = 8;
-constexpr qreal badgeVerticalPadding = 4;
 // A certificate's key type is long; the host stays readable beside it.
 constexpr qreal badgeMaximumShare = 0.4;
 
 QFont hostFont() { return fontFor(FontRole::headline); }
 QFont fingerprintFont() { return monospacedFontFor(FontRole::caption); }
-QFont badgeFont()
-{
-    QFont font = fontFor(FontRole::caption);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
 
 QRectF centredVertically(const QRectF &content, qreal left, qreal width, qreal height)
 {
@@ -41,14 +32,11 @@ QRectF centredVertically(const QRectF &content, qreal left, qreal width, qreal h
 SSHKnownHostRowDelegate::Layout SSHKnownHostRowDelegate::layout(const QRectF &row, const QString &displayKeyType)
 {
     const QRectF content = row.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
-    const QFontMetricsF badge(badgeFont());
 
     Layout parts;
     parts.icon = centredVertically(content, content.left(), iconWidth, iconHeight);
-    const qreal badgeWidth = std::min(badge.horizontalAdvance(displayKeyType) + 2 * badgeHorizontalPadding,
-                                      content.width() * badgeMaximumShare);
-    parts.typeBadge = centredVertically(content, content.right() - badgeWidth, badgeWidth,
-                                        badge.height() + 2 * badgeVerticalPadding);
+    const qreal typeWidth = std::min(badgeWidth(displayKeyType), content.width() * badgeMaximumShare);
+    parts.typeBadge = centredVertically(content, content.right() - typeWidth, typeWidth, badgeHeight());
 
     const qreal textLeft = parts.icon.right() + spacing;
     const qreal textWidth = std::max(0.0, parts.typeBadge.left() - spacing - textLeft);
@@ -94,12 +82,7 @@ void SSHKnownHostRowDelegate::paintRow(QPainter &painter, const AppListRowState 
     drawLine(parts.fingerprint, fingerprintFont(), entry.fingerprint(), Qt::ElideMiddle,
              selected ? white(0.82) : theme.color(ColorRole::secondary));
 
-    RoundedShape::capsule(parts.typeBadge).fill(painter, selected ? white(0.16) : theme.color(ColorRole::primary, 0.08));
-    painter.setFont(badgeFont());
-    painter.setPen(selected ? white(0.9) : theme.color(ColorRole::secondary));
-    const QRectF badgeText = parts.typeBadge.adjusted(badgeHorizontalPadding, 0, -badgeHorizontalPadding, 0);
-    painter.drawText(badgeText, Qt::AlignCenter,
-                     QFontMetricsF(badgeFont()).elidedText(keyType, Qt::ElideRight, badgeText.width()));
+    paintBadge(painter, parts.typeBadge, keyType, row);
 }
 
 } // namespace velmora
