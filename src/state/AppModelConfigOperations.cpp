@@ -81,7 +81,7 @@ QCoro::Task<void> saveHost(AppModel &model, std::shared_ptr<SSHConfigStorageMana
     WorkspaceMutationRunner(model).invalidateConfigHostReachability();
     // An added block is the last one with its alias, even when an older block has the same.
     WorkspaceMutationRunner(model).restoreSelectedConfigEntry(
-        host, editedEntry ? std::optional<QString>(editedEntry->id) : std::nullopt, !editedEntry);
+        host, editedEntry ? std::optional<QString>(editedEntry->id()) : std::nullopt, !editedEntry);
     const QString notice =
         editedEntry ? QStringLiteral("Updated SSH config host ") : QStringLiteral("Added SSH config host ");
     model.showNotification(notice + host, AppNotificationKind::success);
@@ -94,7 +94,7 @@ QCoro::Task<void> deleteHost(AppModel &model, std::shared_ptr<SSHConfigStorageMa
     try {
         isApplied = co_await applyAndReload(model, storage, path, SSHConfigMutation::Delete { entry });
     } catch (...) {
-        model.setConfigErrorMessage(QStringLiteral("Unable to delete SSH config host ") + entry.host
+        model.setConfigErrorMessage(QStringLiteral("Unable to delete SSH config host ") + entry.host()
                                     + QStringLiteral(": ") + errorDescription(std::current_exception()));
         throw;
     }
@@ -103,7 +103,7 @@ QCoro::Task<void> deleteHost(AppModel &model, std::shared_ptr<SSHConfigStorageMa
 
     WorkspaceMutationRunner(model).invalidateConfigHostReachability();
     WorkspaceMutationRunner(model).selectNextConfigEntry(position);
-    model.showNotification(QStringLiteral("Deleted SSH config host ") + entry.host, AppNotificationKind::success);
+    model.showNotification(QStringLiteral("Deleted SSH config host ") + entry.host(), AppNotificationKind::success);
 }
 
 QCoro::Task<void> createConfig(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path)
@@ -130,7 +130,7 @@ QCoro::Task<void> createConfig(AppModel &model, std::shared_ptr<SSHConfigStorage
         co_return;
     }
     const QList<SSHConfigEntry> &entries = model.configEntries();
-    model.setSelectedConfigEntryID(entries.isEmpty() ? std::nullopt : std::optional<QString>(entries.first().id));
+    model.setSelectedConfigEntryID(entries.isEmpty() ? std::nullopt : std::optional<QString>(entries.first().id()));
     model.showNotification(QStringLiteral("Created SSH config file"), AppNotificationKind::success);
 }
 
@@ -194,7 +194,7 @@ QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
         co_return;
     // The neighbour is chosen in the whole sorted list, not the one a search shows.
     const auto found = std::find_if(configEntries_.begin(), configEntries_.end(),
-                                    [&](const SSHConfigEntry &candidate) { return candidate.id == entry->id; });
+                                    [&](const SSHConfigEntry &candidate) { return candidate.id() == entry->id(); });
     const qsizetype position = found == configEntries_.end() ? 0 : found - configEntries_.begin();
 
     co_await WorkspaceMutationRunner(*this).runConfigMutation(

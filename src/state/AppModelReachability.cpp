@@ -16,12 +16,12 @@ void AppModel::checkConfigHostReachability()
         const SSHHostReachabilityResolution resolution = SSHHostReachabilityResolver::resolveTarget(entry);
         switch (resolution.kind()) {
         case SSHHostReachabilityResolution::Kind::invalidConfiguration:
-            statuses.insert(entry.id, SSHConfigHostReachabilityStatus::error);
+            statuses.insert(entry.id(), SSHConfigHostReachabilityStatus::error);
             ++errorCount;
             break;
         case SSHHostReachabilityResolution::Kind::target:
-            statuses.insert(entry.id, SSHConfigHostReachabilityStatus::checking);
-            work.append({ entry.id, *resolution.checkTarget() });
+            statuses.insert(entry.id(), SSHConfigHostReachabilityStatus::checking);
+            work.append({ entry.id(), *resolution.checkTarget() });
             break;
         case SSHHostReachabilityResolution::Kind::unsupported:
             break;

@@ -140,7 +140,7 @@ QCoro::Task<QString> AppModel::saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QSt
     setConfigFileMissing(false);
     setLoadedConfigDirectoryPath(sshDirectoryPath_);
     if (!selectedConfigEntryID_)
-        setSelectedConfigEntryID(configEntries_.isEmpty() ? std::nullopt : std::optional<QString>(configEntries_.last().id));
+        setSelectedConfigEntryID(configEntries_.isEmpty() ? std::nullopt : std::optional<QString>(configEntries_.last().id()));
     co_return QString();
 }
 
@@ -177,10 +177,11 @@ QList<DeployableSSHPublicKeyOption> AppModel::deployablePublicKeyOptions() const
 std::optional<QString> AppModel::defaultDeployPublicKeyPath(const SSHConfigEntry &entry) const
 {
     const QList<DeployableSSHPublicKeyOption> options = deployablePublicKeyOptions();
-    const auto identityFile = std::find_if(entry.fields.begin(), entry.fields.end(), [](const SSHConfigField &field) {
+    const QList<SSHConfigField> fields = entry.fields();
+    const auto identityFile = std::find_if(fields.begin(), fields.end(), [](const SSHConfigField &field) {
         return field.normalizedName == QLatin1String("identityfile");
     });
-    if (identityFile != entry.fields.end()) {
+    if (identityFile != fields.end()) {
         const QString path = paths::expandTilde(identityFile->effectiveValue());
         for (const DeployableSSHPublicKeyOption &option : options) {
             if (option.publicKeyPath == path + QLatin1String(".pub") || option.publicKeyPath == path)
@@ -198,14 +199,14 @@ void AppModel::connectToConfigHost(const SSHConfigEntry &entry)
         showNotification(errorDescription(std::current_exception()), AppNotificationKind::danger);
         return;
     }
-    showNotification(QStringLiteral("Opened SSH session for ") + entry.host + terminalSuffix,
+    showNotification(QStringLiteral("Opened SSH session for ") + entry.host() + terminalSuffix,
                      AppNotificationKind::success);
 }
 
 void AppModel::copySSHCommand(const SSHConfigEntry &entry)
 {
     // The patterns as ssh reads them: a trailing comment on the Host line is not part of them.
-    const QString command = QStringLiteral("ssh ") + commandLineHost(sshConfigEffectiveValue(entry.host));
+    const QString command = QStringLiteral("ssh ") + commandLineHost(sshConfigEffectiveValue(entry.host()));
     keyActions_->copyToPasteboard(command);
     showNotification(QStringLiteral("Copied '") + command + QStringLiteral("' to the clipboard"),
                      AppNotificationKind::success);
@@ -215,13 +216,13 @@ QCoro::Task<void> AppModel::deployPublicKey(SSHConfigEntry entry, QString public
                                             std::shared_ptr<DeploymentCancellation> cancellation)
 {
     co_await remoteActuator_->deployPublicKey(entry, publicKeyPath, password, sshDirectoryPath_, std::move(cancellation));
-    showNotification(QStringLiteral("Deployed public key to ") + entry.host, AppNotificationKind::success);
+    showNotification(QStringLiteral("Deployed public key to ") + entry.host(), AppNotificationKind::success);
 }
 
 void AppModel::runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath)
 {
     remoteActuator_->runSSHCopyIDInTerminal(entry, publicKeyPath, sshDirectoryPath_);
-    showNotification(QStringLiteral("Launched ssh-copy-id for ") + entry.host + terminalSuffix,
+    showNotification(QStringLiteral("Launched ssh-copy-id for ") + entry.host() + terminalSuffix,
                      AppNotificationKind::success);
 }
 

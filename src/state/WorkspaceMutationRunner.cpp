@@ -67,7 +67,7 @@ void WorkspaceMutationRunner::restoreSelectedConfigEntry(const std::optional<QSt
                                                          bool preferLastHostMatch)
 {
     const QList<SSHConfigEntry> &entries = model_.originalConfigEntries();
-    const auto hasID = [&](const SSHConfigEntry &entry) { return text::canonicallyEqual(entry.id, *fallbackID); };
+    const auto hasID = [&](const SSHConfigEntry &entry) { return text::canonicallyEqual(entry.id(), *fallbackID); };
     if (fallbackID && std::any_of(entries.begin(), entries.end(), hasID)) {
         model_.setSelectedConfigEntryID(fallbackID);
         return;
@@ -75,8 +75,8 @@ void WorkspaceMutationRunner::restoreSelectedConfigEntry(const std::optional<QSt
     if (host) {
         std::optional<QString> match;
         for (const SSHConfigEntry &entry : entries) {
-            if (text::canonicallyEqual(entry.host, *host)) {
-                match = entry.id;
+            if (text::canonicallyEqual(entry.host(), *host)) {
+                match = entry.id();
                 if (!preferLastHostMatch)
                     break;
             }
@@ -87,7 +87,7 @@ void WorkspaceMutationRunner::restoreSelectedConfigEntry(const std::optional<QSt
         }
     }
     const QList<SSHConfigEntry> &sorted = model_.configEntries();
-    model_.setSelectedConfigEntryID(sorted.isEmpty() ? std::nullopt : std::optional<QString>(sorted.first().id));
+    model_.setSelectedConfigEntryID(sorted.isEmpty() ? std::nullopt : std::optional<QString>(sorted.first().id()));
 }
 
 } // namespace velmora

@@ -257,8 +257,8 @@ TEST_F(WholeProgramTest, APersonManagesTheWorkspaceFromAKeysMakingToItsDeletion)
         session().click(QStringLiteral("configCheckHostsButton"));
         EXPECT_TRUE(DesktopSession::waitUntil([&] {
             for (const SSHConfigEntry &entry : model.configEntries()) {
-                if (entry.host == alias)
-                    return model.configHostStatuses().value(entry.id) == SSHConfigHostReachabilityStatus::reachable;
+                if (entry.host() == alias)
+                    return model.configHostStatuses().value(entry.id()) == SSHConfigHostReachabilityStatus::reachable;
             }
             return false;
         })) << "the server's row did not turn reachable";
@@ -408,7 +408,7 @@ TEST_F(WholeProgramTest, ReadOnlyModeRefusesChangesKeepsTheFilesAndSurvivesARest
                 keys << key.name;
             QStringList hosts;
             for (const SSHConfigEntry &entry : shown.configEntries())
-                hosts << entry.host;
+                hosts << entry.host();
             return std::pair(keys, hosts);
         };
         ASSERT_TRUE(DesktopSession::waitUntil([&] { return names(model).first.size() == 2; }));

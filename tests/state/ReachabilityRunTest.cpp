@@ -49,8 +49,7 @@ private:
 
 SSHConfigEntry withPort(SSHConfigEntry entry, const QString &port)
 {
-    entry.fields.append({ entry.id + ":port", "Port", port, "port" });
-    return entry;
+    return test::withField(entry, { entry.id() + ":port", "Port", port, "port" });
 }
 
 // Blocks host0, host1, … at lines 1, 4, 7, …, each reached at 10.0.0.<n>.

@@ -41,9 +41,8 @@ QString home() { return paths::homeDirectory(); }
 
 SSHConfigEntry entryWithIdentityFile(const QString &host, const QString &identityFile)
 {
-    SSHConfigEntry entry = configEntry(host, 1);
-    entry.fields.append({ entry.id + ":identityfile", "IdentityFile", identityFile, "identityfile" });
-    return entry;
+    const SSHConfigEntry entry = configEntry(host, 1);
+    return test::withField(entry, { entry.id() + ":identityfile", "IdentityFile", identityFile, "identityfile" });
 }
 
 class RemoteOperationsTest : public test::ModelTest {

@@ -312,14 +312,14 @@ TEST_F(WorkspaceOperationsTest, SwitchingToARealWorkspaceLoadsItsListsAndChecksI
     EXPECT_EQ(model.configErrorMessage(), std::nullopt);
     EXPECT_EQ(model.knownHostsErrorMessage(), std::nullopt);
     ASSERT_EQ(model.configEntries().size(), 3);
-    EXPECT_EQ(model.selectedConfigEntryID(), model.configEntries()[0].id);
+    EXPECT_EQ(model.selectedConfigEntryID(), model.configEntries()[0].id());
     ASSERT_EQ(model.knownHostEntries().size(), 1);
     EXPECT_EQ(model.knownHostEntries()[0].hosts(), "127.0.0.1");
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isCheckingConfigHosts(); }, 15000));
     EXPECT_EQ(model.configHostStatuses(),
               (QHash<QString, SSHConfigHostReachabilityStatus> {
-                  { model.configEntries()[0].id, SSHConfigHostReachabilityStatus::reachable },
-                  { model.configEntries()[1].id, SSHConfigHostReachabilityStatus::unreachable } }));
+                  { model.configEntries()[0].id(), SSHConfigHostReachabilityStatus::reachable },
+                  { model.configEntries()[1].id(), SSHConfigHostReachabilityStatus::unreachable } }));
     EXPECT_EQ(noticeOf(model), "");
 }

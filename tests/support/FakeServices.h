@@ -406,12 +406,12 @@ public:
 
     void connectInTerminal(const SSHConfigEntry &entry, const QString &sshDirectoryPath) const override
     {
-        launch("remote.connectInTerminal", { entry.host, sshDirectoryPath });
+        launch("remote.connectInTerminal", { entry.host(), sshDirectoryPath });
     }
     void runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath,
                                 const QString &sshDirectoryPath) const override
     {
-        launch("remote.runSSHCopyIDInTerminal", { entry.host, publicKeyPath, sshDirectoryPath });
+        launch("remote.runSSHCopyIDInTerminal", { entry.host(), publicKeyPath, sshDirectoryPath });
     }
     void connectWithKeyInTerminal(const QString &privateKeyPath, const QString &target, int port) const override
     {
@@ -585,15 +585,22 @@ struct FakeServices {
 
 [[nodiscard]] inline SSHConfigEntry configEntry(const QString &host, int lineNumber, const QString &hostName = {})
 {
-    SSHConfigEntry entry;
-    entry.id = QString("%1:%2").arg(lineNumber).arg(host);
-    entry.host = host;
-    entry.lineNumber = lineNumber;
-    entry.fields.append({ entry.id + ":host", "Host", host, "host" });
+    const QString id = QString("%1:%2").arg(lineNumber).arg(host);
+    QList<SSHConfigField> fields { { id + ":host", "Host", host, "host" } };
     if (!hostName.isEmpty())
-        entry.fields.append({ entry.id + ":hostname", "HostName", hostName, "hostname" });
-    entry.sourceFingerprint = entry.id;
-    return entry;
+        fields.append({ id + ":hostname", "HostName", hostName, "hostname" });
+    return SSHConfigEntry::assembled(id, host, lineNumber, fields, id);
+}
+
+// The entry with other fields, everything else kept.
+[[nodiscard]] inline SSHConfigEntry withFields(const SSHConfigEntry &entry, QList<SSHConfigField> fields)
+{
+    return SSHConfigEntry::assembled(entry.id(), entry.host(), entry.lineNumber(), std::move(fields), entry.sourceFingerprint());
+}
+
+[[nodiscard]] inline SSHConfigEntry withField(const SSHConfigEntry &entry, SSHConfigField field)
+{
+    return withFields(entry, entry.fields() << std::move(field));
 }
 
 [[nodiscard]] inline SSHKnownHostEntry knownHostEntry(const QString &hosts, qint64 lineNumber,

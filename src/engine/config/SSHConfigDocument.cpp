@@ -120,6 +120,16 @@ QMap<QString, QString> withTildeAliases(const QMap<QString, QString> &renamedPat
     return replacements;
 }
 
+// text::preferredLineEnding over the file's bytes.
+QString preferredLineEnding(QByteArrayView bytes)
+{
+    if (bytes.contains("\r\n"))
+        return QStringLiteral("\r\n");
+    if (bytes.contains('\r'))
+        return QStringLiteral("\r");
+    return QStringLiteral("\n");
+}
+
 } // namespace
 
 SSHConfigDocument SSHConfigDocument::load(const FileSystem &files, const QString &directoryPath)
@@ -135,9 +145,9 @@ std::optional<SSHConfigDocument> SSHConfigDocument::loadIfPresent(const FileSyst
     const QString path = SSHWorkspacePath::configFilePath(directoryPath);
     if (!files.exists(path))
         return std::nullopt;
-    const QString text = TextFile::readUtf8(files, path);
-    return SSHConfigDocument { path, text::preferredLineEnding(text),
-                               SSHConfigParser::parseDocument(text, path) };
+    QByteArray bytes = TextFile::readUtf8Bytes(files, path);
+    QString lineEnding = preferredLineEnding(bytes);
+    return SSHConfigDocument { path, std::move(lineEnding), SSHConfigParser::parseUtf8Document(std::move(bytes), path) };
 }
 
 SSHConfigDocument SSHConfigDocument::loadOrCreateForMutation(const FileSystem &files, const SSHConfigMutation &mutation,
@@ -170,9 +180,9 @@ void SSHConfigDocument::applyHostMutation(const SSHConfigMutation &mutation,
 void SSHConfigDocument::write(const FileSystem &files, SSHConfigHostPropertyIndentation propertyIndentation,
                               int backupLimit) const
 {
-    const QString rendered = snapshot.renderedContents(true, value(propertyIndentation));
+    const QByteArray rendered = snapshot.renderedUtf8(true, value(propertyIndentation));
     NumberedBackups::createBackupIfNeeded(files, configPath, backupLimit);
-    files.writeFileAtomically(configPath, rendered.toUtf8());
+    files.writeFileAtomically(configPath, rendered);
 }
 
 void SSHConfigDocument::renameIdentityFileReferences(const QMap<QString, QString> &renamedPaths)

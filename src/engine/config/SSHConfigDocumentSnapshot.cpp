@@ -3,19 +3,47 @@
 #include "SSHConfigLineRecord.h"
 #include "SSHConfigParser.h"
 #include "SSHConfigWriter.h"
+#include "common/TextRules.h"
+
+#include <algorithm>
 
 namespace velmora {
 
 namespace {
 
 constexpr QChar byteOrderMark(0xFEFF);
+constexpr QByteArrayView utf8ByteOrderMark("\xEF\xBB\xBF");
 
-QStringView withoutLeadingSpacesAndTabs(QStringView content)
+QByteArrayView withoutLeadingSpacesAndTabs(QByteArrayView content)
 {
     qsizetype start = 0;
-    while (start < content.size() && (content.at(start) == u' ' || content.at(start) == u'\t'))
+    while (start < content.size() && (content[start] == ' ' || content[start] == '\t'))
         ++start;
-    return content.mid(start);
+    return content.sliced(start);
+}
+
+bool isAscii(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// The keyword's lower-case form is key, as text::lowercased would give it.
+bool keywordIs(QByteArrayView name, QLatin1String key)
+{
+    if (isAscii(name))
+        return name.compare(QByteArrayView(key.data(), key.size()), Qt::CaseInsensitive) == 0;
+    return text::lowercased(QString::fromUtf8(name)) == key;
+}
+
+// Text between blocks is mostly ASCII, most often a single line break.
+void appendUtf8(QByteArray &target, const QString &text)
+{
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : text)
+            target.append(char(c.unicode()));
+    } else {
+        target.append(text.toUtf8());
+    }
 }
 
 QString joinedRawText(const QList<SSHConfigLineRecord> &lines, qsizetype from = 0, qsizetype count = -1)
@@ -26,27 +54,35 @@ QString joinedRawText(const QList<SSHConfigLineRecord> &lines, qsizetype from = 
     return joined;
 }
 
-QString renderedSegments(const QList<SSHConfigDocumentSegment> &segments, bool normalizingHostIndentation,
-                         const QString &propertyIndent)
+QByteArray renderedSegments(const QList<SSHConfigDocumentSegment> &segments, bool normalizingHostIndentation,
+                            const QString &propertyIndent)
 {
-    QString rendered;
+    const QByteArray indent = propertyIndent.toUtf8();
+    qsizetype size = 0;
+    for (const SSHConfigDocumentSegment &segment : segments) {
+        const SSHConfigHostBlockSnapshot *block = segment.hostBlock();
+        size += block ? block->entry.rawUtf8().size() : segment.verbatimText()->size();
+    }
+    QByteArray rendered;
+    // Room for indentation that grows by a few characters on some lines.
+    rendered.reserve(size + size / 8);
     for (const SSHConfigDocumentSegment &segment : segments)
-        segment.appendRenderedRawText(rendered, normalizingHostIndentation, propertyIndent);
+        segment.appendRenderedRawText(rendered, normalizingHostIndentation, indent);
     return rendered;
 }
 
 // Blank lines to put before an appended block so that one blank line parts it from the text
 // before. Every line ending counts once, a CR LF too: counting its CR and LF apart would add two
 // blank lines to a CR LF file at each append, and a later removal keeps them.
-QString appendSeparator(const QString &current, const QString &lineEnding)
+QString appendSeparator(QByteArrayView current, const QString &lineEnding)
 {
     if (current.isEmpty())
         return {};
     int trailingLineEndings = 0;
     for (qsizetype end = current.size(); end > 0 && trailingLineEndings < 2; ++trailingLineEndings) {
-        if (current.at(end - 1) == u'\n')
-            end -= end > 1 && current.at(end - 2) == u'\r' ? 2 : 1;
-        else if (current.at(end - 1) == u'\r')
+        if (current[end - 1] == '\n')
+            end -= end > 1 && current[end - 2] == '\r' ? 2 : 1;
+        else if (current[end - 1] == '\r')
             end -= 1;
         else
             break;
@@ -113,14 +149,16 @@ QList<SSHConfigDocumentSegment> normalizeWhitespaceOnlyTextSegments(const QList<
 // identical blocks would otherwise be confused.
 qsizetype matchingHostIndex(const QList<SSHConfigDocumentSegment> &segments, const SSHConfigEntry &entry)
 {
+    // The same text means the same pattern list too.
+    const QByteArrayView text = entry.rawUtf8();
     QList<qsizetype> candidates;
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const SSHConfigHostBlockSnapshot *block = segments.at(i).hostBlock();
-        if (block && block->entry.host == entry.host && block->entry.sourceFingerprint == entry.sourceFingerprint)
+        if (block && !entry.isNull() && block->entry.rawUtf8() == text)
             candidates.append(i);
     }
     if (candidates.size() > 1) {
-        candidates.removeIf([&](qsizetype i) { return segments.at(i).hostBlock()->entry.lineNumber != entry.lineNumber; });
+        candidates.removeIf([&](qsizetype i) { return segments.at(i).hostBlock()->entry.lineNumber() != entry.lineNumber(); });
     }
     if (candidates.size() != 1)
         throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound);
@@ -131,17 +169,17 @@ qsizetype matchingHostIndex(const QList<SSHConfigDocumentSegment> &segments, con
 
 QString SSHConfigHostBlockSnapshot::normalizedRawText(const QString &propertyIndent) const
 {
-    QString normalized;
-    appendNormalizedRawText(normalized, propertyIndent);
-    return normalized;
+    QByteArray normalized;
+    appendNormalizedRawText(normalized, propertyIndent.toUtf8());
+    return QString::fromUtf8(normalized);
 }
 
-void SSHConfigHostBlockSnapshot::appendNormalizedRawText(QString &target, const QString &propertyIndent) const
+void SSHConfigHostBlockSnapshot::appendNormalizedRawText(QByteArray &target, QByteArrayView propertyIndent) const
 {
-    SSHConfigLineRecord::forEachLine(rawText, [&](const SSHConfigLineRecord::View &line) {
-        const auto directive =
-            line.number == 1 || line.isTrivia() ? std::nullopt : SSHConfigDirective::fromLine(line.content);
-        if (directive && directive->key != QLatin1String("host") && directive->key != QLatin1String("match")) {
+    SSHConfigLineRecord::forEachUtf8Line(entry.rawUtf8(), [&](const SSHConfigLineRecord::Utf8View &line) {
+        const auto directive = line.number == 1 ? std::nullopt : SSHConfigDirective::viewsOfUtf8Line(line.content);
+        if (directive && !keywordIs(directive->name, QLatin1String("host"))
+            && !keywordIs(directive->name, QLatin1String("match"))) {
             target += propertyIndent;
             target += withoutLeadingSpacesAndTabs(line.content);
         } else {
@@ -155,23 +193,27 @@ QString SSHConfigDocumentSegment::rawText() const
 {
     if (const QString *text = verbatimText())
         return *text;
-    return hostBlock()->rawText;
+    return hostBlock()->rawText();
 }
 
 QString SSHConfigDocumentSegment::renderedRawText(bool normalizingHostIndentation, const QString &propertyIndent) const
 {
-    QString rendered;
-    appendRenderedRawText(rendered, normalizingHostIndentation, propertyIndent);
-    return rendered;
+    QByteArray rendered;
+    appendRenderedRawText(rendered, normalizingHostIndentation, propertyIndent.toUtf8());
+    return QString::fromUtf8(rendered);
 }
 
-void SSHConfigDocumentSegment::appendRenderedRawText(QString &target, bool normalizingHostIndentation,
-                                                     const QString &propertyIndent) const
+void SSHConfigDocumentSegment::appendRenderedRawText(QByteArray &target, bool normalizingHostIndentation,
+                                                     QByteArrayView propertyIndent) const
 {
-    if (const SSHConfigHostBlockSnapshot *block = hostBlock(); block && normalizingHostIndentation)
-        block->appendNormalizedRawText(target, propertyIndent);
-    else
-        target += rawText();
+    if (const SSHConfigHostBlockSnapshot *block = hostBlock()) {
+        if (normalizingHostIndentation)
+            block->appendNormalizedRawText(target, propertyIndent);
+        else
+            target += block->entry.rawUtf8();
+    } else {
+        appendUtf8(target, *verbatimText());
+    }
 }
 
 QList<SSHConfigEntry> SSHConfigDocumentSnapshot::entries() const
@@ -187,8 +229,16 @@ QList<SSHConfigEntry> SSHConfigDocumentSnapshot::entries() const
 
 QString SSHConfigDocumentSnapshot::renderedContents(bool normalizingHostIndentation, const QString &propertyIndent) const
 {
-    const QString body = renderedSegments(segments, normalizingHostIndentation, propertyIndent);
+    const QString body = QString::fromUtf8(renderedSegments(segments, normalizingHostIndentation, propertyIndent));
     return hasByteOrderMark ? byteOrderMark + body : body;
+}
+
+QByteArray SSHConfigDocumentSnapshot::renderedUtf8(bool normalizingHostIndentation, const QString &propertyIndent) const
+{
+    QByteArray rendered = renderedSegments(segments, normalizingHostIndentation, propertyIndent);
+    if (hasByteOrderMark)
+        rendered.prepend(utf8ByteOrderMark);
+    return rendered;
 }
 
 SSHConfigDocumentSnapshot SSHConfigDocumentSnapshot::appendingHost(const QString &renderedBlock, const QString &configPath,
@@ -213,7 +263,7 @@ SSHConfigDocumentSnapshot SSHConfigDocumentSnapshot::replacingHost(const SSHConf
     // The editor shows no comments, so those inside the old block move to the top of the new one
     // instead of being lost.
     QString comments;
-    const QList<SSHConfigLineRecord> oldLines = SSHConfigLineRecord::split(segments.at(index).hostBlock()->rawText);
+    const QList<SSHConfigLineRecord> oldLines = SSHConfigLineRecord::split(segments.at(index).hostBlock()->rawText());
     for (const SSHConfigLineRecord &line : oldLines.mid(1)) {
         if (line.isComment())
             comments += line.rawText();

@@ -2,6 +2,7 @@
 
 #include "SSHConfigEntry.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -13,11 +14,11 @@ namespace velmora {
 // its last line that is neither blank nor a comment.
 struct SSHConfigHostBlockSnapshot {
     SSHConfigEntry entry;
-    QString rawText;
 
+    [[nodiscard]] QString rawText() const { return entry.rawText(); }
     // The Host line as it is; directive lines other than Host and Match start with propertyIndent.
     [[nodiscard]] QString normalizedRawText(const QString &propertyIndent) const;
-    void appendNormalizedRawText(QString &target, const QString &propertyIndent) const;
+    void appendNormalizedRawText(QByteArray &target, QByteArrayView propertyIndent) const;
 
     friend bool operator==(const SSHConfigHostBlockSnapshot &, const SSHConfigHostBlockSnapshot &) = default;
 };
@@ -41,8 +42,9 @@ public:
 
     [[nodiscard]] QString rawText() const;
     [[nodiscard]] QString renderedRawText(bool normalizingHostIndentation, const QString &propertyIndent) const;
-    // The same without a temporary: a document is rendered segment after segment into one text.
-    void appendRenderedRawText(QString &target, bool normalizingHostIndentation, const QString &propertyIndent) const;
+    // The same in UTF-8 without a temporary: a document is rendered segment after segment into
+    // the bytes it is written as.
+    void appendRenderedRawText(QByteArray &target, bool normalizingHostIndentation, QByteArrayView propertyIndent) const;
 
     friend bool operator==(const SSHConfigDocumentSegment &, const SSHConfigDocumentSegment &) = default;
 
@@ -65,6 +67,8 @@ struct SSHConfigDocumentSnapshot {
     [[nodiscard]] QList<SSHConfigEntry> entries() const;
 
     [[nodiscard]] QString renderedContents(bool normalizingHostIndentation = false, const QString &propertyIndent = {}) const;
+    // The same as the UTF-8 bytes of the file, the byte-order mark included.
+    [[nodiscard]] QByteArray renderedUtf8(bool normalizingHostIndentation = false, const QString &propertyIndent = {}) const;
 
     // renderedBlock is the text of one Host block (SSHConfigWriter::renderedEntry). These throw
     // SSHConfigWriterError::hostBlockNotFound when it is not exactly one block, or when the entry

@@ -1,27 +1,15 @@
 #include "SSHConfigEntry.h"
 
 #include "SSHConfigArguments.h"
+#include "SSHConfigText.h"
+#include "common/Sha256.h"
 #include "common/TextRules.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace velmora {
-
-namespace {
-
-// A line whose value is only a comment has no value for ssh, which then refuses the file.
-std::optional<QString> firstValue(const SSHConfigEntry &entry, QLatin1String normalizedName)
-{
-    for (const SSHConfigField &field : entry.fields) {
-        if (field.normalizedName == normalizedName) {
-            QString value = field.effectiveValue();
-            return value.isEmpty() ? std::nullopt : std::optional(std::move(value));
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 size_t qHash(const SSHConfigField &field, size_t seed) noexcept
 {
@@ -30,19 +18,124 @@ size_t qHash(const SSHConfigField &field, size_t seed) noexcept
 
 size_t qHash(const SSHConfigEntry &entry, size_t seed) noexcept
 {
-    return qHashMulti(seed, entry.id, entry.host, entry.lineNumber, qHashRange(entry.fields.begin(), entry.fields.end()),
-                      entry.sourceFingerprint);
+    return qHashMulti(seed, entry.id(), entry.lineNumber(), entry.rawUtf8());
 }
 
 QString SSHConfigField::effectiveValue() const { return sshConfigEffectiveValue(value); }
 
-QStringList SSHConfigEntry::patterns() const { return sshConfigArguments(host).value_or(QStringList { host }); }
+SSHConfigEntry::SSHConfigEntry(std::shared_ptr<const detail::SSHConfigText> text, quint32 block)
+    : text_(std::move(text))
+    , block_(block)
+{
+}
 
-std::optional<QString> SSHConfigEntry::user() const { return firstValue(*this, QLatin1String("user")); }
+SSHConfigEntry SSHConfigEntry::assembled(QString id, QString host, int lineNumber, QList<SSHConfigField> fields,
+                                         QString sourceFingerprint)
+{
+    auto text = std::make_shared<detail::SSHConfigText>();
+    text->blocks.push_back({ 0, 0, lineNumber, 0, 0 });
+    text->assembled = std::make_unique<const detail::SSHConfigAssembledEntry>(detail::SSHConfigAssembledEntry {
+        std::move(id), std::move(host), std::move(fields), std::move(sourceFingerprint) });
+    return SSHConfigEntry(std::move(text), 0);
+}
+
+const detail::SSHConfigBlockRecord *SSHConfigEntry::block() const { return text_ ? &text_->blocks[block_] : nullptr; }
+
+QString SSHConfigEntry::id() const
+{
+    if (!text_)
+        return {};
+    if (text_->assembled)
+        return text_->assembled->id;
+    return text_->configPath + QLatin1Char(':') + QString::number(lineNumber()) + QLatin1Char(':') + host();
+}
+
+QString SSHConfigEntry::host() const
+{
+    if (!text_)
+        return {};
+    return text_->assembled ? text_->assembled->host : text_->value(text_->fields[block()->firstField]);
+}
+
+int SSHConfigEntry::lineNumber() const { return text_ ? block()->lineNumber : 0; }
+
+QList<SSHConfigField> SSHConfigEntry::fields() const
+{
+    QList<SSHConfigField> fields;
+    if (!text_)
+        return fields;
+    if (text_->assembled)
+        return text_->assembled->fields;
+    const detail::SSHConfigBlockRecord &record = *block();
+    const QString line = QString::number(record.lineNumber) + QLatin1Char(':');
+    fields.reserve(record.fieldCount);
+    for (quint32 i = 0; i < record.fieldCount; ++i) {
+        const detail::SSHConfigFieldRecord &field = text_->fields[record.firstField + i];
+        const detail::SSHConfigKeyword &keyword = text_->keywords[field.keyword];
+        // "<line>:host", then "<line>:<index>:<key>"
+        QString id = i == 0 ? line + keyword.key : line + QString::number(i) + QLatin1Char(':') + keyword.key;
+        fields.append({ std::move(id), keyword.name, text_->value(field), keyword.key });
+    }
+    return fields;
+}
+
+QByteArrayView SSHConfigEntry::rawUtf8() const { return text_ ? text_->blockBytes(*block()) : QByteArrayView(); }
+
+QString SSHConfigEntry::rawText() const { return QString::fromUtf8(rawUtf8()); }
+
+QString SSHConfigEntry::sourceFingerprint() const
+{
+    if (!text_)
+        return {};
+    return text_->assembled ? text_->assembled->sourceFingerprint : hexText(sha256(rawUtf8()));
+}
+
+template<typename Visit>
+void SSHConfigEntry::forEachField(Visit visit) const
+{
+    if (!text_)
+        return;
+    if (text_->assembled) {
+        for (const SSHConfigField &field : text_->assembled->fields) {
+            if (!visit(QStringView(field.normalizedName), [&] { return field.value; }))
+                return;
+        }
+        return;
+    }
+    const detail::SSHConfigBlockRecord &record = *block();
+    for (quint32 i = 0; i < record.fieldCount; ++i) {
+        const detail::SSHConfigFieldRecord &field = text_->fields[record.firstField + i];
+        if (!visit(QStringView(text_->keywords[field.keyword].key), [&] { return text_->value(field); }))
+            return;
+    }
+}
+
+std::optional<QString> SSHConfigEntry::firstValue(QLatin1String key) const
+{
+    std::optional<QString> found;
+    forEachField([&](QStringView fieldKey, const auto &value) {
+        if (fieldKey != key)
+            return true;
+        // A line whose value is only a comment has no value for ssh, which then refuses the file.
+        QString effective = sshConfigEffectiveValue(value());
+        if (!effective.isEmpty())
+            found = std::move(effective);
+        return false;
+    });
+    return found;
+}
+
+QStringList SSHConfigEntry::patterns() const
+{
+    const QString host = this->host();
+    return sshConfigArguments(host).value_or(QStringList { host });
+}
+
+std::optional<QString> SSHConfigEntry::user() const { return firstValue(QLatin1String("user")); }
 
 QString SSHConfigEntry::hostName() const
 {
-    return firstValue(*this, QLatin1String("hostname")).value_or(sshConfigEffectiveValue(host));
+    return firstValue(QLatin1String("hostname")).value_or(sshConfigEffectiveValue(host()));
 }
 
 bool SSHConfigEntry::fuzzyMatches(const QString &query, const SSHConfigEntry &entry)
@@ -54,14 +147,33 @@ bool SSHConfigEntry::fuzzyMatches(const text::FuzzyQuery &query, const SSHConfig
 {
     if (query.isEmpty())
         return true;
-    if (query.matches(entry.hostName()) || query.matches(entry.host))
+    const QString host = entry.host();
+    if (query.matches(entry.firstValue(QLatin1String("hostname")).value_or(sshConfigEffectiveValue(host)))
+        || query.matches(host))
         return true;
-    for (const SSHConfigField &field : entry.fields) {
-        if (field.normalizedName == QLatin1String("identityfile") && query.matches(field.value))
-            return true;
-    }
+    bool matched = false;
+    entry.forEachField([&](QStringView key, const auto &value) {
+        matched = key == QLatin1String("identityfile") && query.matches(value());
+        return !matched;
+    });
+    if (matched)
+        return true;
     const std::optional<QString> user = entry.user();
     return user && query.matches(*user);
+}
+
+bool operator==(const SSHConfigEntry &a, const SSHConfigEntry &b)
+{
+    if (a.text_ == b.text_)
+        return a.block_ == b.block_ || (!a.text_);
+    if (!a.text_ || !b.text_)
+        return false;
+    if (a.text_->assembled || b.text_->assembled) {
+        return a.id() == b.id() && a.host() == b.host() && a.lineNumber() == b.lineNumber() && a.fields() == b.fields()
+            && a.sourceFingerprint() == b.sourceFingerprint();
+    }
+    // The fields follow from the text.
+    return a.lineNumber() == b.lineNumber() && a.text_->configPath == b.text_->configPath && a.rawUtf8() == b.rawUtf8();
 }
 
 QString rawValue(SSHConfigSortOrder order)
@@ -104,12 +216,22 @@ QList<SSHConfigEntry> sortedBy(QList<SSHConfigEntry> entries, SSHConfigSortOrder
         return entries;
     const bool byHostName = order == SSHConfigSortOrder::hostNameAscending || order == SSHConfigSortOrder::hostNameDescending;
     const bool descending = order == SSHConfigSortOrder::hostDescending || order == SSHConfigSortOrder::hostNameDescending;
-    const auto key = [byHostName](const SSHConfigEntry &entry) { return byHostName ? entry.hostName() : entry.host; };
-    std::stable_sort(entries.begin(), entries.end(), [&](const SSHConfigEntry &a, const SSHConfigEntry &b) {
-        const int comparison = text::localizedStandardCompare(key(a), key(b));
-        return descending ? comparison > 0 : comparison < 0;
+    // Each key is made and collated once: an entry's strings are made from its text when asked for.
+    QStringList keys;
+    keys.reserve(entries.size());
+    for (const SSHConfigEntry &entry : entries)
+        keys.append(byHostName ? entry.hostName() : entry.host());
+    const std::vector<qsizetype> ranks = text::localizedStandardRanks(keys);
+    std::vector<qsizetype> positions(size_t(entries.size()));
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+        return descending ? ranks[size_t(a)] > ranks[size_t(b)] : ranks[size_t(a)] < ranks[size_t(b)];
     });
-    return entries;
+    QList<SSHConfigEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const qsizetype position : positions)
+        sorted.append(entries.at(position));
+    return sorted;
 }
 
 } // namespace velmora

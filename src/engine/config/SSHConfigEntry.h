@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -27,13 +28,35 @@ struct SSHConfigField {
 
 [[nodiscard]] size_t qHash(const SSHConfigField &field, size_t seed = 0) noexcept;
 
-// One Host block of the client configuration, as the parser read it.
-struct SSHConfigEntry {
-    QString id;
-    QString host;   // the pattern list as written
-    int lineNumber = 0;
-    QList<SSHConfigField> fields; // the Host line first, then the directives in file order
-    QString sourceFingerprint;    // finds the block again in the file before a change
+namespace detail {
+struct SSHConfigText;
+struct SSHConfigBlockRecord;
+} // namespace detail
+
+// One Host block of the client configuration, as the parser read it: a handle on the parsed
+// text, which every copy shares. Ids, strings and fields are made from that text when asked for.
+class SSHConfigEntry {
+public:
+    SSHConfigEntry() = default;
+    SSHConfigEntry(std::shared_ptr<const detail::SSHConfigText> text, quint32 block);
+    // An entry made by hand, for previews and tests: its parts as given, without a text.
+    [[nodiscard]] static SSHConfigEntry assembled(QString id, QString host, int lineNumber, QList<SSHConfigField> fields,
+                                                  QString sourceFingerprint = {});
+
+    [[nodiscard]] bool isNull() const { return !text_; }
+    // "<config path>:<line>:<host>"
+    [[nodiscard]] QString id() const;
+    // The pattern list as written.
+    [[nodiscard]] QString host() const;
+    [[nodiscard]] int lineNumber() const;
+    // The Host line first, then the directives in file order.
+    [[nodiscard]] QList<SSHConfigField> fields() const;
+    // The block's exact text, from its Host line to the line ending of its last directive or
+    // other non-comment line; empty for an assembled entry.
+    [[nodiscard]] QString rawText() const;
+    [[nodiscard]] QByteArrayView rawUtf8() const;
+    // SHA-256 of the block's text, in hexadecimal: finds the block again in the file before a change.
+    [[nodiscard]] QString sourceFingerprint() const;
 
     // The Host line's patterns as ssh reads them (a trailing comment is none).
     [[nodiscard]] QStringList patterns() const;
@@ -46,7 +69,19 @@ struct SSHConfigEntry {
     [[nodiscard]] static bool fuzzyMatches(const QString &query, const SSHConfigEntry &entry);
     [[nodiscard]] static bool fuzzyMatches(const text::FuzzyQuery &query, const SSHConfigEntry &entry);
 
-    friend bool operator==(const SSHConfigEntry &, const SSHConfigEntry &) = default;
+    // Equal ids, text and fields: the same block read from the same path.
+    friend bool operator==(const SSHConfigEntry &a, const SSHConfigEntry &b);
+
+private:
+    [[nodiscard]] const detail::SSHConfigBlockRecord *block() const;
+    // visit(key, value) for each line in order, until it returns false; value() makes the value.
+    template<typename Visit>
+    void forEachField(Visit visit) const;
+    // The value of the first line with this lower-case keyword, as ssh reads it; none when empty.
+    [[nodiscard]] std::optional<QString> firstValue(QLatin1String key) const;
+
+    std::shared_ptr<const detail::SSHConfigText> text_;
+    quint32 block_ = 0;
 };
 
 [[nodiscard]] size_t qHash(const SSHConfigEntry &entry, size_t seed = 0) noexcept;

@@ -16,7 +16,65 @@ qsizetype skippingHorizontalWhitespace(QStringView text, qsizetype from)
     return from;
 }
 
+// The code point at `at` of valid UTF-8, and its length in bytes.
+struct CodePoint {
+    char32_t value;
+    qsizetype length;
+};
+
+CodePoint codePointAt(QByteArrayView text, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return char32_t(uchar(text[at + i])); };
+    const char32_t first = byte(0);
+    if (first < 0x80)
+        return { first, 1 };
+    if (first < 0xE0)
+        return { (first & 0x1F) << 6 | (byte(1) & 0x3F), 2 };
+    if (first < 0xF0)
+        return { (first & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F), 3 };
+    return { (first & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F), 4 };
+}
+
+// The start of the code point that ends at `end`.
+qsizetype codePointStartBefore(QByteArrayView text, qsizetype end)
+{
+    qsizetype start = end - 1;
+    while (start > 0 && (uchar(text[start]) & 0xC0) == 0x80)
+        --start;
+    return start;
+}
+
+qsizetype skippingHorizontalWhitespace(QByteArrayView text, qsizetype from)
+{
+    while (from < text.size()) {
+        const CodePoint c = codePointAt(text, from);
+        if (!text::isWhitespace(c.value))
+            break;
+        from += c.length;
+    }
+    return from;
+}
+
+QByteArrayView trimmedWhitespace(QByteArrayView text)
+{
+    const qsizetype start = skippingHorizontalWhitespace(text, 0);
+    qsizetype end = text.size();
+    while (end > start) {
+        const qsizetype last = codePointStartBefore(text, end);
+        if (!text::isWhitespace(codePointAt(text, last).value))
+            break;
+        end = last;
+    }
+    return text.sliced(start, end - start);
+}
+
 } // namespace
+
+bool SSHConfigLineRecord::isTrivia(QByteArrayView content)
+{
+    const QByteArrayView trimmed = trimmedWhitespace(content);
+    return trimmed.isEmpty() || trimmed.front() == '#';
+}
 
 bool SSHConfigLineRecord::isBlank(QStringView content) { return text::trimmedWhitespace(content).isEmpty(); }
 
@@ -64,6 +122,32 @@ std::optional<SSHConfigDirective::Views> SSHConfigDirective::viewsOfLine(QString
     if (value.isEmpty())
         return std::nullopt;
     return Views { line.left(end), value };
+}
+
+std::optional<SSHConfigDirective::Utf8Views> SSHConfigDirective::viewsOfUtf8Line(QByteArrayView content)
+{
+    const QByteArrayView line = trimmedWhitespace(content);
+    if (line.isEmpty() || line.front() == '#')
+        return std::nullopt;
+    qsizetype end = 0;
+    while (end < line.size() && line[end] != '=') {
+        const CodePoint c = codePointAt(line, end);
+        if (text::isWhitespaceOrNewline(c.value))
+            break;
+        end += c.length;
+    }
+    if (end == 0 || end == line.size())
+        return std::nullopt;
+    qsizetype valueStart = end + codePointAt(line, end).length;
+    if (line[end] != '=') {
+        const qsizetype afterSpace = skippingHorizontalWhitespace(line, valueStart);
+        if (afterSpace < line.size() && line[afterSpace] == '=')
+            valueStart = afterSpace + 1;
+    }
+    const QByteArrayView value = trimmedWhitespace(line.sliced(valueStart));
+    if (value.isEmpty())
+        return std::nullopt;
+    return Utf8Views { line.first(end), value };
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -39,6 +40,21 @@ struct SSHConfigLineRecord {
     template<typename Visit>
     static void forEachLine(QStringView text, Visit visit);
 
+    // The same walk over UTF-8 text, which must be valid: a file is parsed from the bytes it was
+    // read as, with positions in bytes and the same line breaks, blanks and comments.
+    struct Utf8View {
+        int number = 0;
+        qsizetype start = 0;
+        QByteArrayView content;
+        QByteArrayView lineEnding;
+
+        [[nodiscard]] qsizetype end() const { return start + content.size() + lineEnding.size(); }
+        [[nodiscard]] bool isTrivia() const { return SSHConfigLineRecord::isTrivia(content); }
+    };
+    template<typename Visit>
+    static void forEachUtf8Line(QByteArrayView text, Visit visit);
+    [[nodiscard]] static bool isTrivia(QByteArrayView content);
+
     friend bool operator==(const SSHConfigLineRecord &, const SSHConfigLineRecord &) = default;
 };
 
@@ -60,6 +76,25 @@ void SSHConfigLineRecord::forEachLine(QStringView text, Visit visit)
     }
 }
 
+template<typename Visit>
+void SSHConfigLineRecord::forEachUtf8Line(QByteArrayView text, Visit visit)
+{
+    const qsizetype size = text.size();
+    const char *const data = text.data();
+    qsizetype start = 0;
+    int number = 1;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        qsizetype next = end;
+        if (end < size)
+            next = end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);
+        visit(Utf8View { number++, start, text.sliced(start, end - start), text.sliced(end, next - end) });
+        start = next;
+    }
+}
+
 // A keyword line. The keyword ends at the first white space or "="; as OpenSSH reads it, one "="
 // with white space around it may separate keyword and value.
 struct SSHConfigDirective {
@@ -76,6 +111,13 @@ struct SSHConfigDirective {
         QStringView value;
     };
     [[nodiscard]] static std::optional<Views> viewsOfLine(QStringView content);
+
+    // The same over a line of valid UTF-8.
+    struct Utf8Views {
+        QByteArrayView name;
+        QByteArrayView value;
+    };
+    [[nodiscard]] static std::optional<Utf8Views> viewsOfUtf8Line(QByteArrayView content);
 
     friend bool operator==(const SSHConfigDirective &, const SSHConfigDirective &) = default;
 };

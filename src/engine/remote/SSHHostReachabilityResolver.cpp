@@ -12,9 +12,10 @@ namespace {
 // As ssh reads it and trimmed, and absent when empty: a blank value does not count.
 std::optional<QString> firstTrimmedValue(const SSHConfigEntry &entry, QLatin1String normalizedName)
 {
-    const auto field = std::find_if(entry.fields.begin(), entry.fields.end(),
+    const QList<SSHConfigField> fields = entry.fields();
+    const auto field = std::find_if(fields.begin(), fields.end(),
                                     [&](const SSHConfigField &f) { return f.normalizedName == normalizedName; });
-    if (field == entry.fields.end())
+    if (field == fields.end())
         return std::nullopt;
     QString value = text::trimmedWhitespaceAndNewlines(field->effectiveValue());
     if (value.isEmpty())

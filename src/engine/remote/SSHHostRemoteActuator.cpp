@@ -279,7 +279,7 @@ bool SSHHostRemoteActuator::canConnectDirectly(const SSHConfigEntry &entry)
         return false;
     const QString &alias = patterns.first();
     return !alias.isEmpty() && !hosts::isPattern(alias) && hosts::isSafeToolArgument(alias)
-        && !text::containsWhitespaceOrNewline(alias) && !hosts::holdsControlCharacter(entry.host);
+        && !text::containsWhitespaceOrNewline(alias) && !hosts::holdsControlCharacter(entry.host());
 }
 
 void SSHHostRemoteActuator::connectInTerminal(const SSHConfigEntry &entry, const QString &sshDirectoryPath) const

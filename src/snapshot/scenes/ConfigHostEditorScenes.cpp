@@ -28,7 +28,7 @@ SSHConfigEntry editedEntry(bool identityFileFirst = false)
         const QString keyword = QString::fromLatin1(name);
         return SSHConfigField { keyword, keyword, QString::fromLatin1(value), keyword.toLower() };
     };
-    return { QStringLiteral("/home/me/.ssh/config:4:build build.internal"),
+    return SSHConfigEntry::assembled(QStringLiteral("/home/me/.ssh/config:4:build build.internal"),
              QStringLiteral("build build.internal"),
              4,
              identityFileFirst
@@ -36,8 +36,7 @@ SSHConfigEntry editedEntry(bool identityFileFirst = false)
                            field("HostName", "build.example.com") }
                  : QList { field("Host", "build build.internal"), field("HostName", "build.example.com"),
                            field("User", "ci"), field("IdentityFile", "~/.ssh/deploy"), field("UseKeychain", "yes"),
-                           field("ForwardAgent", "yes") },
-             {} };
+                           field("ForwardAgent", "yes") });
 }
 
 QCoro::Task<void> refuse(SSHConfigHostSaveRequest)

@@ -20,12 +20,11 @@ SSHConfigEntry buildHost()
         const QString keyword = QString::fromLatin1(name);
         return SSHConfigField { keyword, keyword, QString::fromLatin1(value), keyword.toLower() };
     };
-    return { QStringLiteral("/home/alex/.ssh/config:4:build build.internal"),
+    return SSHConfigEntry::assembled(QStringLiteral("/home/alex/.ssh/config:4:build build.internal"),
              QStringLiteral("build build.internal"),
              4,
              { field("Host", "build build.internal"), field("HostName", "build.example.com"), field("User", "ci"),
-               field("IdentityFile", "~/.ssh/deploy") },
-             {} };
+               field("IdentityFile", "~/.ssh/deploy") });
 }
 
 QList<DeployableSSHPublicKeyOption> publicKeys()

@@ -24,15 +24,11 @@ using Status = SSHConfigHostReachabilityStatus;
 
 SSHConfigEntry block(const QString &host, const QList<std::pair<QString, QString>> &directives, int lineNumber)
 {
-    SSHConfigEntry entry;
-    entry.id = QStringLiteral("%1:%2").arg(lineNumber).arg(host);
-    entry.host = host;
-    entry.lineNumber = lineNumber;
-    entry.fields.append({ entry.id + QStringLiteral(":0"), QStringLiteral("Host"), host, QStringLiteral("host") });
+    const QString id = QStringLiteral("%1:%2").arg(lineNumber).arg(host);
+    QList<SSHConfigField> fields { { id + QStringLiteral(":0"), QStringLiteral("Host"), host, QStringLiteral("host") } };
     for (const auto &[name, value] : directives)
-        entry.fields.append({ QStringLiteral("%1:%2").arg(entry.id).arg(entry.fields.size()), name, value, name.toLower() });
-    entry.sourceFingerprint = entry.id;
-    return entry;
+        fields.append({ QStringLiteral("%1:%2").arg(id).arg(fields.size()), name, value, name.toLower() });
+    return SSHConfigEntry::assembled(id, host, lineNumber, fields, id);
 }
 
 QList<SSHConfigEntry> sampleBlocks()
@@ -102,12 +98,12 @@ QWidget *configTab(State state, std::optional<int> selectedRow)
     const QList<SSHConfigEntry> blocks = state == State::list ? sampleBlocks() : QList<SSHConfigEntry> {};
     model.setOriginalConfigEntries(blocks);
     model.setConfigEntries(blocks);
-    model.setSelectedConfigEntryID(selectedRow ? std::optional(blocks.at(*selectedRow).id) : std::nullopt);
+    model.setSelectedConfigEntryID(selectedRow ? std::optional(blocks.at(*selectedRow).id()) : std::nullopt);
     if (state == State::list) {
         const Status statuses[] = { Status::reachable, Status::unreachable, Status::checking, Status::error, Status::reachable };
         QHash<QString, Status> shown;
         for (int row = 0; row < 5; ++row)
-            shown.insert(blocks.at(row).id, statuses[row]);
+            shown.insert(blocks.at(row).id(), statuses[row]);
         model.setConfigHostStatuses(shown);
     }
     model.setConfigFileMissing(state == State::missing);
@@ -129,8 +125,8 @@ QWidget *hoveredRow()
     const QList<SSHConfigEntry> blocks = sampleBlocks().mid(0, 3);
     model.setOriginalConfigEntries(blocks);
     model.setConfigEntries(blocks);
-    model.setSelectedConfigEntryID(blocks.first().id);
-    model.setConfigHostStatuses({ { blocks.at(0).id, Status::reachable }, { blocks.at(1).id, Status::unreachable } });
+    model.setSelectedConfigEntryID(blocks.first().id());
+    model.setConfigHostStatuses({ { blocks.at(0).id(), Status::reachable }, { blocks.at(1).id(), Status::unreachable } });
     auto *list = new SSHConfigEntryList(model, *new SSHConfigEntryListModel(model, scene));
     list->setObjectName(QStringLiteral("configHostRows"));
     int height = 2 * SSHConfigEntryList::rowSpacing;

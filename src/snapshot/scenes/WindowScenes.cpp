@@ -167,7 +167,7 @@ public:
         if (!model.displayedKeys().isEmpty())
             model.setSelectedKeyID(model.displayedKeys().constFirst().id);
         if (!model.displayedConfigEntries().isEmpty())
-            model.setSelectedConfigEntryID(model.displayedConfigEntries().constFirst().id);
+            model.setSelectedConfigEntryID(model.displayedConfigEntries().constFirst().id());
         if (!model.displayedKnownHostEntries().isEmpty())
             model.setSelectedKnownHostEntryID(model.displayedKnownHostEntries().constFirst().id());
         model.setSelectedTab(tab);

@@ -23,7 +23,7 @@ constexpr int itemSpacing = 10;
 QWidget *titleSection(const SSHConfigEntry &entry)
 {
     auto *card = new InfoCard(16, 18);
-    card->addWidget(new DetailTitle(entry.host, entry.hostName(), QStringLiteral("doc.text.magnifyingglass")));
+    card->addWidget(new DetailTitle(entry.host(), entry.hostName(), QStringLiteral("doc.text.magnifyingglass")));
     return card;
 }
 
@@ -31,7 +31,7 @@ QWidget *fieldsSection(const SSHConfigEntry &entry)
 {
     auto *card = new InfoCard(8, 16);
     card->setObjectName(QStringLiteral("configFieldsCard"));
-    for (const SSHConfigField &field : entry.fields) {
+    for (const SSHConfigField &field : entry.fields()) {
         DetailField::Options options;
         options.isMonospaced = true;
         options.truncatesValue = true;
@@ -126,12 +126,12 @@ QWidget *SSHConfigDetailView::makeForm(const SSHConfigEntry &entry)
     AppButton *deployButton =
         button("configDeployButton", QStringLiteral("Deploy Public Key (ssh-copy-id)"), QStringLiteral("paperplane"),
                AppButtonTone::secondary, canConnect,
-               canConnect ? QStringLiteral("Install a public key in ~/.ssh/authorized_keys on ") + entry.host
+               canConnect ? QStringLiteral("Install a public key in ~/.ssh/authorized_keys on ") + entry.host()
                           : QStringLiteral("Wildcard Host patterns cannot receive deployed keys"),
                &SSHConfigDetailView::deployKeyRequested);
     AppButton *copyButton =
         button("configCopyCommandButton", QStringLiteral("Copy SSH Command"), QStringLiteral("doc.on.doc"),
-               AppButtonTone::secondary, canConnect, QStringLiteral("Copy 'ssh %1' to clipboard").arg(entry.host),
+               AppButtonTone::secondary, canConnect, QStringLiteral("Copy 'ssh %1' to clipboard").arg(entry.host()),
                &SSHConfigDetailView::copyCommandRequested);
     // Where the three titles do not fit, the deploy title gives way: its end is the least telling.
     for (AppButton *whole : { connectButton, copyButton })

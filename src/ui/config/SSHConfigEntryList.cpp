@@ -143,7 +143,7 @@ bool SSHConfigEntryList::showsCheckingRow() const
     const int firstRow = first.isValid() ? first.row() : 0;
     const int lastRow = last.isValid() ? last.row() : rows_.rowCount() - 1;
     for (int row = firstRow; row <= lastRow && row < rows_.rowCount(); ++row) {
-        if (statuses.value(rows_.item(row).id, SSHConfigHostReachabilityStatus::reachable)
+        if (statuses.value(rows_.item(row).id(), SSHConfigHostReachabilityStatus::reachable)
             == SSHConfigHostReachabilityStatus::checking)
             return true;
     }

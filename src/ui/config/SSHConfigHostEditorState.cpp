@@ -21,7 +21,7 @@ QList<SSHConfigHostPropertyValue> newBlockProperties()
 QList<SSHConfigHostPropertyValue> editableProperties(const SSHConfigEntry &entry)
 {
     QList<SSHConfigHostPropertyValue> rows;
-    for (const SSHConfigField &field : entry.fields) {
+    for (const SSHConfigField &field : entry.fields()) {
         if (field.normalizedName != QLatin1String("host"))
             rows.append({ QUuid::createUuid(), field.name, field.value });
     }
@@ -54,7 +54,7 @@ SSHConfigHostEditorState::SSHConfigHostEditorState(std::shared_ptr<const CallSch
 
 SSHConfigHostEditorState::SSHConfigHostEditorState(const SSHConfigEntry &entry,
                                                    std::shared_ptr<const CallScheduler> scheduler, QObject *parent)
-    : SSHConfigHostEditorState(SSHConfigHostEditorMode::edit, entry.host, editableProperties(entry), std::move(scheduler),
+    : SSHConfigHostEditorState(SSHConfigHostEditorMode::edit, entry.host(), editableProperties(entry), std::move(scheduler),
                                parent)
 {
 }

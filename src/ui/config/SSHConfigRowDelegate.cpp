@@ -111,8 +111,8 @@ SSHConfigRowDelegate::Layout SSHConfigRowDelegate::layout(const SSHConfigEntry &
     const qreal textWidth = std::max<qreal>(right - textLeft, 1);
 
     const QFontMetricsF hostMetrics(hostFont());
-    if (hostMetrics.horizontalAdvance(entry.host) > textWidth) {
-        QTextLayout text(entry.host, hostFont());
+    if (hostMetrics.horizontalAdvance(entry.host()) > textWidth) {
+        QTextLayout text(entry.host(), hostFont());
         result.hostLines = layOutHost(text, textWidth);
     }
     const qreal hostHeight = std::ceil(result.hostLines * hostMetrics.lineSpacing());
@@ -158,9 +158,9 @@ void SSHConfigRowDelegate::paintRow(QPainter &painter, const AppListRowState &ro
     painter.setPen(isSelected ? theme.color(ColorRole::white) : theme.color(ColorRole::primary));
     painter.setFont(hostFont());
     if (parts.hostLines == 1) {
-        painter.drawText(parts.host, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.host);
+        painter.drawText(parts.host, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.host());
     } else {
-        QTextLayout text(entry.host, hostFont());
+        QTextLayout text(entry.host(), hostFont());
         layOutHost(text, parts.host.width());
         text.draw(&painter, parts.host.topLeft());
     }
@@ -173,7 +173,7 @@ void SSHConfigRowDelegate::paintRow(QPainter &painter, const AppListRowState &ro
 
     if (const std::optional<QString> user = entry.user(); user && parts.badge)
         paintBadge(painter, *parts.badge, *user, row, Qt::ElideMiddle);
-    if (const std::optional<SSHConfigHostReachabilityStatus> status = statusOf(entry.id))
+    if (const std::optional<SSHConfigHostReachabilityStatus> status = statusOf(entry.id()))
         paintDot(painter, parts.dot, *status, isSelected, theme);
 }
 
@@ -213,7 +213,7 @@ bool SSHConfigRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                      const QModelIndex &index)
 {
     const SSHConfigEntry entry = entryAt(index);
-    const std::optional<SSHConfigHostReachabilityStatus> status = statusOf(entry.id);
+    const std::optional<SSHConfigHostReachabilityStatus> status = statusOf(entry.id());
     if (event->type() == QEvent::ToolTip && status) {
         const Layout parts = layout(entry, rowRect(option));
         if (parts.dot.adjusted(-3, -3, 3, 3).contains(event->pos())) {

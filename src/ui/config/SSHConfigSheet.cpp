@@ -6,11 +6,11 @@ QString SSHConfigSheet::id() const
 {
     switch (kind_) {
     case Kind::edit:
-        return QStringLiteral("edit:") + entry_->id;
+        return QStringLiteral("edit:") + entry_->id();
     case Kind::deleteEntry:
-        return QStringLiteral("delete:") + entry_->id;
+        return QStringLiteral("delete:") + entry_->id();
     case Kind::deployKey:
-        return QStringLiteral("deployKey:") + entry_->id;
+        return QStringLiteral("deployKey:") + entry_->id();
     case Kind::add:
         return QStringLiteral("add");
     }

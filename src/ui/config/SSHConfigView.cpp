@@ -150,7 +150,7 @@ QCoro::Task<void> SSHConfigView::deleteEntry(QPointer<AppModel> model, SSHConfig
 {
     if (!model)
         co_return;
-    model->setSelectedConfigEntryID(entry.id);
+    model->setSelectedConfigEntryID(entry.id());
     // The model deletes whatever it has selected; without this very block it would delete
     // nothing and the sheet would close as if it had.
     if (model->selectedConfigEntry() != entry)

@@ -53,11 +53,11 @@ TEST(SSHConfigClientCrossCheck, BlocksReadAsTheRealClientReadsThem)
         const auto text = decodeUtf8Strict(file.readAll());
         ASSERT_TRUE(text);
         for (const SSHConfigEntry &entry : SSHConfigParser::parseDocument(*text, path).entries()) {
-            SCOPED_TRACE((name + ": Host " + entry.host).toStdString());
-            const QMap<QString, QString> client = resolvedByClient(path, entry.host);
+            SCOPED_TRACE((name + ": Host " + entry.host()).toStdString());
+            const QMap<QString, QString> client = resolvedByClient(path, entry.host());
             EXPECT_EQ(client.value("hostname"), entry.hostName());
             QString port = "22";
-            for (const SSHConfigField &field : entry.fields) {
+            for (const SSHConfigField &field : entry.fields()) {
                 if (field.normalizedName == "port") {
                     port = field.value;
                     break;
@@ -122,12 +122,12 @@ TEST(SSHConfigClientCrossCheck, ValuesAreReadWithoutTheirTrailingCommentsAsTheCl
         if (client) {
             EXPECT_EQ(entry.user(), client->value("user"));
             EXPECT_EQ(entry.hostName(), client->value("hostname"));
-            EXPECT_EQ(entry.fields.at(3).effectiveValue(), client->value("port"));
+            EXPECT_EQ(entry.fields().at(3).effectiveValue(), client->value("port"));
         } else {
             EXPECT_EQ(entry.user(), std::nullopt);
             EXPECT_EQ(entry.hostName(), "h");
         }
         // The editor still shows and writes the lines as they are.
-        EXPECT_EQ(entry.fields.at(1).value, value);
+        EXPECT_EQ(entry.fields().at(1).value, value);
     }
 }

@@ -106,7 +106,7 @@ TEST(SSHConfigDocument, LoadsFromTheNormalisedFolderAndNamesAMissingFileTheHomeW
     EXPECT_EQ(document.configPath, home.filePath(".ssh/config"));
     EXPECT_EQ(document.lineEnding, "\r\n");
     ASSERT_EQ(document.entries().size(), 1);
-    EXPECT_TRUE(document.entries().first().id.startsWith(home.filePath(".ssh/config") + ":1:"));
+    EXPECT_TRUE(document.entries().first().id().startsWith(home.filePath(".ssh/config") + ":1:"));
 
     document.write(files, SSHConfigHostPropertyIndentation::fourSpaces, 0);
     EXPECT_EQ(home.read(".ssh/config"), "Host a\r\n    Port 22\r\n");

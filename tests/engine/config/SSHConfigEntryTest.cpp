@@ -17,7 +17,7 @@ QStringList hosts(const QList<SSHConfigEntry> &entries)
 {
     QStringList listed;
     for (const SSHConfigEntry &e : entries)
-        listed.append(e.lineNumber > 0 ? e.host + "@" + QString::number(e.lineNumber) : e.host);
+        listed.append(e.lineNumber() > 0 ? e.host() + "@" + QString::number(e.lineNumber()) : e.host());
     return listed;
 }
 

@@ -69,33 +69,36 @@ TEST(SSHConfigParser, FillsEntriesWithTheHostLineFirstAndOneFieldPerDirective)
     const QList<SSHConfigEntry> entries = SSHConfigParser::parseDocument(text, configPath).entries();
     ASSERT_EQ(entries.size(), 1);
     const SSHConfigEntry &entry = entries.first();
-    EXPECT_EQ(entry.id, "/home/me/.ssh/config:2:a b *.example");
-    EXPECT_EQ(entry.host, "a b *.example");
-    EXPECT_EQ(entry.lineNumber, 2);
+    EXPECT_EQ(entry.id(), "/home/me/.ssh/config:2:a b *.example");
+    EXPECT_EQ(entry.host(), "a b *.example");
+    EXPECT_EQ(entry.lineNumber(), 2);
     const QList<SSHConfigField> expected {
         { "2:host", "Host", "a b *.example", "host" },
         { "2:1:hostname", "HostName", "10.0.0.1", "hostname" },
         { "2:2:port", "port", "22", "port" },
         { "2:3:include", "Include", "other.conf", "include" },
     };
-    EXPECT_EQ(entry.fields, expected);
+    EXPECT_EQ(entry.fields(), expected);
 }
 
 TEST(SSHConfigParser, ConfigPathChangesOnlyTheEntryIds)
 {
     const QString text = "Host a\n  Port 1\n";
-    SSHConfigEntry first = SSHConfigParser::parseDocument(text, "/x/config").entries().first();
+    const SSHConfigEntry first = SSHConfigParser::parseDocument(text, "/x/config").entries().first();
     const SSHConfigEntry second = SSHConfigParser::parseDocument(text, "/y/config").entries().first();
-    EXPECT_EQ(first.id, "/x/config:1:a");
-    EXPECT_EQ(second.id, "/y/config:1:a");
-    first.id = second.id;
-    EXPECT_EQ(first, second);
+    EXPECT_EQ(first.id(), "/x/config:1:a");
+    EXPECT_EQ(second.id(), "/y/config:1:a");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.host(), second.host());
+    EXPECT_EQ(first.lineNumber(), second.lineNumber());
+    EXPECT_EQ(first.fields(), second.fields());
+    EXPECT_EQ(first.sourceFingerprint(), second.sourceFingerprint());
 }
 
 TEST(SSHConfigParser, FingerprintCoversTheBlockTextButNotTheBlankLinesAfterIt)
 {
     const auto fingerprint = [](const QString &text) {
-        return SSHConfigParser::parseDocument(text, configPath).entries().first().sourceFingerprint;
+        return SSHConfigParser::parseDocument(text, configPath).entries().first().sourceFingerprint();
     };
     const QString base = fingerprint("Host a\n  Port 1\n  # c\n  User u\n\n");
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(base).hasMatch()) << base.toStdString();
@@ -120,13 +123,13 @@ TEST(SSHConfigParser, AFileOfManyBlocksGivesEachBlockItsOwnEntryInFileOrder)
         const SSHConfigEntry &entry = entries.at(i);
         const int line = 2 + 4 * i;
         const QString host = QString("h%1").arg(i);
-        EXPECT_EQ(entry.id, QString("%1:%2:%3").arg(configPath).arg(line).arg(host));
-        EXPECT_EQ(entry.lineNumber, line);
+        EXPECT_EQ(entry.id(), QString("%1:%2:%3").arg(configPath).arg(line).arg(host));
+        EXPECT_EQ(entry.lineNumber(), line);
         const QList<SSHConfigField> fields { { QString("%1:host").arg(line), "Host", host, "host" },
                                              { QString("%1:1:port").arg(line), "Port", QString::number(i), "port" } };
-        EXPECT_EQ(entry.fields, fields) << i;
+        EXPECT_EQ(entry.fields(), fields) << i;
         const QByteArray blockText = QString("Host %1\n  Port %2\n").arg(host).arg(i).toUtf8();
-        EXPECT_EQ(entry.sourceFingerprint,
+        EXPECT_EQ(entry.sourceFingerprint(),
                   QString::fromLatin1(QCryptographicHash::hash(blockText, QCryptographicHash::Sha256).toHex()))
             << i;
     }
@@ -177,9 +180,27 @@ TEST(SSHConfigDirective, SeparatesKeywordAndValueAsOpenSSHDoes)
         { "Host", std::nullopt },
         { "   ", std::nullopt },
         { "  # Port 22", std::nullopt },
+        { "\u3000Port\u2003 22\u00a0", SSHConfigDirective { "port", "Port", "22" } },
+        { "Port\u0085 22", SSHConfigDirective { "port", "Port", "22" } },
+        { "Port\u2028= 22", SSHConfigDirective { "port", "Port", "22" } },
+        { "P\u00f6rt\u1680\u00e9t\u00e9", SSHConfigDirective { "p\u00f6rt", "P\u00f6rt", "\u00e9t\u00e9" } },
+        { "\u2000\u00a0# Port 22", std::nullopt },
+        { "\u205f", std::nullopt },
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(SSHConfigDirective::fromLine(c.line), c.expected) << c.line.toStdString();
+        // A file is parsed from its bytes: they must give the same keyword and value.
+        const QByteArray bytes = c.line.toUtf8();
+        const std::optional<SSHConfigDirective::Utf8Views> views = SSHConfigDirective::viewsOfUtf8Line(bytes);
+        ASSERT_EQ(views.has_value(), c.expected.has_value()) << c.line.toStdString();
+        if (views) {
+            EXPECT_EQ(QString::fromUtf8(views->name), c.expected->name) << c.line.toStdString();
+            EXPECT_EQ(QString::fromUtf8(views->value), c.expected->value) << c.line.toStdString();
+        }
+        EXPECT_EQ(SSHConfigLineRecord::isTrivia(QByteArrayView(bytes)),
+                  SSHConfigLineRecord::isBlank(c.line) || SSHConfigLineRecord::isComment(c.line))
+            << c.line.toStdString();
+    }
 }
 
 TEST(SSHConfigLoadError, NamesTheMissingFileByItsHomeRelativePath)

@@ -47,10 +47,10 @@ QStringList described(const QList<SSHConfigEntry> &entries, bool withFingerprint
 {
     QStringList out;
     for (const SSHConfigEntry &entry : entries) {
-        QString line = entry.host;
-        for (const SSHConfigField &field : entry.fields)
+        QString line = entry.host();
+        for (const SSHConfigField &field : entry.fields())
             line += QLatin1Char('|') + field.name + QLatin1Char('=') + field.value;
-        out.append(withFingerprint ? line + QLatin1Char('#') + entry.sourceFingerprint : line);
+        out.append(withFingerprint ? line + QLatin1Char('#') + entry.sourceFingerprint() : line);
     }
     return out;
 }
@@ -79,9 +79,9 @@ QString invariantFailure(const SSHConfigDocumentSnapshot &snapshot)
         }
         ++hostSegments;
         const SSHConfigHostBlockSnapshot &block = *segment.hostBlock();
-        const QList<SSHConfigLineRecord> lines = SSHConfigLineRecord::split(block.rawText);
+        const QList<SSHConfigLineRecord> lines = SSHConfigLineRecord::split(block.rawText());
         const auto first = lines.isEmpty() ? std::nullopt : SSHConfigDirective::fromLine(lines.first().content);
-        if (!first || first->key != QLatin1String("host") || first->value != block.entry.host || block.entry.host.isEmpty())
+        if (!first || first->key != QLatin1String("host") || first->value != block.entry.host() || block.entry.host().isEmpty())
             return QStringLiteral("block %1 does not begin with its Host line").arg(i);
         if (lines.last().isTrivia())
             return QStringLiteral("block %1 ends with a blank or comment line").arg(i);
@@ -180,8 +180,8 @@ QString replacementFailure(const SSHConfigDocumentSnapshot &snapshot, qsizetype 
     const QList<SSHConfigEntry> entries = snapshot.entries();
     const SSHConfigDocumentSnapshot after = snapshot.replacingHost(entries.at(entryIndex), block, configPath);
     QList<SSHConfigEntry> changed = after.entries();
-    const QString newHost = SSHConfigParser::parseDocument(block, configPath).entries().value(0).host;
-    if (changed.size() != entries.size() || changed.at(entryIndex).host != newHost)
+    const QString newHost = SSHConfigParser::parseDocument(block, configPath).entries().value(0).host();
+    if (changed.size() != entries.size() || changed.at(entryIndex).host() != newHost)
         return QStringLiteral("replacing did not put the new block in the old one's place");
     changed[entryIndex] = entries.at(entryIndex);
     if (changed != entries)

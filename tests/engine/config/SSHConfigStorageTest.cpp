@@ -33,7 +33,7 @@ SSHConfigHostSaveRequest request(const QString &host, const QList<QPair<QString,
 SSHConfigEntry entryNamed(SSHConfigStorage &storage, const QString &directory, const QString &host)
 {
     for (const SSHConfigEntry &entry : awaitTask(storage.loadEntries(directory))) {
-        if (entry.host == host)
+        if (entry.host() == host)
             return entry;
     }
     ADD_FAILURE() << "no Host " << host.toStdString();

@@ -18,7 +18,7 @@ SSHConfigDocumentSnapshot parsed(const QString &text) { return SSHConfigParser::
 SSHConfigEntry entryNamed(const SSHConfigDocumentSnapshot &snapshot, const QString &host, int occurrence = 0)
 {
     for (const SSHConfigEntry &entry : snapshot.entries()) {
-        if (entry.host == host && occurrence-- == 0)
+        if (entry.host() == host && occurrence-- == 0)
             return entry;
     }
     ADD_FAILURE() << "no Host " << host.toStdString();
@@ -134,7 +134,7 @@ TEST(SSHConfigWriter, AppendingPartsTheNewBlockFromTheTextBefore)
             before.appendingHost(rendered(request("n", { { "Port", "1" } }), c.lineEnding), configPath, c.lineEnding);
         EXPECT_EQ(after.renderedContents(), c.expected) << c.before.toStdString();
         EXPECT_EQ(after.entries().size(), before.entries().size() + 1);
-        EXPECT_EQ(after.entries().last().id, configPath + ":1:n");
+        EXPECT_EQ(after.entries().last().id(), configPath + ":1:n");
     }
 }
 
@@ -157,8 +157,8 @@ TEST(SSHConfigWriter, TellsIdenticalBlocksApartByLineNumber)
         SSHConfigEntry entry;
         std::optional<QString> remaining;
     };
-    SSHConfigEntry lost = second;
-    lost.lineNumber = 3;
+    // Same text as both, at a line where neither is.
+    const SSHConfigEntry lost = entryNamed(parsed("\n\nHost a\n  Port 1\n"), "a");
     SSHConfigEntry moved = entryNamed(parsed("\nHost b\n"), "b"); // same text, other line: still unique
     const Case cases[] = {
         { first, "Host b\n\nHost a\n  Port 1\n" },
@@ -170,7 +170,7 @@ TEST(SSHConfigWriter, TellsIdenticalBlocksApartByLineNumber)
         const auto error = writerErrorOf([&] {
             EXPECT_EQ(snapshot.removingHost(c.entry).renderedContents(), c.remaining.value_or(QString()));
         });
-        EXPECT_EQ(error.has_value(), !c.remaining.has_value()) << c.entry.lineNumber;
+        EXPECT_EQ(error.has_value(), !c.remaining.has_value()) << c.entry.lineNumber();
     }
 }
 

@@ -86,12 +86,7 @@ const QString trailer = "status=$?\n"
 
 SSHConfigEntry hostEntry(const QString &host)
 {
-    SSHConfigEntry entry;
-    entry.id = "/c:1:" + host;
-    entry.host = host;
-    entry.lineNumber = 1;
-    entry.fields = { { "1:host", "Host", host, "host" } };
-    return entry;
+    return SSHConfigEntry::assembled("/c:1:" + host, host, 1, { { "1:host", "Host", host, "host" } });
 }
 
 std::optional<SSHHostRemoteActionError::Kind> remoteErrorKind(const std::function<void()> &operation)

@@ -15,10 +15,11 @@ namespace velmora::test {
 [[nodiscard]] inline SSHConfigEntry block(const QString &host, const QList<std::pair<QString, QString>> &directives = {},
                                           int lineNumber = 1)
 {
-    SSHConfigEntry entry = configEntry(host, lineNumber);
+    const SSHConfigEntry entry = configEntry(host, lineNumber);
+    QList<SSHConfigField> fields = entry.fields();
     for (const auto &[name, value] : directives)
-        entry.fields.append({ QStringLiteral("%1:%2").arg(entry.id).arg(entry.fields.size()), name, value, name.toLower() });
-    return entry;
+        fields.append({ QStringLiteral("%1:%2").arg(entry.id()).arg(fields.size()), name, value, name.toLower() });
+    return withFields(entry, fields);
 }
 
 // A model of its own over `fakes`, for a table whose rows each need a fresh one; its first
@@ -41,7 +42,7 @@ protected:
         model.setSSHDirectoryPath(QDir::homePath() + QStringLiteral("/.ssh"));
         model.setLoadedConfigDirectoryPath(model.sshDirectoryPath());
         if (!entries.isEmpty())
-            model.setSelectedConfigEntryID(entries.first().id);
+            model.setSelectedConfigEntryID(entries.first().id());
         return model;
     }
 

@@ -31,7 +31,7 @@ TEST_F(DeleteHostSheet, DeletesItsOwnBlockOrNothing)
 {
     const QList<SSHConfigEntry> entries = { block("alpha", {}, 1), block("beta", {}, 3), block("gamma", {}, 5) };
     AppModel &model = loadedModel(entries);
-    model.setSelectedConfigEntryID(entries.at(1).id);
+    model.setSelectedConfigEntryID(entries.at(1).id());
     view = harness.show(new SSHConfigView(model));
     auto &deletes = fakes.configStorage->calls.apply;
 
@@ -42,7 +42,7 @@ TEST_F(DeleteHostSheet, DeletesItsOwnBlockOrNothing)
     EXPECT_EQ(sheet->titleBlock()->title(), "Delete Host Entry");
     EXPECT_EQ(sheet->titleBlock()->subtitle(), "beta");
     EXPECT_EQ(sheet->defaultButton()->title(), "Delete Entry");
-    model.setSelectedConfigEntryID(entries.at(2).id);
+    model.setSelectedConfigEntryID(entries.at(2).id());
     pressKey(sheet, Qt::Key_Return);
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return deletes.count() == 1; }));
     const auto *removal = std::get_if<SSHConfigMutation::Delete>(&std::get<0>(deletes[0].arguments).change);

@@ -25,7 +25,7 @@ protected:
         fakes.configStorage->calls.loadEntries.answerWith(QList<SSHConfigEntry> { entry });
         AppModel &model = createModel(std::move(keys), { entry });
         model.setLoadedConfigDirectoryPath(model.sshDirectoryPath());
-        model.setSelectedConfigEntryID(entry.id);
+        model.setSelectedConfigEntryID(entry.id());
         model_ = &model;
         view = new SSHConfigView(model);
         view->setFixedSize(960, 620);
@@ -80,7 +80,7 @@ TEST_F(DeploySheet, OffersTheWorkspacesPublicKeysPreselectingTheBlocksIdentityFi
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->width(), 520);
         EXPECT_EQ(sheet->titleBlock()->title(), "Deploy Public Key (ssh-copy-id)");
-        EXPECT_EQ(sheet->titleBlock()->subtitle(), "Host: " + c.entry.host + " (" + c.entry.hostName() + ")");
+        EXPECT_EQ(sheet->titleBlock()->subtitle(), "Host: " + c.entry.host() + " (" + c.entry.hostName() + ")");
         EXPECT_EQ(sheet->selectedPublicKeyPath(), c.selected);
         if (c.titles.isEmpty()) {
             EXPECT_FALSE(sheet->keyPicker());

@@ -97,9 +97,9 @@ TEST_F(SSHConfigEntryListTest, EachStatusPaintsItsDotSelectedOrNot)
                 const SSHConfigEntry web = block("web", { { "HostName", "10.0.0.1" }, { "User", "deploy" } });
                 const auto owned = test::modelOver(fakes, { web });
                 AppModel &model = *owned;
-                model.setSelectedConfigEntryID(selected ? std::optional(web.id) : std::nullopt);
+                model.setSelectedConfigEntryID(selected ? std::optional(web.id()) : std::nullopt);
                 if (c.status)
-                    model.setConfigHostStatuses({ { web.id, *c.status } });
+                    model.setConfigHostStatuses({ { web.id(), *c.status } });
                 const Shown shown = showList(model);
                 const Theme theme = Theme::of(shown.list);
                 const QColor row = selected ? theme.color(ColorRole::accent) : theme.window();
@@ -167,7 +167,7 @@ TEST_F(SSHConfigEntryListTest, TwentyThousandBlocksRepaintOnlyWhatShowsAndNeverR
         fakes.hostReachabilityChecker->calls.check[i].gate.resolve(SSHHostReachabilityCheckResult::reachable());
     QApplication::processEvents();
     shown.list->view()->viewport()->repaint();
-    EXPECT_EQ(model.configHostStatuses().value(entries.first().id), Status::reachable);
+    EXPECT_EQ(model.configHostStatuses().value(entries.first().id()), Status::reachable);
     EXPECT_EQ(resets.size(), 0);
     EXPECT_LT(counting.sizeHints, 200) << "a status must not lay the rows out again, 200 a batch";
     EXPECT_LE(counting.paints, visibleRows);
@@ -212,7 +212,7 @@ TEST_F(SSHConfigEntryListTest, ANewSearchStartsAtTheTopAndTheSameListReadAgainKe
     ASSERT_GT(middleRow, 200) << "beyond the first batch";
 
     // As after an edit saved: one block changed, the list read again.
-    entries[3].fields.append({ entries[3].id + ":0", "HostName", "10.0.0.3", "hostname" });
+    entries[3] = test::withField(entries[3], { entries[3].id() + ":0", "HostName", "10.0.0.3", "hostname" });
     model.setConfigEntries(entries);
     ASSERT_TRUE(laidOut());
     EXPECT_EQ(bar->value(), middle);
@@ -260,9 +260,9 @@ TEST_F(SSHConfigEntryListTest, ABlockAimedAtALoopbackListenerShowsAGreenDot)
         return model.configEntries().size() == 3 && !model.isCheckingConfigHosts() && !model.configHostStatuses().isEmpty();
     }));
     const QList<SSHConfigEntry> &rows = model.configEntries();
-    EXPECT_EQ(model.configHostStatuses().value(rows.at(0).id), Status::reachable);
-    EXPECT_EQ(model.configHostStatuses().value(rows.at(1).id), Status::unreachable);
-    EXPECT_FALSE(model.configHostStatuses().contains(rows.at(2).id));
+    EXPECT_EQ(model.configHostStatuses().value(rows.at(0).id()), Status::reachable);
+    EXPECT_EQ(model.configHostStatuses().value(rows.at(1).id()), Status::unreachable);
+    EXPECT_FALSE(model.configHostStatuses().contains(rows.at(2).id()));
 
     model.setSelectedConfigEntryID(std::nullopt);
     SSHConfigEntryList *list = view->sidebar()->list();

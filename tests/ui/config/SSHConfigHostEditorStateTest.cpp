@@ -23,10 +23,10 @@ SSHConfigField field(const QString &name, const QString &value)
 // A block as the parser reads it: the Host line first, then one directive per name.
 SSHConfigEntry entryWith(const QString &host, const QStringList &names, const QStringList &values = {})
 {
-    SSHConfigEntry entry { QStringLiteral("/c:1:") + host, host, 1, { field(QStringLiteral("Host"), host) }, {} };
+    QList<SSHConfigField> fields { field(QStringLiteral("Host"), host) };
     for (qsizetype i = 0; i < names.size(); ++i)
-        entry.fields.append(field(names[i], i < values.size() ? values[i] : QString()));
-    return entry;
+        fields.append(field(names[i], i < values.size() ? values[i] : QString()));
+    return SSHConfigEntry::assembled(QStringLiteral("/c:1:") + host, host, 1, fields);
 }
 
 QStringList namesOf(const QList<Definition> &definitions)

@@ -41,12 +41,11 @@ using Save = test::FakeMethod<void, SSHConfigHostSaveRequest>;
 
 SSHConfigEntry webEntry()
 {
-    return { QStringLiteral("/c:1:web"),
+    return SSHConfigEntry::assembled(QStringLiteral("/c:1:web"),
              QStringLiteral("web"),
              1,
              { { "1", "Host", "web", "host" }, { "2", "HostName", "web.example", "hostname" },
-               { "3", "User", "deploy", "user" } },
-             {} };
+               { "3", "User", "deploy", "user" } });
 }
 
 struct SheetFixture {
@@ -347,14 +346,14 @@ TEST(SSHConfigHostEditorFromTheConfigTab, ANewBlockWithOnlyItsAliasIsWrittenAsTh
     ASSERT_TRUE(waitUntilGone(sheet)) << f.model->configErrorMessage().value_or(QString()).toStdString();
     EXPECT_EQ(f.workspace.read("config"), "# mine\nHost old\n    HostName old.example\n\nHost x\n");
     ASSERT_TRUE(f.model->selectedConfigEntry());
-    EXPECT_EQ(f.model->selectedConfigEntry()->host, QStringLiteral("x"));
+    EXPECT_EQ(f.model->selectedConfigEntry()->host(), QStringLiteral("x"));
 }
 
 TEST(SSHConfigHostEditorFromTheConfigTab, AnEditedBlockKeepsItsCommentAndTakesItsRowsInTheirNewOrderAndStaysSelected)
 {
     RealConfigFixture f("Host web\n    # production\n    HostName web.example\n    User deploy\n\nHost other\n    User o\n");
     ASSERT_EQ(f.model->configEntries().size(), 2);
-    f.model->setSelectedConfigEntryID(f.model->configEntries().first().id);
+    f.model->setSelectedConfigEntryID(f.model->configEntries().first().id());
     QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab("configEditButton");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->state()->host(), QStringLiteral("web"));
@@ -366,7 +365,7 @@ TEST(SSHConfigHostEditorFromTheConfigTab, AnEditedBlockKeepsItsCommentAndTakesIt
     EXPECT_EQ(f.workspace.read("config"),
               "Host web\n    # production\n    User deploy\n    HostName web.example\n\nHost other\n    User o\n");
     ASSERT_TRUE(f.model->selectedConfigEntry());
-    EXPECT_EQ(f.model->selectedConfigEntry()->host, QStringLiteral("web"));
+    EXPECT_EQ(f.model->selectedConfigEntry()->host(), QStringLiteral("web"));
     const QString resolved = f.sshG(QStringLiteral("web"));
     EXPECT_TRUE(resolved.contains(QStringLiteral("\nuser deploy\n"))) << resolved.toStdString();
     EXPECT_TRUE(resolved.contains(QStringLiteral("\nhostname web.example\n"))) << resolved.toStdString();

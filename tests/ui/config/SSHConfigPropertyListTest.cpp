@@ -47,10 +47,10 @@ void chooseInMenu(const QString &title)
 
 SSHConfigEntry entryWith(const QStringList &names)
 {
-    SSHConfigEntry entry { QStringLiteral("/c:1:h"), QStringLiteral("h"), 1, { { "h", "Host", "h", "host" } }, {} };
+    QList<SSHConfigField> fields { { "h", "Host", "h", "host" } };
     for (const QString &name : names)
-        entry.fields.append({ name, name, {}, name.toLower() });
-    return entry;
+        fields.append({ name, name, {}, name.toLower() });
+    return SSHConfigEntry::assembled(QStringLiteral("/c:1:h"), QStringLiteral("h"), 1, fields);
 }
 
 struct ListFixture {

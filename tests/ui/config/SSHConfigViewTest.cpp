@@ -147,9 +147,9 @@ TEST_F(SSHConfigViewTest, SheetsCarryACopyOfTheEntryTheyWereOpenedFor)
     QObject::connect(view, &SSHConfigView::sheetRequested, [&](const SSHConfigSheet &sheet) { requested.push_back(sheet); });
 
     const std::pair<const char *, QString> routes[] = {
-        { "configEditButton", "edit:" + web.id },
-        { "configDeleteButton", "delete:" + web.id },
-        { "configDeployButton", "deployKey:" + web.id },
+        { "configEditButton", "edit:" + web.id() },
+        { "configDeleteButton", "delete:" + web.id() },
+        { "configDeployButton", "deployKey:" + web.id() },
         { "configAddHostButton", "add" },
     };
     for (const auto &[button, id] : routes) {
@@ -188,11 +188,11 @@ TEST_F(SSHConfigViewTest, TheListWritesTheSelectionOnAClickAndKeepsItWhileASearc
     SSHConfigView *view = showView(model);
     AppListView *list = view->sidebar()->list()->view();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
-    EXPECT_EQ(model.selectedConfigEntryID(), db.id);
+    EXPECT_EQ(model.selectedConfigEntryID(), db.id());
     EXPECT_EQ(view->detail()->entry(), db);
 
     model.setConfigSearchText("web");
-    EXPECT_EQ(model.selectedConfigEntryID(), db.id);
+    EXPECT_EQ(model.selectedConfigEntryID(), db.id());
     EXPECT_EQ(view->detail()->entry(), std::nullopt);
     EXPECT_EQ(emptyTitle(view), "Select a Host");
     EXPECT_EQ(view->sidebar()->title(), "1 host");
@@ -301,7 +301,9 @@ TEST_F(SSHConfigViewTest, HostHostNameUserAndEachIdentityFileAreCopyable)
                                           { "IdentityFile", "~/.ssh/a" },
                                           { "IdentityFile", "~/.ssh/b" },
                                           { "ProxyJump", QString(200, 'j') } });
-    entry.fields.first().name = "host";
+    QList<SSHConfigField> fields = entry.fields();
+    fields.first().name = "host";
+    entry = test::withFields(entry, fields);
     pane.setEntry(entry);
     const QList<DetailField *> rows = pane.findChildren<DetailField *>();
     QStringList copyable;

@@ -137,7 +137,7 @@ TEST_F(GenerateAndDeployAgainstSshd, AKeyGeneratedWithTheSheetIsDeployedWithTheS
         QList<SSHConfigEntry> blocks;
         const QString path = workspace.filePath("config");
         for (const SSHConfigEntry &entry : SSHConfigParser::parseDocument(contentsOf(path), path).entries()) {
-            if (entry.host == "loopback")
+            if (entry.host() == "loopback")
                 blocks.append(entry);
         }
         return blocks;
@@ -145,7 +145,7 @@ TEST_F(GenerateAndDeployAgainstSshd, AKeyGeneratedWithTheSheetIsDeployedWithTheS
     const QList<SSHConfigEntry> blocks = loopbackBlocks();
     ASSERT_EQ(blocks.size(), 1);
     QStringList lines;
-    for (const auto &field : blocks.first().fields)
+    for (const auto &field : blocks.first().fields())
         lines.append(field.name + " " + field.value);
     EXPECT_EQ(lines, QStringList({ "Host loopback", "HostName 127.0.0.1", "User " + sshd->userName(),
                                    "Port " + QString::number(sshd->port()),
