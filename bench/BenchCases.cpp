@@ -149,8 +149,8 @@ private:
 // The Host editor's request for the entry's block with its Port changed, every other line kept.
 SSHConfigHostSaveRequest withPortChanged(const SSHConfigEntry &entry)
 {
-    SSHConfigHostSaveRequest request { entry.host, {} };
-    for (const SSHConfigField &field : entry.fields.mid(1)) {
+    SSHConfigHostSaveRequest request { entry.host(), {} };
+    for (const SSHConfigField &field : entry.fields().mid(1)) {
         const bool isPort = field.normalizedName == QLatin1String("port");
         const QString value = isPort ? QString::number(field.value.toInt() == 2222 ? 2223 : 2222) : field.value;
         request.properties.append({ QUuid::createUuid(), field.name, value });

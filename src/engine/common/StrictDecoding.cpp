@@ -23,6 +23,16 @@ std::optional<QString> decodeUtf8Strict(const QByteArray &bytes)
     return text;
 }
 
+QString utf8Text(QByteArrayView utf8)
+{
+    if (utf8.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(utf8);
+    }
+    return QString::fromUtf8(utf8);
+}
+
 QString decodeUtf8OrEmpty(const QByteArray &bytes) { return decodeUtf8Strict(bytes).value_or(QString()); }
 
 QString decodeUtf8TrimmedOrEmpty(const QByteArray &bytes)

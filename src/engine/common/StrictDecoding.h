@@ -11,6 +11,10 @@ namespace velmora {
 // is kept as U+FEFF so that nothing is lost.
 [[nodiscard]] std::optional<QString> decodeUtf8Strict(const QByteArray &bytes);
 
+// Valid UTF-8 as text, a leading byte-order mark kept as U+FEFF: QString::fromUtf8 drops it, and
+// a slice of a file may start with one that belongs to its text.
+[[nodiscard]] QString utf8Text(QByteArrayView utf8);
+
 // A tool's output as text: bytes that are not valid UTF-8 give the empty text, never
 // replacement characters. The second form also trims white space and line breaks at both ends.
 [[nodiscard]] QString decodeUtf8OrEmpty(const QByteArray &bytes);

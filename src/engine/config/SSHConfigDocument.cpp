@@ -123,11 +123,15 @@ QMap<QString, QString> withTildeAliases(const QMap<QString, QString> &renamedPat
 // text::preferredLineEnding over the file's bytes.
 QString preferredLineEnding(QByteArrayView bytes)
 {
-    if (bytes.contains("\r\n"))
-        return QStringLiteral("\r\n");
-    if (bytes.contains('\r'))
-        return QStringLiteral("\r");
-    return QStringLiteral("\n");
+    // Most files hold no CR at all: one scan for it settles them.
+    qsizetype cr = bytes.indexOf('\r');
+    if (cr < 0)
+        return QStringLiteral("\n");
+    for (; cr >= 0; cr = bytes.indexOf('\r', cr + 1)) {
+        if (cr + 1 < bytes.size() && bytes[cr + 1] == '\n')
+            return QStringLiteral("\r\n");
+    }
+    return QStringLiteral("\r");
 }
 
 } // namespace

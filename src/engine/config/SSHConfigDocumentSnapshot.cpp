@@ -3,6 +3,7 @@
 #include "SSHConfigLineRecord.h"
 #include "SSHConfigParser.h"
 #include "SSHConfigWriter.h"
+#include "common/StrictDecoding.h"
 #include "common/TextRules.h"
 
 #include <algorithm>
@@ -13,27 +14,6 @@ namespace {
 
 constexpr QChar byteOrderMark(0xFEFF);
 constexpr QByteArrayView utf8ByteOrderMark("\xEF\xBB\xBF");
-
-QByteArrayView withoutLeadingSpacesAndTabs(QByteArrayView content)
-{
-    qsizetype start = 0;
-    while (start < content.size() && (content[start] == ' ' || content[start] == '\t'))
-        ++start;
-    return content.sliced(start);
-}
-
-bool isAscii(QByteArrayView text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
-}
-
-// The keyword's lower-case form is key, as text::lowercased would give it.
-bool keywordIs(QByteArrayView name, QLatin1String key)
-{
-    if (isAscii(name))
-        return name.compare(QByteArrayView(key.data(), key.size()), Qt::CaseInsensitive) == 0;
-    return text::lowercased(QString::fromUtf8(name)) == key;
-}
 
 // Text between blocks is mostly ASCII, most often a single line break.
 void appendUtf8(QByteArray &target, const QString &text)
@@ -171,22 +151,12 @@ QString SSHConfigHostBlockSnapshot::normalizedRawText(const QString &propertyInd
 {
     QByteArray normalized;
     appendNormalizedRawText(normalized, propertyIndent.toUtf8());
-    return QString::fromUtf8(normalized);
+    return utf8Text(normalized);
 }
 
 void SSHConfigHostBlockSnapshot::appendNormalizedRawText(QByteArray &target, QByteArrayView propertyIndent) const
 {
-    SSHConfigLineRecord::forEachUtf8Line(entry.rawUtf8(), [&](const SSHConfigLineRecord::Utf8View &line) {
-        const auto directive = line.number == 1 ? std::nullopt : SSHConfigDirective::viewsOfUtf8Line(line.content);
-        if (directive && !keywordIs(directive->name, QLatin1String("host"))
-            && !keywordIs(directive->name, QLatin1String("match"))) {
-            target += propertyIndent;
-            target += withoutLeadingSpacesAndTabs(line.content);
-        } else {
-            target += line.content;
-        }
-        target += line.lineEnding;
-    });
+    entry.appendIndentedUtf8(target, propertyIndent);
 }
 
 QString SSHConfigDocumentSegment::rawText() const
@@ -200,7 +170,7 @@ QString SSHConfigDocumentSegment::renderedRawText(bool normalizingHostIndentatio
 {
     QByteArray rendered;
     appendRenderedRawText(rendered, normalizingHostIndentation, propertyIndent.toUtf8());
-    return QString::fromUtf8(rendered);
+    return utf8Text(rendered);
 }
 
 void SSHConfigDocumentSegment::appendRenderedRawText(QByteArray &target, bool normalizingHostIndentation,
@@ -229,7 +199,7 @@ QList<SSHConfigEntry> SSHConfigDocumentSnapshot::entries() const
 
 QString SSHConfigDocumentSnapshot::renderedContents(bool normalizingHostIndentation, const QString &propertyIndent) const
 {
-    const QString body = QString::fromUtf8(renderedSegments(segments, normalizingHostIndentation, propertyIndent));
+    const QString body = utf8Text(renderedSegments(segments, normalizingHostIndentation, propertyIndent));
     return hasByteOrderMark ? byteOrderMark + body : body;
 }
 

@@ -3,6 +3,7 @@
 #include "SSHConfigArguments.h"
 #include "SSHConfigText.h"
 #include "common/Sha256.h"
+#include "common/StrictDecoding.h"
 #include "common/TextRules.h"
 
 #include <algorithm>
@@ -81,7 +82,27 @@ QList<SSHConfigField> SSHConfigEntry::fields() const
 
 QByteArrayView SSHConfigEntry::rawUtf8() const { return text_ ? text_->blockBytes(*block()) : QByteArrayView(); }
 
-QString SSHConfigEntry::rawText() const { return QString::fromUtf8(rawUtf8()); }
+void SSHConfigEntry::appendIndentedUtf8(QByteArray &target, QByteArrayView propertyIndent) const
+{
+    if (!text_ || text_->assembled)
+        return;
+    const detail::SSHConfigBlockRecord &record = *block();
+    const char *const bytes = text_->bytes.constData();
+    // The parser found the directive lines: everything between them is copied as it is.
+    quint32 copied = record.start;
+    for (quint32 i = 1; i < record.fieldCount; ++i) {
+        const quint32 lineStart = text_->fields[record.firstField + i].lineStart;
+        quint32 contentStart = lineStart;
+        while (bytes[contentStart] == ' ' || bytes[contentStart] == '\t')
+            ++contentStart;
+        target.append(bytes + copied, lineStart - copied);
+        target.append(propertyIndent);
+        copied = contentStart;
+    }
+    target.append(bytes + copied, record.end - copied);
+}
+
+QString SSHConfigEntry::rawText() const { return utf8Text(rawUtf8()); }
 
 QString SSHConfigEntry::sourceFingerprint() const
 {

@@ -55,6 +55,9 @@ public:
     // other non-comment line; empty for an assembled entry.
     [[nodiscard]] QString rawText() const;
     [[nodiscard]] QByteArrayView rawUtf8() const;
+    // The block's text with each directive after the Host line indented by propertyIndent
+    // instead of its own spaces and tabs; every other line as it is.
+    void appendIndentedUtf8(QByteArray &target, QByteArrayView propertyIndent) const;
     // SHA-256 of the block's text, in hexadecimal: finds the block again in the file before a change.
     [[nodiscard]] QString sourceFingerprint() const;
 

@@ -26,7 +26,7 @@ CodePoint codePointAt(QByteArrayView text, qsizetype at)
 {
     const auto byte = [&](qsizetype i) { return char32_t(uchar(text[at + i])); };
     const char32_t first = byte(0);
-    if (first < 0x80)
+    if (first < 0x80) [[likely]]
         return { first, 1 };
     if (first < 0xE0)
         return { (first & 0x1F) << 6 | (byte(1) & 0x3F), 2 };
@@ -60,6 +60,13 @@ QByteArrayView trimmedWhitespace(QByteArrayView text)
     const qsizetype start = skippingHorizontalWhitespace(text, 0);
     qsizetype end = text.size();
     while (end > start) {
+        const uchar lastByte = uchar(text[end - 1]);
+        if (lastByte < 0x80) [[likely]] {
+            if (lastByte != ' ' && lastByte != '\t')
+                break;
+            --end;
+            continue;
+        }
         const qsizetype last = codePointStartBefore(text, end);
         if (!text::isWhitespace(codePointAt(text, last).value))
             break;

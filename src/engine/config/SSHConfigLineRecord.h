@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace velmora {
@@ -81,12 +83,18 @@ void SSHConfigLineRecord::forEachUtf8Line(QByteArrayView text, Visit visit)
 {
     const qsizetype size = text.size();
     const char *const data = text.data();
+    // Where the next CR and LF are, each found by a vectorised scan; most files have no CR at all.
+    const auto find = [&](char c, qsizetype from) {
+        const void *found = std::memchr(data + from, c, size_t(size - from));
+        return found ? static_cast<const char *>(found) - data : size;
+    };
+    qsizetype nextCR = -1;
     qsizetype start = 0;
     int number = 1;
     while (start < size) {
-        qsizetype end = start;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
-            ++end;
+        if (nextCR < start)
+            nextCR = find('\r', start);
+        const qsizetype end = std::min(find('\n', start), nextCR);
         qsizetype next = end;
         if (end < size)
             next = end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);

@@ -2,9 +2,11 @@
 
 #include "SSHConfigLineRecord.h"
 #include "SSHConfigText.h"
+#include "common/StrictDecoding.h"
 #include "common/TextRules.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace velmora::SSHConfigParser {
@@ -21,24 +23,32 @@ public:
     {
     }
 
+    enum class Kind : quint8 { other, host, match };
+    struct Found {
+        quint32 index;
+        Kind kind;
+    };
+
     // The name must stay where it is while this table is used: it is kept as a view.
-    quint32 index(QByteArrayView name)
+    Found keyword(QByteArrayView name)
     {
-        auto found = known_.find(name);
+        const std::string_view key(name.data(), size_t(name.size()));
+        auto found = known_.find(key);
         if (found == known_.end()) {
-            const QString written = QString::fromUtf8(name);
-            keywords_.push_back({ written, text::lowercased(written) });
-            found = known_.emplace(name, quint32(keywords_.size() - 1)).first;
+            const QString written = utf8Text(name);
+            QString lowered = text::lowercased(written);
+            const Kind kind = lowered == QLatin1String("host") ? Kind::host
+                : lowered == QLatin1String("match")             ? Kind::match
+                                                                : Kind::other;
+            keywords_.push_back({ written, std::move(lowered) });
+            found = known_.emplace(key, Found { quint32(keywords_.size() - 1), kind }).first;
         }
         return found->second;
     }
 
 private:
-    struct Hash {
-        size_t operator()(QByteArrayView text) const noexcept { return qHash(text); }
-    };
     std::vector<detail::SSHConfigKeyword> &keywords_;
-    std::unordered_map<QByteArrayView, quint32, Hash> known_;
+    std::unordered_map<std::string_view, Found> known_;
 };
 
 } // namespace
@@ -71,16 +81,16 @@ SSHConfigDocumentSnapshot parseUtf8Document(QByteArray bytes, const QString &con
     bool inBlock = false;
     SSHConfigLineRecord::forEachUtf8Line(body, [&](const SSHConfigLineRecord::Utf8View &line) {
         const std::optional<SSHConfigDirective::Utf8Views> directive = SSHConfigDirective::viewsOfUtf8Line(line.content);
-        const quint32 keyword = directive ? spellings.index(directive->name) : 0;
-        const QString *key = directive ? &text.keywords[keyword].key : nullptr;
-        const bool isHost = key && *key == QLatin1String("host");
-        if (inBlock && key && (isHost || *key == QLatin1String("match")))
+        const KeywordSpellings::Found keyword =
+            directive ? spellings.keyword(directive->name) : KeywordSpellings::Found { 0, KeywordSpellings::Kind::other };
+        const bool isHost = directive && keyword.kind == KeywordSpellings::Kind::host;
+        if (inBlock && directive && keyword.kind != KeywordSpellings::Kind::other)
             inBlock = false;
         if (!inBlock) {
             // A Host line's value is never empty, so every block has its pattern list.
             if (isHost) {
                 text.blocks.push_back({ quint32(line.start), quint32(line.end()), line.number, quint32(text.fields.size()), 1 });
-                text.fields.push_back({ offset(directive->value), quint32(directive->value.size()),
+                text.fields.push_back({ quint32(line.start), offset(directive->value), quint32(directive->value.size()),
                                         detail::SSHConfigText::hostKeyword });
                 inBlock = true;
             }
@@ -88,7 +98,8 @@ SSHConfigDocumentSnapshot parseUtf8Document(QByteArray bytes, const QString &con
             detail::SSHConfigBlockRecord &block = text.blocks.back();
             block.end = quint32(line.end());
             if (directive) {
-                text.fields.push_back({ offset(directive->value), quint32(directive->value.size()), keyword });
+                text.fields.push_back(
+                    { quint32(line.start), offset(directive->value), quint32(directive->value.size()), keyword.index });
                 ++block.fieldCount;
             }
         }
@@ -103,7 +114,7 @@ SSHConfigDocumentSnapshot parseUtf8Document(QByteArray bytes, const QString &con
         if (between == "\n")
             segments.append(SSHConfigDocumentSegment::text(QStringLiteral("\n")));
         else if (!between.isEmpty())
-            segments.append(SSHConfigDocumentSegment::text(QString::fromUtf8(between)));
+            segments.append(SSHConfigDocumentSegment::text(utf8Text(between)));
     };
     for (quint32 i = 0; i < quint32(text.blocks.size()); ++i) {
         appendText(text.blocks[i].start);

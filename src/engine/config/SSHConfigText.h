@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SSHConfigEntry.h"
+#include "common/StrictDecoding.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +20,7 @@ struct SSHConfigKeyword {
 
 // One line of a Host block, the Host line first: where its value lies in the text.
 struct SSHConfigFieldRecord {
+    quint32 lineStart; // where the line starts, before its indentation
     quint32 valueStart;
     quint32 valueLength;
     quint32 keyword; // in SSHConfigText::keywords; the Host line's is always hostKeyword
@@ -63,7 +65,7 @@ struct SSHConfigText {
     }
     [[nodiscard]] QString value(const SSHConfigFieldRecord &field) const
     {
-        return QString::fromUtf8(view(field.valueStart, field.valueLength));
+        return utf8Text(view(field.valueStart, field.valueLength));
     }
 };
 

@@ -1,8 +1,7 @@
 #include "SSHKnownHostEntry.h"
 
+#include "common/StrictDecoding.h"
 #include "common/TextRules.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <numeric>
@@ -12,18 +11,7 @@ namespace velmora {
 
 namespace {
 
-constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
-
-QString textOf(QByteArrayView utf8)
-{
-    // fromUtf8 drops a leading byte-order mark; a field keeps it as U+FEFF, as the file has it.
-    if (utf8.startsWith(byteOrderMark)) {
-        QStringDecoder decoder(QStringConverter::Utf8,
-                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        return decoder.decode(utf8);
-    }
-    return QString::fromUtf8(utf8);
-}
+QString textOf(QByteArrayView utf8) { return utf8Text(utf8); }
 
 std::optional<QString> optionalTextOf(QByteArrayView utf8, bool present)
 {

@@ -12,7 +12,7 @@ class QVariantAnimation;
 namespace velmora {
 
 class AppModel;
-struct SSHConfigEntry;
+class SSHConfigEntry;
 
 // Paints a row of the host list from its entry and status: the server icon, the Host alias over
 // its HostName, the User badge and the reachability dot. Holds no state of its own: the status is

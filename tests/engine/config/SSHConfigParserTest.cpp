@@ -145,6 +145,20 @@ TEST(SSHConfigParser, KeepsAByteOrderMarkOutsideTheLines)
     EXPECT_EQ(snapshot.renderedContents(true, "    "), QChar(0xFEFF) + QString("Host a\n    Port 1\n"));
 }
 
+TEST(SSHConfigParser, AByteOrderMarkInsideTheTextIsPartOfIt)
+{
+    const QChar mark(0xFEFF);
+    const QString text = QString(mark) + mark + "# c\nHost a\n  " + mark + "Port 1\n  User " + mark + "me\n";
+    const SSHConfigDocumentSnapshot snapshot = SSHConfigParser::parseDocument(text, configPath);
+    EXPECT_TRUE(snapshot.hasByteOrderMark);
+    EXPECT_EQ(snapshot.renderedContents(), text);
+    EXPECT_EQ(layout(snapshot),
+              QStringList({ "T:" + QString(mark) + "# c\n", "H:Host a\n  " + QString(mark) + "Port 1\n  User " + mark + "me\n" }));
+    const SSHConfigEntry entry = snapshot.entries().first();
+    EXPECT_EQ(entry.fields().at(1).name, QString(mark) + "Port");
+    EXPECT_EQ(entry.user(), QString(mark) + "me");
+}
+
 TEST(SSHConfigLineRecord, SplitsAtCarriageReturnsAndLineFeedsKeepingEachEnding)
 {
     using Lines = QList<SSHConfigLineRecord>;
