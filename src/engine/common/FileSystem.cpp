@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,20 @@ bool statFollowing(const QString &path, struct stat &info)
 
 // With `refusingLarger`, a file over maxBytes fails with EFBIG: by its size before anything is
 // read, or when it grew past the limit while being read.
+// A large buffer filled at once takes a page fault per 4 KiB page, which costs more than the copy
+// on a virtual machine; huge pages take one per 2 MiB. Only an advice: ignored where unsupported.
+void adviseHugePages(QByteArray &buffer)
+{
+    constexpr quintptr hugePage = 2 * 1024 * 1024;
+    if (buffer.size() < qsizetype(2 * hugePage))
+        return;
+    const auto start = reinterpret_cast<quintptr>(buffer.data());
+    const quintptr first = (start + hugePage - 1) & ~(hugePage - 1);
+    const quintptr end = (start + quintptr(buffer.size())) & ~(hugePage - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+}
+
 QByteArray readRegular(const QString &path, qint64 maxBytes, bool refusingLarger)
 {
     // O_NONBLOCK keeps open() from waiting for a FIFO writer; the type check follows.
@@ -44,6 +59,7 @@ QByteArray readRegular(const QString &path, qint64 maxBytes, bool refusingLarger
     const qint64 readLimit = refusingLarger ? maxBytes + 1 : maxBytes;
     // Sized by the file's length, so that a file read whole takes one read and one to see its end.
     QByteArray contents(std::min<qint64>(fileSize + 1, readLimit), Qt::Uninitialized);
+    adviseHugePages(contents);
     qint64 size = 0;
     while (size < readLimit) {
         if (size == contents.size())

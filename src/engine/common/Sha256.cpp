@@ -28,7 +28,10 @@ const EVP_MD *sha256Algorithm()
 
 Sha256Digest sha256(QByteArrayView bytes)
 {
-    const std::unique_ptr<EVP_MD_CTX, decltype(&::EVP_MD_CTX_free)> context(::EVP_MD_CTX_new(), &::EVP_MD_CTX_free);
+    // One context per thread, initialised anew for each digest: a file of keys is hashed line
+    // after line, and making and freeing a context costs about as much as hashing a key.
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&::EVP_MD_CTX_free)> context(::EVP_MD_CTX_new(),
+                                                                                       &::EVP_MD_CTX_free);
     Sha256Digest digest {};
     const bool done = context && sha256Algorithm() && ::EVP_DigestInit_ex2(context.get(), sha256Algorithm(), nullptr)
         && ::EVP_DigestUpdate(context.get(), bytes.data(), size_t(bytes.size()))
