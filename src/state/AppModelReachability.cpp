@@ -14,14 +14,16 @@ void AppModel::checkConfigHostReachability()
     qint64 errorCount = 0;
     for (const SSHConfigEntry &entry : configEntries_) {
         const SSHHostReachabilityResolution resolution = SSHHostReachabilityResolver::resolveTarget(entry);
+        // An entry makes its id anew at each call.
+        const QString id = resolution.kind() == SSHHostReachabilityResolution::Kind::unsupported ? QString() : entry.id();
         switch (resolution.kind()) {
         case SSHHostReachabilityResolution::Kind::invalidConfiguration:
-            statuses.insert(entry.id(), SSHConfigHostReachabilityStatus::error);
+            statuses.insert(id, SSHConfigHostReachabilityStatus::error);
             ++errorCount;
             break;
         case SSHHostReachabilityResolution::Kind::target:
-            statuses.insert(entry.id(), SSHConfigHostReachabilityStatus::checking);
-            work.append({ entry.id(), *resolution.checkTarget() });
+            statuses.insert(id, SSHConfigHostReachabilityStatus::checking);
+            work.append({ id, *resolution.checkTarget() });
             break;
         case SSHHostReachabilityResolution::Kind::unsupported:
             break;

@@ -19,7 +19,8 @@ size_t qHash(const SSHConfigField &field, size_t seed) noexcept
 
 size_t qHash(const SSHConfigEntry &entry, size_t seed) noexcept
 {
-    return qHashMulti(seed, entry.id(), entry.lineNumber(), entry.rawUtf8());
+    // What equal entries share, whether read or assembled.
+    return qHashMulti(seed, entry.id(), entry.lineNumber());
 }
 
 QString SSHConfigField::effectiveValue() const { return sshConfigEffectiveValue(value); }
@@ -131,19 +132,26 @@ void SSHConfigEntry::forEachField(Visit visit) const
     }
 }
 
-std::optional<QString> SSHConfigEntry::firstValue(QLatin1String key) const
+std::optional<QString> SSHConfigEntry::firstWrittenValue(QLatin1String key) const
 {
     std::optional<QString> found;
     forEachField([&](QStringView fieldKey, const auto &value) {
         if (fieldKey != key)
             return true;
-        // A line whose value is only a comment has no value for ssh, which then refuses the file.
-        QString effective = sshConfigEffectiveValue(value());
-        if (!effective.isEmpty())
-            found = std::move(effective);
+        found = value();
         return false;
     });
     return found;
+}
+
+std::optional<QString> SSHConfigEntry::firstValue(QLatin1String key) const
+{
+    const std::optional<QString> written = firstWrittenValue(key);
+    if (!written)
+        return std::nullopt;
+    // A line whose value is only a comment has no value for ssh, which then refuses the file.
+    QString effective = sshConfigEffectiveValue(*written);
+    return effective.isEmpty() ? std::nullopt : std::optional(std::move(effective));
 }
 
 QStringList SSHConfigEntry::patterns() const

@@ -65,6 +65,8 @@ public:
     [[nodiscard]] QStringList patterns() const;
     // The first User line's value as ssh reads it; later ones are ignored, as ssh does.
     [[nodiscard]] std::optional<QString> user() const;
+    // The value of the first line with this lower-case keyword, as written; none without such a line.
+    [[nodiscard]] std::optional<QString> firstWrittenValue(QLatin1String key) const;
     // The first HostName line's value as ssh reads it, else the pattern list.
     [[nodiscard]] QString hostName() const;
 

@@ -2,6 +2,7 @@
 
 #include "common/HostRules.h"
 #include "common/TextRules.h"
+#include "config/SSHConfigArguments.h"
 
 #include <algorithm>
 
@@ -12,12 +13,10 @@ namespace {
 // As ssh reads it and trimmed, and absent when empty: a blank value does not count.
 std::optional<QString> firstTrimmedValue(const SSHConfigEntry &entry, QLatin1String normalizedName)
 {
-    const QList<SSHConfigField> fields = entry.fields();
-    const auto field = std::find_if(fields.begin(), fields.end(),
-                                    [&](const SSHConfigField &f) { return f.normalizedName == normalizedName; });
-    if (field == fields.end())
+    const std::optional<QString> written = entry.firstWrittenValue(normalizedName);
+    if (!written)
         return std::nullopt;
-    QString value = text::trimmedWhitespaceAndNewlines(field->effectiveValue());
+    QString value = text::trimmedWhitespaceAndNewlines(sshConfigEffectiveValue(*written));
     if (value.isEmpty())
         return std::nullopt;
     return value;
