@@ -73,6 +73,10 @@ QByteArray readRegular(const QString &path, qint64 maxBytes, bool refusingLarger
         if (got == 0)
             break;
         size += got;
+        // A short read that ends where fstat put the end is the end: the key scan reads thousands
+        // of small files, and a read per file just to see its end shows in its time.
+        if (size == fileSize && size < contents.size())
+            break;
     }
     if (refusingLarger && size > maxBytes)
         throw FileSystemError(EFBIG, QStringLiteral("Cannot read"), path);
