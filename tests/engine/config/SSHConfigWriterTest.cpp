@@ -60,6 +60,9 @@ TEST(SSHConfigWriter, ReindentsOnlyTheDirectiveLinesOfHostBlocks)
         { "Host a\nPort=1\n  Host\n", "Host a\n    Port=1\n  Host\n" },
         { "  Port 1\nHost a\n  Port 2\nMatch all\n\tPort 3\n", "  Port 1\nHost a\n    Port 2\nMatch all\n\tPort 3\n" },
         { "Host a\r\n  Port 22\r\n", "Host a\r\n    Port 22\r\n" },
+        // Only spaces and tabs are indentation; a line without a value is no directive.
+        { "Host a\n\u00a0 Port 1\n  ForwardAgent\n\t# c\n \tUser u\n",
+          "Host a\n    \u00a0 Port 1\n  ForwardAgent\n\t# c\n    User u\n" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(parsed(c.input).renderedContents(true, "    "), c.expected) << c.input.toStdString();
