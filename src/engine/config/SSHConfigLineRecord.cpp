@@ -151,7 +151,8 @@ std::optional<SSHConfigDirective::Utf8Views> SSHConfigDirective::viewsOfUtf8Line
         if (afterSpace < line.size() && line[afterSpace] == '=')
             valueStart = afterSpace + 1;
     }
-    const QByteArrayView value = trimmedWhitespace(line.sliced(valueStart));
+    // The line's end is trimmed already.
+    const QByteArrayView value = line.sliced(skippingHorizontalWhitespace(line, valueStart));
     if (value.isEmpty())
         return std::nullopt;
     return Utf8Views { line.first(end), value };
