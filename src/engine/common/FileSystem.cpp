@@ -25,8 +25,6 @@ bool statFollowing(const QString &path, struct stat &info)
     return ::stat(encoded(path).constData(), &info) == 0;
 }
 
-// With `refusingLarger`, a file over maxBytes fails with EFBIG: by its size before anything is
-// read, or when it grew past the limit while being read.
 // A large buffer filled at once takes a page fault per 4 KiB page, which costs more than the copy
 // on a virtual machine; huge pages take one per 2 MiB. Only an advice: ignored where unsupported.
 void adviseHugePages(QByteArray &buffer)
@@ -41,6 +39,8 @@ void adviseHugePages(QByteArray &buffer)
         ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
 }
 
+// With `refusingLarger`, a file over maxBytes fails with EFBIG: by its size before anything is
+// read, or when it grew past the limit while being read.
 QByteArray readRegular(const QString &path, qint64 maxBytes, bool refusingLarger)
 {
     // O_NONBLOCK keeps open() from waiting for a FIFO writer; the type check follows.
@@ -57,7 +57,7 @@ QByteArray readRegular(const QString &path, qint64 maxBytes, bool refusingLarger
         throw FileSystemError(EFBIG, QStringLiteral("Cannot read"), path);
     // One byte more than the limit tells a file that grew past it.
     const qint64 readLimit = refusingLarger ? maxBytes + 1 : maxBytes;
-    // Sized by the file's length, so that a file read whole takes one read and one to see its end.
+    // Sized by the file's length and one byte more, so that a file read whole takes one read.
     QByteArray contents(std::min<qint64>(fileSize + 1, readLimit), Qt::Uninitialized);
     adviseHugePages(contents);
     qint64 size = 0;

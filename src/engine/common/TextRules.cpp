@@ -241,6 +241,16 @@ QString preferredLineEnding(const QString &text)
     return QStringLiteral("\n");
 }
 
+QByteArrayView preferredLineEndingOf(QByteArrayView bytes)
+{
+    // Most files hold no CR at all: one scan for it settles them.
+    for (qsizetype cr = bytes.indexOf('\r'); cr >= 0; cr = bytes.indexOf('\r', cr + 1)) {
+        if (cr + 1 < bytes.size() && bytes[cr + 1] == '\n')
+            return "\r\n";
+    }
+    return bytes.contains('\r') ? "\r" : "\n";
+}
+
 bool fuzzyMatch(const QString &query, const QString &text) { return FuzzyQuery(query).matches(text); }
 
 namespace {

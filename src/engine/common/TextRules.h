@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,25 @@ namespace detail {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+// One character of valid UTF-8: its code point and its length in bytes. Parsers that work on a
+// file's bytes ask this for nearly every character, so it is inline for ASCII.
+struct Utf8CodePoint {
+    char32_t value;
+    int length;
+};
+[[nodiscard]] inline Utf8CodePoint utf8CodePointAt(const char *at)
+{
+    const auto byte = [at](int i) { return char32_t(static_cast<unsigned char>(at[i])); };
+    const char32_t lead = byte(0);
+    if (lead < 0x80) [[likely]]
+        return { lead, 1 };
+    if (lead < 0xE0)
+        return { (lead & 0x1F) << 6 | (byte(1) & 0x3F), 2 };
+    if (lead < 0xF0)
+        return { (lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F), 3 };
+    return { (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F), 4 };
+}
+
 [[nodiscard]] QString trimmedWhitespace(const QString &text);
 [[nodiscard]] QString trimmedWhitespaceAndNewlines(const QString &text);
 // The same as views into the text, for parsers that would otherwise copy every line.
@@ -65,6 +85,8 @@ namespace detail {
 // "\r\n" if the text has one anywhere, else "\r" if it has one, else "\n": what a rewritten file
 // keeps using.
 [[nodiscard]] QString preferredLineEnding(const QString &text);
+// The same over a file's bytes.
+[[nodiscard]] QByteArrayView preferredLineEndingOf(QByteArrayView bytes);
 
 // The query's characters appear in the text in order, ignoring letter case, under canonical
 // equivalence. An empty query matches everything.

@@ -120,20 +120,6 @@ QMap<QString, QString> withTildeAliases(const QMap<QString, QString> &renamedPat
     return replacements;
 }
 
-// text::preferredLineEnding over the file's bytes.
-QString preferredLineEnding(QByteArrayView bytes)
-{
-    // Most files hold no CR at all: one scan for it settles them.
-    qsizetype cr = bytes.indexOf('\r');
-    if (cr < 0)
-        return QStringLiteral("\n");
-    for (; cr >= 0; cr = bytes.indexOf('\r', cr + 1)) {
-        if (cr + 1 < bytes.size() && bytes[cr + 1] == '\n')
-            return QStringLiteral("\r\n");
-    }
-    return QStringLiteral("\r");
-}
-
 } // namespace
 
 SSHConfigDocument SSHConfigDocument::load(const FileSystem &files, const QString &directoryPath)
@@ -150,7 +136,7 @@ std::optional<SSHConfigDocument> SSHConfigDocument::loadIfPresent(const FileSyst
     if (!files.exists(path))
         return std::nullopt;
     QByteArray bytes = TextFile::readUtf8Bytes(files, path);
-    QString lineEnding = preferredLineEnding(bytes);
+    QString lineEnding = QString::fromLatin1(text::preferredLineEndingOf(bytes));
     return SSHConfigDocument { path, std::move(lineEnding), SSHConfigParser::parseUtf8Document(std::move(bytes), path) };
 }
 

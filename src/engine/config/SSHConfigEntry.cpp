@@ -176,9 +176,7 @@ bool SSHConfigEntry::fuzzyMatches(const text::FuzzyQuery &query, const SSHConfig
 {
     if (query.isEmpty())
         return true;
-    const QString host = entry.host();
-    if (query.matches(entry.firstValue(QLatin1String("hostname")).value_or(sshConfigEffectiveValue(host)))
-        || query.matches(host))
+    if (query.matches(entry.hostName()) || query.matches(entry.host()))
         return true;
     bool matched = false;
     entry.forEachField([&](QStringView key, const auto &value) {
@@ -194,7 +192,7 @@ bool SSHConfigEntry::fuzzyMatches(const text::FuzzyQuery &query, const SSHConfig
 bool operator==(const SSHConfigEntry &a, const SSHConfigEntry &b)
 {
     if (a.text_ == b.text_)
-        return a.block_ == b.block_ || (!a.text_);
+        return a.block_ == b.block_;
     if (!a.text_ || !b.text_)
         return false;
     if (a.text_->assembled || b.text_->assembled) {

@@ -16,24 +16,7 @@ qsizetype skippingHorizontalWhitespace(QStringView text, qsizetype from)
     return from;
 }
 
-// The code point at `at` of valid UTF-8, and its length in bytes.
-struct CodePoint {
-    char32_t value;
-    qsizetype length;
-};
-
-CodePoint codePointAt(QByteArrayView text, qsizetype at)
-{
-    const auto byte = [&](qsizetype i) { return char32_t(uchar(text[at + i])); };
-    const char32_t first = byte(0);
-    if (first < 0x80) [[likely]]
-        return { first, 1 };
-    if (first < 0xE0)
-        return { (first & 0x1F) << 6 | (byte(1) & 0x3F), 2 };
-    if (first < 0xF0)
-        return { (first & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F), 3 };
-    return { (first & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F), 4 };
-}
+text::Utf8CodePoint codePointAt(QByteArrayView bytes, qsizetype at) { return text::utf8CodePointAt(bytes.data() + at); }
 
 // The start of the code point that ends at `end`.
 qsizetype codePointStartBefore(QByteArrayView text, qsizetype end)
@@ -47,7 +30,7 @@ qsizetype codePointStartBefore(QByteArrayView text, qsizetype end)
 qsizetype skippingHorizontalWhitespace(QByteArrayView text, qsizetype from)
 {
     while (from < text.size()) {
-        const CodePoint c = codePointAt(text, from);
+        const text::Utf8CodePoint c = codePointAt(text, from);
         if (!text::isWhitespace(c.value))
             break;
         from += c.length;
@@ -138,7 +121,7 @@ std::optional<SSHConfigDirective::Utf8Views> SSHConfigDirective::viewsOfUtf8Line
         return std::nullopt;
     qsizetype end = 0;
     while (end < line.size() && line[end] != '=') {
-        const CodePoint c = codePointAt(line, end);
+        const text::Utf8CodePoint c = codePointAt(line, end);
         if (text::isWhitespaceOrNewline(c.value))
             break;
         end += c.length;

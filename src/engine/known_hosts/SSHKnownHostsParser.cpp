@@ -20,14 +20,8 @@ int sequenceLength(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 
 // The byte length of the white space or line break character at `at`, or 0 for any other.
 int whitespaceLength(const char *at)
 {
-    const auto lead = static_cast<unsigned char>(*at);
-    if (lead < 0x80)
-        return text::isWhitespaceOrNewline(lead) ? 1 : 0;
-    const int length = sequenceLength(lead);
-    char32_t c = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        c = (c << 6) | (static_cast<unsigned char>(at[i]) & 0x3F);
-    return text::isWhitespaceOrNewline(c) ? length : 0;
+    const text::Utf8CodePoint c = text::utf8CodePointAt(at);
+    return text::isWhitespaceOrNewline(c.value) ? c.length : 0;
 }
 
 // A run of characters between white space: what the reader calls a field.

@@ -49,13 +49,6 @@ LineSpan lineAt(QByteArrayView bytes, qsizetype start)
     return { start, end, next };
 }
 
-QByteArrayView preferredLineEnding(QByteArrayView bytes)
-{
-    if (bytes.contains("\r\n"))
-        return "\r\n";
-    return bytes.contains('\r') ? "\r" : "\n";
-}
-
 bool endsEveryLineWith(QByteArrayView bytes, QByteArrayView ending)
 {
     if (ending == "\n")
@@ -94,7 +87,7 @@ QByteArray withoutEntryLine(QByteArray bytes, const SSHKnownHostEntry &entry)
     if (!chosen)
         throw SSHKnownHostsError::entryNotFound();
 
-    const QByteArrayView ending = preferredLineEnding(text);
+    const QByteArrayView ending = text::preferredLineEndingOf(text);
     if (endsEveryLineWith(text, ending)) {
         // Taken out in place: the file's bytes are this function's own, so nothing is copied.
         QByteArray updated = std::move(bytes);
