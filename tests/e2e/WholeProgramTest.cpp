@@ -172,6 +172,8 @@ TEST_F(WholeProgramTest, APersonManagesTheWorkspaceFromAKeysMakingToItsDeletion)
 {
     SshdHarness server;
     ASSERT_TRUE(server.isRunning());
+    // The program's ssh-copy-id and the session's tools use the harness's client.
+    const ScopedEnvironmentVariable clientPath("PATH", server.clientSearchPath());
     const QString passphrase = QStringLiteral("correct horse battery");
     const QString alias = QStringLiteral("e2e-server");
     const QString config = inWorkspace(QStringLiteral("config"));

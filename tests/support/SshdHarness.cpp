@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,8 @@ SshdHarness::SshdHarness()
         ADD_FAILURE() << "cannot make the host key: " << key.errorOutput.toStdString();
         return;
     }
+    if (!makeClient())
+        return;
     // sshd's privilege separation folder.
     QDir().mkpath(QStringLiteral("/run/sshd"));
     if (!createUser())
@@ -92,11 +95,51 @@ SshdHarness::~SshdHarness()
     stopProcess(sshd_);
     if (userCreated_)
         runAsRoot(QStringLiteral("userdel"), { QStringLiteral("--force"), userName_ });
+    expectAccountKnownHostsUntouched();
 }
 
 QString SshdHarness::userHome() const { return dir_.filePath(QStringLiteral("home")); }
 
 QString SshdHarness::hostPublicKeyPath() const { return dir_.filePath(QStringLiteral("host_key.pub")); }
+
+QByteArray SshdHarness::clientSearchPath() const
+{
+    return QFile::encodeName(dir_.filePath(QStringLiteral("client/bin"))) + ':' + qgetenv("PATH");
+}
+
+QString SshdHarness::clientKnownHostsPath() const { return dir_.filePath(QStringLiteral("client/known_hosts")); }
+
+bool SshdHarness::makeClient()
+{
+    const QString ssh = QStandardPaths::findExecutable(QStringLiteral("ssh"));
+    const QString client = dir_.filePath(QStringLiteral("client"));
+    QFile config(client + QStringLiteral("/config"));
+    QFile wrapper(client + QStringLiteral("/bin/ssh"));
+    // An -o given first wins over every config; of several -F, the last one counts.
+    const QString script = QStringLiteral("#!/bin/sh\nexec '%1' -F '%2' -o 'UserKnownHostsFile=%3' "
+                                          "-o GlobalKnownHostsFile=/dev/null \"$@\"\n")
+                               .arg(ssh, config.fileName(), clientKnownHostsPath());
+    if (ssh.isEmpty() || !QDir().mkpath(client + QStringLiteral("/bin")) || !config.open(QIODevice::WriteOnly)
+        || !wrapper.open(QIODevice::WriteOnly) || wrapper.write(script.toUtf8()) < 0 || !wrapper.flush()
+        || !wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        ADD_FAILURE() << "cannot make the client's ssh in " << client.toStdString();
+        return false;
+    }
+    return true;
+}
+
+void SshdHarness::expectAccountKnownHostsUntouched() const
+{
+    QFile hostKey(hostPublicKeyPath());
+    const passwd *account = ::getpwuid(::geteuid());
+    if (!account || !hostKey.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray keyData = hostKey.readAll().split(' ').value(1).trimmed();
+    QFile knownHosts(QFile::decodeName(account->pw_dir) + QStringLiteral("/.ssh/known_hosts"));
+    if (!keyData.isEmpty() && knownHosts.open(QIODevice::ReadOnly) && knownHosts.readAll().contains(keyData))
+        ADD_FAILURE() << "a client run kept this server's host key in the account's own "
+                      << knownHosts.fileName().toStdString();
+}
 
 bool SshdHarness::createUser()
 {

@@ -11,6 +11,13 @@ namespace velmora::test {
 // A private sshd on 127.0.0.1 for one test: a host key made now, a config of its own, and a
 // throw-away user with a random password whose home lies in this harness's folder. Needs root
 // (to create the user and to run sshd); everything is removed again on destruction.
+//
+// ssh takes "~" from the password database, not from HOME, so a client run against this server
+// would keep its host key in the account's own ~/.ssh/known_hosts and read the account's config.
+// Runs that find `ssh` through clientSearchPath() (ssh-copy-id does) get an ssh that reads a
+// config of the harness's own (unless the command gives -F) and always keeps host keys in
+// clientKnownHostsPath(). On destruction the harness fails the test if this server's host key
+// reached the account's known_hosts all the same.
 class SshdHarness {
 public:
     // Why this machine cannot run the harness, or nothing when it can.
@@ -28,9 +35,15 @@ public:
     [[nodiscard]] QString userHome() const;
     [[nodiscard]] QString hostPublicKeyPath() const;
 
+    // PATH with the client's folder first.
+    [[nodiscard]] QByteArray clientSearchPath() const;
+    [[nodiscard]] QString clientKnownHostsPath() const;
+
 private:
     bool createUser();
     bool start();
+    bool makeClient();
+    void expectAccountKnownHostsUntouched() const;
 
     QTemporaryDir dir_;
     QProcess sshd_;

@@ -54,9 +54,9 @@ private:
     QString saved_;
 };
 
-// A workspace whose config reaches the harness's sshd as "target" and keeps host keys in the
-// workspace; ssh-copy-id's scratch folder goes to a home of the test's own. Nothing touches the
-// real ~/.ssh.
+// A workspace whose config reaches the harness's sshd as "target"; ssh-copy-id's scratch folder
+// goes to a home of the test's own, and its ssh runs are the harness's client. Nothing touches
+// the real ~/.ssh.
 class SSHHostRemoteActuatorAgainstSshd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,10 +69,8 @@ protected:
                                     "  HostName 127.0.0.1\n"
                                     "  Port %1\n"
                                     "  User %2\n"
-                                    "  UserKnownHostsFile %3/known_hosts\n"
-                                    "  GlobalKnownHostsFile /dev/null\n"
                                     "  IdentitiesOnly yes\n")
-                         .arg(QString::number(sshd->port()), sshd->userName(), workspace.path());
+                         .arg(QString::number(sshd->port()), sshd->userName());
         workspace.write("config", configText.toUtf8(), 0600);
         QDir(clientHome.path()).mkdir(".ssh");
         publicKey = workspace.makeKey("id_ed25519") + ".pub";
@@ -82,6 +80,7 @@ protected:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", clientHome.path());
+        environment.insert("PATH", QFile::decodeName(sshd->clientSearchPath()));
         // Keys of the runner's own agent stay out of it: only the password may log in.
         environment.remove("SSH_AUTH_SOCK");
         return environment;
@@ -135,7 +134,9 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, TheRightPasswordInstallsTheKey)
 
     const QByteArray keyLine = workspace.read("id_ed25519.pub").trimmed();
     EXPECT_TRUE(authorizedKeys().contains(keyLine)) << authorizedKeys().toStdString();
-    EXPECT_TRUE(workspace.read("known_hosts").startsWith("[127.0.0.1]:" + QByteArray::number(sshd->port()) + " "));
+    QFile knownHosts(sshd->clientKnownHostsPath());
+    ASSERT_TRUE(knownHosts.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(knownHosts.readAll().startsWith("[127.0.0.1]:" + QByteArray::number(sshd->port()) + " "));
     EXPECT_TRUE(QDir(runtime.path()).isEmpty());
 }
 

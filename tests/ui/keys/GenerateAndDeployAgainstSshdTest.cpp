@@ -41,8 +41,8 @@ QString contentsOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The real model over a workspace of the test's own, with a client home of its own and no
-// agent, beside a private sshd.
+// The real model over a workspace of the test's own, with a client home of its own, the sshd
+// harness's client and no agent, beside a private sshd.
 class GenerateAndDeployAgainstSshd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,6 +52,8 @@ protected:
         sshd = std::make_unique<test::SshdHarness>();
         ASSERT_TRUE(sshd->isRunning());
         QDir(clientHome.path()).mkdir(".ssh");
+        // Before the actuator takes the environment over.
+        clientPath.emplace("PATH", sshd->clientSearchPath());
 
         auto settings = std::make_shared<JsonSettingsStore>(state.filePath("settings.json"));
         settings->setValue("sshDirectoryPath", workspace.path());
@@ -92,6 +94,7 @@ protected:
     test::ScopedEnvironmentVariable home { "HOME", QFile::encodeName(clientHome.path()) };
     test::ScopedEnvironmentVariable noAgent { "SSH_AUTH_SOCK", std::nullopt };
     std::unique_ptr<test::SshdHarness> sshd;
+    std::optional<test::ScopedEnvironmentVariable> clientPath;
     NoTerminal terminal;
     std::unique_ptr<AppModel> model;
     WidgetHarness harness;
