@@ -10,12 +10,12 @@ namespace velmora {
 DesktopFileManager::DesktopFileManager(QDBusConnection bus, FolderOpener openFolder)
     : bus_(std::move(bus))
     , openFolder_(openFolder ? std::move(openFolder) : FolderOpener([](const QUrl &folder) {
-        QDesktopServices::openUrl(folder);
+        return QDesktopServices::openUrl(folder);
     }))
 {
 }
 
-void DesktopFileManager::showItems(const QList<QUrl> &files)
+void DesktopFileManager::showItems(const QList<QUrl> &files, std::function<void()> whenUnavailable)
 {
     if (files.isEmpty())
         return;
@@ -31,13 +31,14 @@ void DesktopFileManager::showItems(const QList<QUrl> &files)
     // Asynchronous: a file manager that D-Bus has to start first must not freeze the window.
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), &pendingCalls_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [opener = openFolder_, folder](QDBusPendingCallWatcher *call) {
-                         if (call->isError())
-                             opener(folder);
+                     [opener = openFolder_, folder, whenUnavailable = std::move(whenUnavailable)](
+                         QDBusPendingCallWatcher *call) {
+                         if (call->isError() && !opener(folder) && whenUnavailable)
+                             whenUnavailable();
                          call->deleteLater();
                      });
 }
 
-void DesktopFileManager::openFolder(const QUrl &folder) const { openFolder_(folder); }
+bool DesktopFileManager::openFolder(const QUrl &folder) const { return openFolder_(folder); }
 
 } // namespace velmora

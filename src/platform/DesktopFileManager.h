@@ -13,14 +13,16 @@ namespace velmora {
 // service; where no file manager offers it, their folder is opened instead. Main thread.
 class DesktopFileManager {
 public:
-    using FolderOpener = std::function<void(const QUrl &folder)>;
+    // False when nothing could open the folder.
+    using FolderOpener = std::function<bool(const QUrl &folder)>;
 
     // The defaults are the session bus and the desktop's handler for folders.
     explicit DesktopFileManager(QDBusConnection bus = QDBusConnection::sessionBus(), FolderOpener openFolder = {});
 
-    // Fire and forget: the fallback runs when the D-Bus call fails.
-    void showItems(const QList<QUrl> &files);
-    void openFolder(const QUrl &folder) const;
+    // Fire and forget: the fallback runs when the D-Bus call fails, and `whenUnavailable` when
+    // the fallback fails too.
+    void showItems(const QList<QUrl> &files, std::function<void()> whenUnavailable = {});
+    [[nodiscard]] bool openFolder(const QUrl &folder) const;
 
 private:
     QDBusConnection bus_;

@@ -2,26 +2,36 @@
 
 #include "common/Paths.h"
 
-#include <QClipboard>
-#include <QMimeData>
+#include <QFileInfo>
 
 #include <cmath>
 
 namespace velmora {
 
-SSHKeyFileActions::SSHKeyFileActions(QClipboard *clipboard, std::shared_ptr<DesktopFileManager> fileManager,
+namespace {
+
+Sha256Digest digestOf(const QString &text) { return sha256(text.toUtf8()); }
+
+} // namespace
+
+SSHKeyFileActions::SSHKeyFileActions(std::shared_ptr<Clipboard> clipboard,
+                                     std::shared_ptr<DesktopFileManager> fileManager,
                                      std::shared_ptr<const CallScheduler> scheduler)
-    : clipboard_(clipboard)
+    : clipboard_(std::move(clipboard))
     , fileManager_(std::move(fileManager))
     , scheduler_(std::move(scheduler))
 {
-    QObject::connect(clipboard, &QClipboard::changed, &clipboardWatch_, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard)
-            ++clipboardChanges_;
-    });
 }
 
 SSHKeyFileActions::~SSHKeyFileActions() = default;
+
+void SSHKeyFileActions::setFailureReporter(FailureReporter reporter) { reporter_ = std::move(reporter); }
+
+void SSHKeyFileActions::report(const QString &message) const
+{
+    if (reporter_)
+        reporter_(message);
+}
 
 void SSHKeyFileActions::reveal(const SSHKeyItem &key)
 {
@@ -30,47 +40,90 @@ void SSHKeyFileActions::reveal(const SSHKeyItem &key)
         if (path)
             files << QUrl::fromLocalFile(*path);
     }
-    fileManager_->showItems(files);
+    showInFileManager(files, key.name);
 }
 
 void SSHKeyFileActions::revealFile(const QString &path)
 {
-    fileManager_->showItems({ QUrl::fromLocalFile(paths::expandTilde(path)) });
+    const QString file = paths::expandTilde(path);
+    showInFileManager({ QUrl::fromLocalFile(file) }, QFileInfo(file).fileName());
+}
+
+void SSHKeyFileActions::showInFileManager(const QList<QUrl> &files, const QString &name)
+{
+    // The reporter is copied: the file manager's answer may come after these actions are gone.
+    fileManager_->showItems(files, [reporter = reporter_, name] {
+        if (reporter)
+            reporter(QStringLiteral("Unable to show %1 in the file manager: no file manager is available.").arg(name));
+    });
 }
 
 void SSHKeyFileActions::openDirectory(const QString &path)
 {
-    fileManager_->openFolder(QUrl::fromLocalFile(paths::expandTilde(path)));
+    if (!fileManager_->openFolder(QUrl::fromLocalFile(paths::expandTilde(path))))
+        report(QStringLiteral("Unable to open %1: no file manager is available.").arg(path));
 }
 
 void SSHKeyFileActions::copyFingerprint(const SSHKeyItem &key) { copyToPasteboard(key.fingerprint); }
 
 void SSHKeyFileActions::copyToPasteboard(const QString &text)
 {
-    if (clipboard_)
-        clipboard_->setText(text, QClipboard::Clipboard);
+    auto *data = new QMimeData;
+    data->setText(text);
+    clipboard_->setMimeData(data);
 }
 
 void SSHKeyFileActions::copySensitiveToPasteboard(const QString &text, double clearAfterSeconds)
 {
-    if (!clipboard_)
-        return;
+    pendingClear_.reset();
+    secretData_.clear();
     auto *data = new QMimeData;
     data->setText(text);
     // Asks clipboard managers to keep no history of it.
     data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    clipboard_->setMimeData(data, QClipboard::Clipboard);
-    const quint64 copied = clipboardChanges_;
-
-    pendingClear_.reset();
-    if (!(clearAfterSeconds > 0))
+    const bool clears = clearAfterSeconds > 0;
+    // Watched before the clipboard takes it over, which may delete it at once.
+    if (clears) {
+        secretData_ = data;
+        secretDigest_ = digestOf(text);
+    }
+    clipboard_->setMimeData(data);
+    if (!clears)
         return;
+
     const auto delay = std::chrono::milliseconds(std::llround(std::min(clearAfterSeconds, 1.0e9) * 1000));
     // The handle stays here after it ran: destroying a timer inside its own signal is not safe.
-    pendingClear_ = scheduler_->callAfter(delay, [this, copied] {
-        if (clipboard_ && clipboardChanges_ == copied)
-            clipboard_->clear(QClipboard::Clipboard);
-    });
+    pendingClear_ = scheduler_->callAfter(delay, [this] { clearSecretIfStillOurs(); });
+}
+
+bool SSHKeyFileActions::holdsSecret(const QMimeData *data) const
+{
+    return data && digestOf(data->text()) == secretDigest_;
+}
+
+// Counting the clipboard's change signals cannot tell our copy from another program's: a Wayland
+// compositor hands the focused window its own selection back, which Qt reports as a change. What
+// counts is whether the clipboard is still ours and still holds the secret. Another program's
+// clipboard is never read here: asking its owner for the data can block the window.
+void SSHKeyFileActions::clearSecretIfStillOurs()
+{
+    const QMimeData *current = clipboard_->mimeData();
+    const bool secretIsCurrent = secretData_ && current == secretData_;
+    secretData_.clear();
+    if (clipboard_->ownsClipboard()) {
+        // Otherwise a later copy of ours replaced it.
+        if (!holdsSecret(current))
+            return;
+        clipboard_->clear();
+        if (!clipboard_->ownsClipboard() || !holdsSecret(clipboard_->mimeData()))
+            return;
+    } else if (!secretIsCurrent) {
+        // Another program's copy replaced it.
+        return;
+    }
+    // Still there, or the platform cannot say whose the clipboard is.
+    report(QStringLiteral("Unable to confirm that the private key left the clipboard. Copy something else to "
+                          "replace it."));
 }
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 #include "config/SSHWorkspacePath.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -83,6 +84,11 @@ AppModel::AppModel(QList<SSHKeyItem> keys, QList<SSHConfigEntry> configEntries, 
     agentService_ = dependencies->agentService;
     hostReachabilityChecker_ = dependencies->hostReachabilityChecker;
     keyActions_ = dependencies->keyActions;
+    // What the desktop reports after an action returned; nothing once this model is gone.
+    keyActions_->setFailureReporter([model = QPointer<AppModel>(this)](const QString &message) {
+        if (model)
+            model->showNotification(message, AppNotificationKind::danger);
+    });
     preferences_ = dependencies->preferences;
     workspaceValidator_ = dependencies->workspaceValidator;
     externalToolValidator_ = dependencies->externalToolValidator;

@@ -53,7 +53,8 @@ AppModelDependencies AppModelDependencies::live(const SSHKeyStore &keyStore, std
         std::make_shared<SSHKnownHostsStorage>(),
         std::make_shared<SSHAgentService>(SSHAgentService::defaultSSHAddPath(), std::make_shared<KeyringPassphraseVault>()),
         std::make_shared<SSHHostReachabilityChecker>(),
-        std::make_shared<SSHKeyFileActions>(QGuiApplication::clipboard(), std::make_shared<DesktopFileManager>()),
+        std::make_shared<SSHKeyFileActions>(std::make_shared<SystemClipboard>(QGuiApplication::clipboard()),
+                                            std::make_shared<DesktopFileManager>()),
         std::move(preferences), std::make_shared<SSHWorkspaceValidator>(), std::make_shared<ExternalToolValidator>(),
         remoteActuator, std::make_shared<QMessageBoxPrivateKeyCopyConfirmer>());
 }

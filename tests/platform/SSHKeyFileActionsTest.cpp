@@ -33,17 +33,53 @@ SSHKeyItem pairItem(const QString &privatePath)
     return item;
 }
 
+// A desktop session's clipboard: it knows whether it holds this program's copy and, as Qt's does,
+// deletes the data that a newer copy replaces.
+class SessionClipboard final : public Clipboard {
+public:
+    void setMimeData(QMimeData *data) override
+    {
+        data_.reset(data);
+        ours_ = data != nullptr;
+    }
+    [[nodiscard]] const QMimeData *mimeData() const override { return data_.get(); }
+    [[nodiscard]] bool ownsClipboard() const override { return ours_; }
+    void clear() override
+    {
+        if (!ignoresClear)
+            setMimeData(nullptr);
+    }
+
+    void copyAsAnotherProgram(const QString &text)
+    {
+        auto *data = new QMimeData;
+        data->setText(text);
+        setMimeData(data);
+        ours_ = false;
+    }
+    [[nodiscard]] QString text() const { return data_ ? data_->text() : QString(); }
+
+    bool ignoresClear = false;
+
+private:
+    std::unique_ptr<QMimeData> data_;
+    bool ours_ = false;
+};
+
+const QString couldNotConfirm =
+    QStringLiteral("Unable to confirm that the private key left the clipboard. Copy something else to replace it.");
+
 class ClipboardTest : public testing::Test {
 protected:
-    QClipboard *clipboard = QGuiApplication::clipboard();
+    std::shared_ptr<SessionClipboard> clipboard = std::make_shared<SessionClipboard>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::vector<QUrl> openedFolders;
-    SSHKeyFileActions actions { clipboard,
-                                std::make_shared<DesktopFileManager>(QDBusConnection(QString()),
-                                                                     [this](const QUrl &url) { openedFolders.push_back(url); }),
-                                clock };
+    QStringList notices;
+    SSHKeyFileActions actions { clipboard, std::make_shared<DesktopFileManager>(QDBusConnection(QString())), clock };
 
-    void SetUp() override { clipboard->clear(); }
+    void SetUp() override
+    {
+        actions.setFailureReporter([this](const QString &message) { notices << message; });
+    }
 };
 
 TEST_F(ClipboardTest, ASensitiveCopyIsMarkedSecretAndClearedWhenItsDelayPasses)
@@ -58,7 +94,8 @@ TEST_F(ClipboardTest, ASensitiveCopyIsMarkedSecretAndClearedWhenItsDelayPasses)
     clock->advance(59999ms);
     EXPECT_EQ(clipboard->text(), "-----BEGIN OPENSSH PRIVATE KEY-----\n");
     clock->advance(1ms);
-    EXPECT_TRUE(clipboard->text().isEmpty());
+    EXPECT_EQ(clipboard->mimeData(), nullptr);
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(ClipboardTest, PlainCopiesCarryTheTextAloneAndAreNeverCleared)
@@ -72,12 +109,13 @@ TEST_F(ClipboardTest, PlainCopiesCarryTheTextAloneAndAreNeverCleared)
     EXPECT_EQ(clock->waiting(), 0);
 }
 
-TEST_F(ClipboardTest, AClearHappensOnlyWhileTheClipboardStillHoldsTheSecret)
+TEST_F(ClipboardTest, AClearHappensOnlyWhileTheClipboardStillHoldsTheSecretAsThisProgramsCopy)
 {
     struct Case {
         const char *name;
-        std::function<void(SSHKeyFileActions &, ManualClock &, QClipboard &)> steps;
+        std::function<void(SSHKeyFileActions &, ManualClock &, SessionClipboard &)> steps;
         QString expectedText;
+        QStringList expectedNotices;
     };
     const Case cases[] = {
         { "a delay of 0 never clears",
@@ -85,27 +123,27 @@ TEST_F(ClipboardTest, AClearHappensOnlyWhileTheClipboardStillHoldsTheSecret)
               actions.copySensitiveToPasteboard("secret", 0);
               clock.advance(24h);
           },
-          "secret" },
+          "secret", {} },
         { "a negative delay never clears",
           [](auto &actions, auto &clock, auto &) {
               actions.copySensitiveToPasteboard("secret", -30);
               clock.advance(24h);
           },
-          "secret" },
+          "secret", {} },
         { "another program's copy is left alone",
           [](auto &actions, auto &clock, auto &clipboard) {
               actions.copySensitiveToPasteboard("secret", 30);
-              clipboard.setText("copied elsewhere");
+              clipboard.copyAsAnotherProgram("copied elsewhere");
               clock.advance(30s);
           },
-          "copied elsewhere" },
+          "copied elsewhere", {} },
         { "a later plain copy is left alone",
           [](auto &actions, auto &clock, auto &) {
               actions.copySensitiveToPasteboard("secret", 30);
               actions.copyToPasteboard("public key");
               clock.advance(30s);
           },
-          "public key" },
+          "public key", {} },
         { "a later secret replaces the earlier clear",
           [](auto &actions, auto &clock, auto &) {
               actions.copySensitiveToPasteboard("first", 30);
@@ -114,7 +152,7 @@ TEST_F(ClipboardTest, AClearHappensOnlyWhileTheClipboardStillHoldsTheSecret)
               EXPECT_EQ(clock.waiting(), 1);
               clock.advance(50s);
           },
-          "second" },
+          "second", {} },
         { "the later secret is cleared on its own time",
           [](auto &actions, auto &clock, auto &) {
               actions.copySensitiveToPasteboard("first", 30);
@@ -122,15 +160,48 @@ TEST_F(ClipboardTest, AClearHappensOnlyWhileTheClipboardStillHoldsTheSecret)
               actions.copySensitiveToPasteboard("second", 60);
               clock.advance(60s);
           },
-          "" },
+          "", {} },
+        { "a clear the clipboard does not take is told",
+          [](auto &actions, auto &clock, auto &clipboard) {
+              clipboard.ignoresClear = true;
+              actions.copySensitiveToPasteboard("secret", 30);
+              clock.advance(30s);
+          },
+          "secret", { couldNotConfirm } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        clipboard->clear();
+        clipboard->ignoresClear = false;
+        clipboard->setMimeData(nullptr);
+        notices.clear();
         c.steps(actions, *clock, *clipboard);
         EXPECT_EQ(clipboard->text(), c.expectedText);
+        EXPECT_EQ(notices, c.expectedNotices);
         EXPECT_LE(clock->waiting(), 1);
     }
+}
+
+// The offscreen platform keeps the clipboard inside the program and never says whose it is.
+TEST_F(ClipboardTest, WhereThePlatformCannotTellWhoseTheClipboardIsTheSecretStaysAndTheUserIsTold)
+{
+    QClipboard *system = QGuiApplication::clipboard();
+    SSHKeyFileActions onSystem(std::make_shared<SystemClipboard>(system),
+                               std::make_shared<DesktopFileManager>(QDBusConnection(QString())), clock);
+    onSystem.setFailureReporter([this](const QString &message) { notices << message; });
+
+    onSystem.copySensitiveToPasteboard("secret", 30);
+    ASSERT_FALSE(system->ownsClipboard());
+    clock->advance(30s);
+    EXPECT_EQ(system->text(), "secret");
+    EXPECT_EQ(notices, QStringList { couldNotConfirm });
+
+    notices.clear();
+    onSystem.copySensitiveToPasteboard("secret", 30);
+    system->setText("copied elsewhere");
+    clock->advance(30s);
+    EXPECT_EQ(system->text(), "copied elsewhere");
+    EXPECT_TRUE(notices.isEmpty());
+    system->clear();
 }
 
 TEST_F(ClipboardTest, NoClearIsLeftWaitingWhenTheActionsAreGone)
@@ -175,6 +246,9 @@ protected:
     test::PrivateSessionBus bus;
     FakeFileManager1 fileManager;
     std::vector<QUrl> openedFolders;
+    // Whether the desktop has a program that opens folders.
+    bool canOpenFolders = true;
+    QStringList notices;
     std::unique_ptr<SSHKeyFileActions> actions;
 
     void SetUp() override
@@ -182,8 +256,12 @@ protected:
         if (!bus.unavailableReason().isEmpty())
             GTEST_SKIP() << bus.unavailableReason().toStdString();
         actions = std::make_unique<SSHKeyFileActions>(
-            QGuiApplication::clipboard(),
-            std::make_shared<DesktopFileManager>(bus.connect(), [this](const QUrl &url) { openedFolders.push_back(url); }));
+            std::make_shared<SystemClipboard>(QGuiApplication::clipboard()),
+            std::make_shared<DesktopFileManager>(bus.connect(), [this](const QUrl &url) {
+                openedFolders.push_back(url);
+                return canOpenFolders;
+            }));
+        actions->setFailureReporter([this](const QString &message) { notices << message; });
     }
 
     void offerFileManager()
@@ -208,6 +286,7 @@ TEST_F(RevealTest, TheFileManagerIsAskedForThePrivateKeyFirst)
     EXPECT_EQ(fileManager.shown.at(0), (QStringList { "file:///keys/my%20key", "file:///keys/my%20key.pub" }));
     EXPECT_EQ(fileManager.shown.at(1), QStringList { "file:///keys/lone.pub" });
     EXPECT_EQ(fileManager.shown.at(2), QStringList { QUrl::fromLocalFile(paths::homeDirectory() + "/.ssh/config").toString() });
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(RevealTest, WithoutAFileManagerServiceTheFolderIsOpened)
@@ -218,6 +297,19 @@ TEST_F(RevealTest, WithoutAFileManagerServiceTheFolderIsOpened)
 
     actions->openDirectory(QStringLiteral("~/.ssh"));
     EXPECT_EQ(openedFolders.back(), QUrl::fromLocalFile(paths::homeDirectory() + "/.ssh"));
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(RevealTest, WithNeitherAFileManagerNorAFolderOpenerTheUserIsTold)
+{
+    canOpenFolders = false;
+    actions->reveal(pairItem(QStringLiteral("/keys/id_rsa")));
+    actions->revealFile(QStringLiteral("/keys/known_hosts"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 2; }, 30000));
+    actions->openDirectory(QStringLiteral("~/.ssh"));
+    EXPECT_EQ(notices, (QStringList { "Unable to show id_rsa in the file manager: no file manager is available.",
+                                      "Unable to show known_hosts in the file manager: no file manager is available.",
+                                      "Unable to open ~/.ssh: no file manager is available." }));
 }
 
 } // namespace

@@ -243,6 +243,20 @@ TEST_F(KeyOperationsTest, SelectedKeyActionsNeedADisplayedKeyAndTheFolderActionA
     EXPECT_EQ(fakes.keyActions->openedDirectories, QStringList { folder.path() });
 }
 
+TEST_F(KeyOperationsTest, WhatTheDesktopReportsAfterAnActionIsADangerNoticeWhileTheModelLives)
+{
+    {
+        const AppModel gone({}, {}, std::nullopt, fakes.dependencies());
+        test::settleBackgroundChecks();
+    }
+    ASSERT_TRUE(fakes.keyActions->failureReporter);
+    fakes.keyActions->failureReporter("reported after the model went");
+
+    AppModel &model = createWorkspaceModel();
+    fakes.keyActions->failureReporter("Unable to open /w: no file manager is available.");
+    EXPECT_EQ(noticeOf(model), "danger: Unable to open /w: no file manager is available.");
+}
+
 TEST_F(KeyOperationsTest, DeletingSelectsTheKeyThatTakesItsPlace)
 {
     AppModel &model = createWorkspaceModel();

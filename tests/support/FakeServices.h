@@ -254,6 +254,8 @@ public:
 
     explicit FakeKeyActions(CallLog &log) : log_(log) { }
 
+    void setFailureReporter(FailureReporter reporter) override { failureReporter = std::move(reporter); }
+
     void reveal(const SSHKeyItem &key) override
     {
         log_.record("keyActions.reveal");
@@ -288,6 +290,8 @@ public:
     QStringList revealed;
     QStringList openedDirectories;
     QList<Copy> copies;
+    // Stands in for the desktop's late answers.
+    FailureReporter failureReporter;
 
 private:
     CallLog &log_;

@@ -143,6 +143,8 @@ XDisplayHarness::~XDisplayHarness()
 void XDisplayHarness::closeInput()
 {
     syncMarks_.reset();
+    // The connection's windows go with it.
+    clipboardOwner_ = 0;
     if (input_)
         XCloseDisplay(std::exchange(input_, nullptr));
 }
@@ -333,6 +335,21 @@ bool XDisplayHarness::focusWindowOf(qint64 processId)
     XSetInputFocus(input(), *window, RevertToParent, CurrentTime);
     XSync(input(), False);
     return true;
+}
+
+void XDisplayHarness::copyAsAnotherProgram()
+{
+    Display *display = input();
+    if (!clipboardOwner_)
+        clipboardOwner_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), clipboardOwner_, CurrentTime);
+    sync();
+}
+
+bool XDisplayHarness::anotherProgramHoldsTheClipboard()
+{
+    Display *display = input();
+    return clipboardOwner_ && XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False)) == clipboardOwner_;
 }
 
 } // namespace velmora::test

@@ -65,6 +65,13 @@ public:
     [[nodiscard]] bool showsWindowOf(qint64 processId) const;
     bool focusWindowOf(qint64 processId);
 
+    // Another program's copy: a window of this harness takes the clipboard, as a program does
+    // when something is copied in it. Returns once Qt has seen it. Nothing answers a request for
+    // the copied data: a program that asks waits for its time-out.
+    void copyAsAnotherProgram();
+    // Whether that copy is still what the clipboard holds.
+    [[nodiscard]] bool anotherProgramHoldsTheClipboard();
+
 private:
     class SyncMarks;
 
@@ -78,6 +85,7 @@ private:
     QString displayName_;
     QString failure_;
     _XDisplay *input_ = nullptr;
+    unsigned long clipboardOwner_ = 0;
     std::unique_ptr<SyncMarks> syncMarks_;
 };
 
