@@ -54,14 +54,14 @@ void SSHKeyFileActions::showInFileManager(const QList<QUrl> &files, const QStrin
     // The reporter is copied: the file manager's answer may come after these actions are gone.
     fileManager_->showItems(files, [reporter = reporter_, name] {
         if (reporter)
-            reporter(QStringLiteral("Unable to show %1 in the file manager: no file manager is available.").arg(name));
+            reporter(QStringLiteral("No file manager to show %1").arg(name));
     });
 }
 
 void SSHKeyFileActions::openDirectory(const QString &path)
 {
     if (!fileManager_->openFolder(QUrl::fromLocalFile(paths::expandTilde(path))))
-        report(QStringLiteral("Unable to open %1: no file manager is available.").arg(path));
+        report(QStringLiteral("No file manager to open %1").arg(path));
 }
 
 void SSHKeyFileActions::copyFingerprint(const SSHKeyItem &key) { copyToPasteboard(key.fingerprint); }
@@ -121,9 +121,8 @@ void SSHKeyFileActions::clearSecretIfStillOurs()
         // Another program's copy replaced it.
         return;
     }
-    // Still there, or the platform cannot say whose the clipboard is.
-    report(QStringLiteral("Unable to confirm that the private key left the clipboard. Copy something else to "
-                          "replace it."));
+    // Still there, or the platform cannot say whose the clipboard is. The banner has one short line.
+    report(QStringLiteral("Private key not cleared from clipboard"));
 }
 
 } // namespace velmora

@@ -66,8 +66,7 @@ private:
     bool ours_ = false;
 };
 
-const QString couldNotConfirm =
-    QStringLiteral("Unable to confirm that the private key left the clipboard. Copy something else to replace it.");
+const QString couldNotConfirm = QStringLiteral("Private key not cleared from clipboard");
 
 class ClipboardTest : public testing::Test {
 protected:
@@ -307,9 +306,8 @@ TEST_F(RevealTest, WithNeitherAFileManagerNorAFolderOpenerTheUserIsTold)
     actions->revealFile(QStringLiteral("/keys/known_hosts"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 2; }, 30000));
     actions->openDirectory(QStringLiteral("~/.ssh"));
-    EXPECT_EQ(notices, (QStringList { "Unable to show id_rsa in the file manager: no file manager is available.",
-                                      "Unable to show known_hosts in the file manager: no file manager is available.",
-                                      "Unable to open ~/.ssh: no file manager is available." }));
+    EXPECT_EQ(notices, (QStringList { "No file manager to show id_rsa", "No file manager to show known_hosts",
+                                      "No file manager to open ~/.ssh" }));
 }
 
 } // namespace

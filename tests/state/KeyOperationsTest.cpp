@@ -253,8 +253,8 @@ TEST_F(KeyOperationsTest, WhatTheDesktopReportsAfterAnActionIsADangerNoticeWhile
     fakes.keyActions->failureReporter("reported after the model went");
 
     AppModel &model = createWorkspaceModel();
-    fakes.keyActions->failureReporter("Unable to open /w: no file manager is available.");
-    EXPECT_EQ(noticeOf(model), "danger: Unable to open /w: no file manager is available.");
+    fakes.keyActions->failureReporter("No file manager to open /w");
+    EXPECT_EQ(noticeOf(model), "danger: No file manager to open /w");
 }
 
 TEST_F(KeyOperationsTest, DeletingSelectsTheKeyThatTakesItsPlace)
