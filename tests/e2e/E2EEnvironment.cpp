@@ -72,10 +72,17 @@ void E2EEnvironment::stopDisplay() { displayHarness().reset(); }
 
 XDisplayHarness *E2EEnvironment::display() { return displayHarness().get(); }
 
-std::optional<QString> E2EEnvironment::unavailableReason()
+std::optional<QString> E2EEnvironment::desktopUnavailableReason()
 {
     if (!missing().isEmpty())
         return missing();
+    return std::nullopt;
+}
+
+std::optional<QString> E2EEnvironment::unavailableReason()
+{
+    if (const auto reason = desktopUnavailableReason())
+        return reason;
     return SshdHarness::unavailableReason();
 }
 

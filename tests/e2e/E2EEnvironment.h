@@ -23,7 +23,9 @@ public:
 
     // Absent when the display could not start.
     [[nodiscard]] static XDisplayHarness *display();
-    // What this machine lacks for the tests: a display, a session bus and keyring, root and sshd.
+    // What this machine lacks for a desktop session: a display, a session bus and keyring.
+    [[nodiscard]] static std::optional<QString> desktopUnavailableReason();
+    // What it lacks for the tests that also deploy: the above, root and sshd.
     [[nodiscard]] static std::optional<QString> unavailableReason();
 };
 

@@ -352,4 +352,50 @@ bool XDisplayHarness::anotherProgramHoldsTheClipboard()
     return clipboardOwner_ && XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False)) == clipboardOwner_;
 }
 
+std::optional<unsigned long> XDisplayHarness::windowOf(qint64 processId) const
+{
+    Display *display = const_cast<XDisplayHarness *>(this)->input();
+    const std::optional<Window> window = viewableWindowOf(display, processId);
+    return window ? std::optional<unsigned long>(*window) : std::nullopt;
+}
+
+std::optional<QByteArray> XDisplayHarness::windowProperty(qint64 processId, const char *name) const
+{
+    Display *display = const_cast<XDisplayHarness *>(this)->input();
+    const std::optional<Window> window = viewableWindowOf(display, processId);
+    const Atom property = XInternAtom(display, name, True);
+    if (!window || property == None)
+        return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::optional<QByteArray> value;
+    if (XGetWindowProperty(display, *window, property, 0, 4096, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data)
+            == Success
+        && type != None && format == 8 && data)
+        value = QByteArray(reinterpret_cast<const char *>(data), qsizetype(items));
+    if (data)
+        XFree(data);
+    return value;
+}
+
+bool XDisplayHarness::closeWindowOf(qint64 processId)
+{
+    const std::optional<Window> window = viewableWindowOf(input(), processId);
+    if (!window)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = *window;
+    event.xclient.message_type = XInternAtom(input(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(input(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(input(), *window, False, NoEventMask, &event);
+    XSync(input(), False);
+    return true;
+}
+
 } // namespace velmora::test

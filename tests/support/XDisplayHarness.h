@@ -64,6 +64,11 @@ public:
     // keyboard as a window manager would.
     [[nodiscard]] bool showsWindowOf(qint64 processId) const;
     bool focusWindowOf(qint64 processId);
+    // Its shown window's id, a property of that window as bytes (absent when unset), and a
+    // request to close it, as the window's close button makes.
+    [[nodiscard]] std::optional<unsigned long> windowOf(qint64 processId) const;
+    [[nodiscard]] std::optional<QByteArray> windowProperty(qint64 processId, const char *name) const;
+    bool closeWindowOf(qint64 processId);
 
     // Another program's copy: a window of this harness takes the clipboard, as a program does
     // when something is copied in it. Returns once Qt has seen it. Nothing answers a request for

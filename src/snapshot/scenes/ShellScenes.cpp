@@ -4,10 +4,12 @@
 #include "SnapshotScene.h"
 
 #include "AppModel.h"
+#include "shell/AppIcon.h"
 #include "shell/AppShellView.h"
 #include "shell/HeaderTabsView.h"
 #include "shell/StatusMenuController.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
 
@@ -47,7 +49,7 @@ QWidget *trayMenu()
     model.setOtherKeys({ scene->sampleKey(QStringLiteral("deploy"), QStringLiteral("deploy"), SSHKeyKind::privateKey, 1) });
     model.setLoadedKeysDirectoryPath(model.sshDirectoryPath());
     auto *tray = new StatusMenuController(model, [] {}, [] {}, scene);
-    auto *icon = new QPushButton(StatusMenuController::icon(), QString());
+    auto *icon = new QPushButton(AppIcon::tray(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight)), QString());
     icon->setObjectName(QStringLiteral("trayIcon"));
     icon->setFixedSize(28, 28);
     QObject::connect(icon, &QPushButton::clicked, tray,

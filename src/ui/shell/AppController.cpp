@@ -1,17 +1,24 @@
 #include "shell/AppController.h"
 
 #include "AppModel.h"
+#include "SystemTrayWatcher.h"
 #include "shell/MainWindow.h"
 #include "shell/StatusMenuController.h"
 
 #include <QCoreApplication>
-#include <QSystemTrayIcon>
 
 namespace velmora {
 
 AppController::Desktop AppController::Desktop::live()
 {
-    return { [] { return QSystemTrayIcon::isSystemTrayAvailable(); }, [] { QCoreApplication::quit(); } };
+    const auto tray = std::make_shared<SystemTrayWatcher>();
+    return {
+        [tray] { return tray->isAvailable(); },
+        [] { QCoreApplication::quit(); },
+        [tray](std::function<void()> changed) {
+            QObject::connect(tray.get(), &SystemTrayWatcher::availabilityChanged, tray.get(), std::move(changed));
+        },
+    };
 }
 
 AppController::AppController(AppModel &model, TabRoots roots, Desktop desktop, QObject *parent)
@@ -20,6 +27,8 @@ AppController::AppController(AppModel &model, TabRoots roots, Desktop desktop, Q
     , desktop_(std::move(desktop))
     , window_(std::make_unique<MainWindow>(model, *this, std::move(roots)))
 {
+    if (desktop_.followSystemTray)
+        desktop_.followSystemTray([this] { systemTrayChanged(); });
 }
 
 AppController::~AppController() = default;
@@ -32,9 +41,16 @@ void AppController::configureStatusItem()
         return;
     statusMenu_ = std::make_unique<StatusMenuController>(
         model_, [this] { showAppWindow(); }, [this] { quit(); });
+    systemTrayChanged();
 }
 
-void AppController::showAppWindow() { window_->present(); }
+void AppController::systemTrayChanged()
+{
+    if (statusMenu_ && desktop_.hasSystemTray())
+        statusMenu_->showTrayIcon();
+}
+
+void AppController::showAppWindow(const ActivationToken &token) { window_->present(token); }
 
 void AppController::quit() { desktop_.quit(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActivationToken.h"
 #include "shell/TabRoots.h"
 
 #include <QObject>
@@ -24,6 +25,8 @@ public:
     struct Desktop {
         std::function<bool()> hasSystemTray;
         std::function<void()> quit;
+        // Has the callback called whenever a system tray starts or goes; may be left empty.
+        std::function<void(std::function<void()>)> followSystemTray;
 
         [[nodiscard]] static Desktop live();
     };
@@ -38,13 +41,17 @@ public:
     // Minimizing and closing hide the window to the tray: the setting is on and there is a tray
     // to come back from.
     [[nodiscard]] bool hidesToTray() const;
-    // Makes the tray once, when the window is first shown.
+    // Makes the tray's menu once, when the window is first shown, and its icon as soon as there
+    // is a tray.
     void configureStatusItem();
-    // Brings the window to the front, also after it was closed or hidden to the tray.
-    void showAppWindow();
+    // Brings the window to the front, also after it was closed or hidden to the tray, with the
+    // activation token of the start that asked for it.
+    void showAppWindow(const velmora::ActivationToken &token = {});
     void quit();
 
 private:
+    void systemTrayChanged();
+
     AppModel &model_;
     Desktop desktop_;
     // Declared first, so that the window goes before the tray it may still call.

@@ -55,12 +55,10 @@ MainWindow::MainWindow(AppModel &model, AppController &controller, TabRoots root
     connect(quit, &QShortcut::activated, &controller_, &AppController::quit);
 }
 
-void MainWindow::present()
+void MainWindow::present(const ActivationToken &token)
 {
     setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    showAtFront(this, token);
     for (const QPointer<QWidget> &sheet : std::exchange(sheetsHiddenWithWindow_, {})) {
         if (sheet) {
             sheet->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActivationToken.h"
 #include "shell/TabRoots.h"
 
 #include <QList>
@@ -23,8 +24,9 @@ public:
     MainWindow(AppModel &model, AppController &controller, TabRoots roots, QWidget *parent = nullptr);
 
     [[nodiscard]] AppShellView *shell() const { return shell_; }
-    // Shows the window at the front, not minimized, with the sheets it was hidden with.
-    void present();
+    // Shows the window at the front, not minimized, with the sheets it was hidden with. The token
+    // is the launcher's, for a desktop that lets only its holder take the front.
+    void present(const ActivationToken &token = {});
 
 signals:
     // The loads started by a show have all ended.

@@ -2,9 +2,8 @@
 
 #include "AppModel.h"
 #include "kit/StartFromView.h"
-#include "kit/Symbol.h"
+#include "shell/AppIcon.h"
 
-#include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -37,7 +36,6 @@ StatusMenuController::StatusMenuController(AppModel &model, std::function<void()
     , showApp_(std::move(showApp))
     , quit_(std::move(quit))
     , menu_(std::make_unique<QMenu>())
-    , trayIcon_(std::make_unique<QSystemTrayIcon>())
 {
     menu_->setObjectName(QStringLiteral("statusMenu"));
     connect(menu_.get(), &QMenu::aboutToShow, this, &StatusMenuController::menuAboutToShow);
@@ -47,29 +45,25 @@ StatusMenuController::StatusMenuController(AppModel &model, std::function<void()
     auto *quitShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), menu_.get());
     connect(quitShortcut, &QShortcut::activated, this, [this] { quit_(); }, Qt::QueuedConnection);
 
-    trayIcon_->setIcon(icon());
-    trayIcon_->setToolTip(QStringLiteral("Velmora"));
-    trayIcon_->setContextMenu(menu_.get());
-    // A click opens the menu, as the secondary click does.
-    connect(trayIcon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && !menu_->isVisible())
-            menu_->popup(QCursor::pos());
-    });
-    trayIcon_->show();
-
     startFromView(this, &model_, [model = &model_] { return model->loadKeysIfNeeded(); });
 }
 
 StatusMenuController::~StatusMenuController() = default;
 
-QIcon StatusMenuController::icon()
+void StatusMenuController::showTrayIcon()
 {
-    // In the accent colour, which shows on light and dark panels alike.
-    const QColor tint = QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
-    QIcon icon;
-    for (const int size : { 16, 22, 24, 32, 48, 64, 128 })
-        icon.addPixmap(Symbol::pixmap(QStringLiteral("key.horizontal.fill"), size, tint));
-    return icon;
+    if (trayIcon_)
+        return;
+    trayIcon_ = std::make_unique<QSystemTrayIcon>();
+    trayIcon_->setIcon(AppIcon::tray(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight)));
+    trayIcon_->setToolTip(QStringLiteral("Velmora"));
+    // The tray opens the menu on the secondary click itself, where its desktop wants it.
+    trayIcon_->setContextMenu(menu_.get());
+    connect(trayIcon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            showApp_();
+    }, Qt::QueuedConnection);
+    trayIcon_->show();
 }
 
 QString StatusMenuController::menuTitle(const SSHKeyItem &key)

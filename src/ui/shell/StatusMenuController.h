@@ -2,7 +2,6 @@
 
 #include "keys/KeyTypes.h"
 
-#include <QIcon>
 #include <QObject>
 
 #include <functional>
@@ -18,7 +17,7 @@ class AppModel;
 // The program's icon in the system tray and its menu: the ten newest keys, each with a submenu
 // that copies its public or private key through the model, then "Open App" and "Quit App".
 // The menu is rebuilt each time it opens, and again once the keys are loaded when that changed
-// what it lists.
+// what it lists. A plain click on the icon shows the window.
 class StatusMenuController : public QObject {
     Q_OBJECT
 
@@ -27,11 +26,12 @@ public:
                          QObject *parent = nullptr);
     ~StatusMenuController() override;
 
+    // Absent until showTrayIcon().
     [[nodiscard]] QSystemTrayIcon *trayIcon() const { return trayIcon_.get(); }
     [[nodiscard]] QMenu *menu() const { return menu_.get(); }
 
-    // The key of the tray, also the program's window icon.
-    [[nodiscard]] static QIcon icon();
+    // Puts the icon in the tray, once there is a tray: an icon made without one never shows.
+    void showTrayIcon();
 
     // "work - id_ed25519": the key's name and its file's name.
     [[nodiscard]] static QString menuTitle(const SSHKeyItem &key);

@@ -1,17 +1,23 @@
 #include "shell/VelmoraApp.h"
 
 #include "AppModel.h"
-#include "shell/StatusMenuController.h"
+#include "shell/AppIcon.h"
 
 #include <QApplication>
 
 namespace velmora {
 
+const QString VelmoraApp::applicationId = QStringLiteral(VELMORA_APPLICATION_ID);
+
 void VelmoraApp::prepareApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("velmora"));
+    // The name is also the tray item's title and X11's window class, which the desktop entry
+    // names; no file of the program's lives under it.
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
-    QApplication::setWindowIcon(StatusMenuController::icon());
+    // Wayland's app id and the desktop entry's name, which tie the window to its launcher entry.
+    QGuiApplication::setDesktopFileName(applicationId);
+    QApplication::setWindowIcon(AppIcon::application());
     // Closing the window quits only when the controller says so: a dialog closed while the
     // window is in the tray must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);

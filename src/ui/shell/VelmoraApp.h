@@ -2,6 +2,8 @@
 
 #include "shell/AppController.h"
 
+#include <QString>
+
 #include <memory>
 
 namespace velmora {
@@ -12,6 +14,9 @@ class AppModel;
 // controller that shows them.
 class VelmoraApp {
 public:
+    // The reverse-DNS id of the desktop entry, the icon and the AppStream metadata.
+    static const QString applicationId;
+
     // The application's names, icon and quit rule, before a VelmoraApp is made.
     static void prepareApplication();
 

@@ -4,7 +4,9 @@
 #include "shell/StatusMenuController.h"
 
 #include <QDialog>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 using namespace velmora;
@@ -256,4 +258,29 @@ TEST_F(MainWindowTest, TheTrayIsMadeAtTheFirstShowAndKeptAfterwards)
     window.close();
     controller.showAppWindow();
     EXPECT_EQ(controller.statusMenu(), tray);
+}
+
+TEST_F(MainWindowTest, TheTrayIconComesOnlyWithATrayAndAPlainClickOnItShowsTheWindow)
+{
+    answerLoadsAtOnce();
+    hasSystemTray = false;
+    AppController &controller = createController(createModel());
+    MainWindow &window = showWindow(controller);
+    ASSERT_NE(controller.statusMenu(), nullptr);
+    EXPECT_EQ(controller.statusMenu()->trayIcon(), nullptr);
+
+    hasSystemTray = true;
+    ASSERT_TRUE(systemTrayChanged);
+    systemTrayChanged();
+    QSystemTrayIcon *icon = controller.statusMenu()->trayIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->toolTip(), "Velmora");
+    EXPECT_EQ(icon->contextMenu(), controller.statusMenu()->menu());
+    systemTrayChanged();
+    EXPECT_EQ(controller.statusMenu()->trayIcon(), icon);
+
+    window.hide();
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_FALSE(controller.statusMenu()->menu()->isVisible());
 }

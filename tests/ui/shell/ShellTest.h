@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace velmora::test {
@@ -39,7 +40,8 @@ protected:
     {
         controller_ = std::make_unique<AppController>(
             model, std::move(roots),
-            AppController::Desktop { [this] { return hasSystemTray; }, [this] { ++quitRequests; } });
+            AppController::Desktop { [this] { return hasSystemTray; }, [this] { ++quitRequests; },
+                                     [this](std::function<void()> changed) { systemTrayChanged = std::move(changed); } });
         return *controller_;
     }
 
@@ -52,6 +54,8 @@ protected:
     }
 
     bool hasSystemTray = true;
+    // What the desktop calls when a tray starts or ends.
+    std::function<void()> systemTrayChanged;
     int quitRequests = 0;
 
 private:

@@ -57,6 +57,27 @@ TEST_F(SingleInstanceTest, ASecondStartAsksTheFirstToShowItsWindow)
               QFile::Permissions());
 }
 
+TEST_F(SingleInstanceTest, ASecondStartHandsItsActivationTokensToTheFirst)
+{
+    SingleInstance first(socketPath());
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+
+    const ActivationToken tokens[] = {
+        {},
+        { "wayland-token", {} },
+        { {}, "launcher/velmora/42-0-host_TIME1234" },
+        { "3f2c1d6e-8a4b", "id_TIME9" },
+        { QByteArray(ActivationToken::maximumLength, 'w'), QByteArray(ActivationToken::maximumLength, 'x') },
+    };
+    for (const ActivationToken &token : tokens) {
+        SingleInstance second(socketPath());
+        ASSERT_EQ(second.claim(token), SingleInstance::Role::forwarded);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shows.isEmpty(); }));
+        EXPECT_EQ(shows.takeFirst().at(0).value<ActivationToken>(), token) << token.xdgActivationToken.constData();
+    }
+}
+
 TEST_F(SingleInstanceTest, ASocketLeftByAnEndedProgramIsReplaced)
 {
     leaveStaleSocket(socketPath());
@@ -78,19 +99,49 @@ TEST_F(SingleInstanceTest, AnythingButAShowRequestIsDroppedWithItsConnection)
     ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
     QSignalSpy shows(&first, &SingleInstance::showRequested);
 
-    for (const QByteArray &stray : { QByteArray("open\n"), QByteArray("show \n"), QByteArray("SHOW\r\n"),
-                                     QByteArray("\n"), QByteArray(200, 's') }) {
+    const QByteArray strays[] = {
+        "open\n",
+        "show \n",
+        "SHOW\r\n",
+        "show\r\n",
+        "\n",
+        QByteArray(200, 's'),
+        "show window\n",
+        "show xdg-activation-token=\n",
+        "show xdg-activation-token=a xdg-activation-token=b\n",
+        "show desktop-startup-id=a\"b\n",
+        "show desktop-startup-id=a\tb\n",
+        "show desktop-startup-id=" + QByteArray(ActivationToken::maximumLength + 1, 'x') + "\n",
+        "show xdg-activation-token=" + QByteArray(8000, 'x'),
+    };
+    for (const QByteArray &stray : strays) {
         QLocalSocket client;
         client.connectToServer(socketPath());
         ASSERT_TRUE(client.waitForConnected(5000));
         client.write(stray);
         ASSERT_TRUE(client.waitForBytesWritten(5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }))
-            << "still connected after " << stray.constData();
-        EXPECT_EQ(shows.count(), 0) << stray.constData();
+            << "still connected after " << stray.left(80).constData();
+        EXPECT_EQ(shows.count(), 0) << stray.left(80).constData();
     }
 
     SingleInstance second(socketPath());
     EXPECT_EQ(second.claim(), SingleInstance::Role::forwarded);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows.count() == 1; }));
+}
+
+TEST_F(SingleInstanceTest, ARequestLeftUnfinishedIsDroppedAfterItsTimeOut)
+{
+    SingleInstance first(socketPath());
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+
+    QLocalSocket client;
+    client.connectToServer(socketPath());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write("show xdg-activation-token=abc");
+    ASSERT_TRUE(client.waitForBytesWritten(5000));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, 30000));
+    EXPECT_EQ(shows.count(), 0);
 }
