@@ -4,6 +4,7 @@
 #include "E2EEnvironment.h"
 #include "HelperProcess.h"
 #include "InstalledTree.h"
+#include "QtPrinters.h"
 
 #include "TempWorkspace.h"
 
@@ -28,22 +29,26 @@ protected:
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (scripts/setup installs dpkg-dev)";
         }
-        ASSERT_TRUE(output_.isValid());
-        const ToolRun cpack = runTool(QStringLiteral(VELMORA_CPACK),
-                                      { QStringLiteral("--config"), QStringLiteral(VELMORA_BUILD_DIR "/CPackConfig.cmake"),
-                                        QStringLiteral("-B"), output_.path() },
-                                      300000);
-        ASSERT_EQ(cpack.exitCode, 0) << cpack.output.toStdString() << cpack.errorOutput.toStdString();
-        const QStringList packages = QDir(output_.path()).entryList({ QStringLiteral("velmora_*.deb") }, QDir::Files);
-        ASSERT_EQ(packages.size(), 1) << cpack.output.toStdString();
-        package_ = output_.filePath(packages.constFirst());
     }
 
-    [[nodiscard]] const QString &package() const { return package_; }
+    // The package of this build, made by CPack as scripts/package makes it. Compressed with gzip
+    // rather than xz, which only takes longer.
+    [[nodiscard]] QString makePackage()
+    {
+        EXPECT_TRUE(output_.isValid());
+        const ToolRun cpack = runTool(QStringLiteral(VELMORA_CPACK),
+                                      { QStringLiteral("--config"), QStringLiteral(VELMORA_BUILD_DIR "/CPackConfig.cmake"),
+                                        QStringLiteral("-B"), output_.path(), QStringLiteral("-D"),
+                                        QStringLiteral("CPACK_DEBIAN_COMPRESSION_TYPE=gzip") },
+                                      300000);
+        EXPECT_EQ(cpack.exitCode, 0) << cpack.output.toStdString() << cpack.errorOutput.toStdString();
+        const QStringList packages = QDir(output_.path()).entryList({ QStringLiteral("velmora_*.deb") }, QDir::Files);
+        EXPECT_EQ(packages.size(), 1) << cpack.output.toStdString();
+        return packages.isEmpty() ? QString() : output_.filePath(packages.constFirst());
+    }
 
 private:
     QTemporaryDir output_;
-    QString package_;
 };
 
 // Whether installing packages on this machine is the test's to do: as root on a machine that is
@@ -73,7 +78,9 @@ ToolRun apt(const QStringList &arguments)
 
 TEST_F(DebianPackageTest, HoldsTheInstalledFilesUnderUsrAndNamesWhatTheProgramNeeds)
 {
-    const ToolRun contents = runTool(QStringLiteral("dpkg-deb"), { QStringLiteral("--contents"), package() });
+    const QString package = makePackage();
+    ASSERT_FALSE(package.isEmpty());
+    const ToolRun contents = runTool(QStringLiteral("dpkg-deb"), { QStringLiteral("--contents"), package });
     ASSERT_EQ(contents.exitCode, 0) << contents.errorOutput.toStdString();
     QStringList files;
     for (const QByteArray &line : contents.output.split('\n')) {
@@ -87,15 +94,15 @@ TEST_F(DebianPackageTest, HoldsTheInstalledFilesUnderUsrAndNamesWhatTheProgramNe
         expected << QStringLiteral("usr/") + file;
     EXPECT_EQ(files, expected);
 
-    const ToolRun depends = runTool(QStringLiteral("dpkg-deb"), { QStringLiteral("--field"), package(), QStringLiteral("Depends") });
+    const ToolRun depends = runTool(QStringLiteral("dpkg-deb"), { QStringLiteral("--field"), package, QStringLiteral("Depends") });
     const QStringList needs = QString::fromUtf8(depends.output).split(QStringLiteral(", "));
     const auto named = [&needs](const QString &name) {
         return std::any_of(needs.cbegin(), needs.cend(), [&name](const QString &need) { return need.startsWith(name); });
     };
-    for (const QString &package : { QStringLiteral("openssh-client"), QStringLiteral("qt6-wayland"),
-                                    QStringLiteral("libqt6widgets6"), QStringLiteral("libqt6svg6"),
-                                    QStringLiteral("libqt6keychain1") })
-        EXPECT_TRUE(named(package)) << package.toStdString() << " missing from " << depends.output.toStdString();
+    for (const QString &need : { QStringLiteral("openssh-client"), QStringLiteral("qt6-wayland"),
+                                 QStringLiteral("libqt6widgets6"), QStringLiteral("libqt6svg6"),
+                                 QStringLiteral("libqt6keychain1") })
+        EXPECT_TRUE(named(need)) << need.toStdString() << " missing from " << depends.output.toStdString();
 }
 
 TEST_F(DebianPackageTest, InstalledOnAThrowAwayMachineItStartsAndIsRemovedWhole)
@@ -104,8 +111,10 @@ TEST_F(DebianPackageTest, InstalledOnAThrowAwayMachineItStartsAndIsRemovedWhole)
         GTEST_SKIP() << refusal->toStdString();
     if (const auto reason = E2EEnvironment::desktopUnavailableReason())
         GTEST_SKIP() << reason->toStdString();
+    const QString package = makePackage();
+    ASSERT_FALSE(package.isEmpty());
 
-    const ToolRun install = apt({ QStringLiteral("install"), QStringLiteral("--no-install-recommends"), package() });
+    const ToolRun install = apt({ QStringLiteral("install"), QStringLiteral("--no-install-recommends"), package });
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString() << install.errorOutput.toStdString();
     const QString program = QStringLiteral("/usr/bin/velmora");
     {

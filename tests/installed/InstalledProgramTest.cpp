@@ -5,6 +5,7 @@
 #include "E2EEnvironment.h"
 #include "FakeTrayHost.h"
 #include "InstalledTree.h"
+#include "QtPrinters.h"
 #include "RootWindowMessages.h"
 #include "SwayHarness.h"
 
@@ -96,7 +97,6 @@ TEST_F(InstalledProgramTest, OnX11ItIsTiedToItsEntryTakesTheLaunchersStartupIdAn
     QProcessEnvironment environment = launcherEnvironment();
     environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher/velmora/1-0-test_TIME100"));
     StartedProgram first(InstalledTree::program(), environment);
-    ASSERT_TRUE(first.process().waitForStarted(30000));
     const qint64 pid = first.processId();
     ASSERT_TRUE(DesktopSession::waitUntil([&] { return display.showsWindowOf(pid) || !first.isRunning(); }));
     ASSERT_TRUE(display.showsWindowOf(pid)) << first.errorOutput().toStdString();
@@ -150,7 +150,6 @@ TEST_F(InstalledProgramTest, UnderWaylandItShowsItsWindowNativelyAndASecondStart
     QProcessEnvironment traced = environment;
     traced.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
     StartedProgram first(InstalledTree::program(), traced);
-    ASSERT_TRUE(first.process().waitForStarted(30000));
     const auto shown = [&] {
         for (const SwayHarness::Window &window : sway.windows()) {
             if (window.processId == first.processId())

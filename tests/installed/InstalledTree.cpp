@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 namespace velmora::test {
 
 QString InstalledTree::prefix() { return QStringLiteral(VELMORA_INSTALLED_PREFIX); }
@@ -61,6 +63,7 @@ StartedProgram::StartedProgram(const QString &program, const QProcessEnvironment
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.start(program, {});
+    EXPECT_TRUE(process_.waitForStarted(30000)) << program.toStdString() << ": " << process_.errorString().toStdString();
 }
 
 StartedProgram::~StartedProgram() { stopProcess(process_); }

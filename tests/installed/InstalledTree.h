@@ -22,7 +22,8 @@ struct InstalledTree {
     [[nodiscard]] static QString desktopEntryValue(const QString &key);
 };
 
-// A program of the test's, started in an environment of its own, whose standard error is kept.
+// A program of the test's, started in an environment of its own, whose standard error is kept;
+// it has started once made.
 class StartedProgram {
 public:
     StartedProgram(const QString &program, const QProcessEnvironment &environment);
@@ -30,7 +31,6 @@ public:
     StartedProgram(const StartedProgram &) = delete;
     StartedProgram &operator=(const StartedProgram &) = delete;
 
-    [[nodiscard]] QProcess &process() { return process_; }
     [[nodiscard]] qint64 processId() const { return process_.processId(); }
     [[nodiscard]] bool isRunning() const { return process_.state() == QProcess::Running; }
     // Everything it wrote to its standard error so far.

@@ -2,6 +2,7 @@
 // its AppStream metadata, each as the desktop's own tools accept it.
 #include "InstalledTree.h"
 
+#include "QtPrinters.h"
 #include "TempWorkspace.h"
 
 #include <QDir>
@@ -45,7 +46,8 @@ TEST(InstalledTree, TheLauncherEntryAndTheMetadataPassTheirValidatorsAndNameTheA
     EXPECT_EQ(metainfo.exitCode, 0) << metainfo.output.toStdString() << metainfo.errorOutput.toStdString();
 
     EXPECT_EQ(InstalledTree::desktopEntryValue(QStringLiteral("Icon")), VELMORA_APPLICATION_ID);
-    EXPECT_EQ(InstalledTree::desktopEntryValue(QStringLiteral("Exec")), "velmora");
+    EXPECT_EQ(InstalledTree::desktopEntryValue(QStringLiteral("Exec")), InstalledTree::program())
+        << "the entry starts the installed program by its full path";
     QFile file(InstalledTree::metainfo());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray xml = file.readAll();
