@@ -3,9 +3,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Manage your SSH keys, client config and known hosts")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Velmora manages one person's SSH workspace: its key files, the client config, known_hosts, "
-    "ssh-agent, terminal sessions and key deployment, through the OpenSSH tools.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Velmora manages one person's SSH workspace: its key files, the client config, known_hosts, "
+  "ssh-agent, terminal sessions and key deployment, through the OpenSSH tools.")
 set(CPACK_PACKAGE_CONTACT "Velmora developers")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
