@@ -51,7 +51,9 @@ class AppModelTestProbe;
 // Qt::QueuedConnection, so that nothing runs inside a setter.
 //
 // How an operation fails is said next to it, one of:
-//   error line  - sets keyErrorMessage, configErrorMessage or knownHostsErrorMessage;
+//   error line  - sets keyErrorMessage, configErrorMessage or knownHostsErrorMessage, which the
+//                 screen shows in place of its list: only a load (or the reload after a change)
+//                 whose list can no longer be shown sets one;
 //   notice      - shows a warning or danger notification;
 //   throws      - the error reaches the caller (a sheet shows its description); a refusal in
 //                 read-only mode shows the warning "Operation is unavailable." and throws
@@ -238,10 +240,10 @@ public:
     void loadKeys();
     // Never throws; an agent that cannot be asked holds no keys.
     QCoro::Task<void> refreshAgentLoadedKeys();
-    // Never throw; error line ("Unable to copy public key for …"); nothing is copied.
+    // Never throw; danger notice ("Unable to copy public key for …"); nothing is copied.
     QCoro::Task<void> copyPublicKey(SSHKeyItem key);
     QCoro::Task<void> copySelectedPublicKey();
-    // Never throw; error line ("Unable to copy private key for …"). Asks first unless the setting
+    // Never throw; danger notice ("Unable to copy private key for …"). Asks first unless the setting
     // is off or the user asked not to be asked again; a decline does nothing.
     QCoro::Task<void> copyPrivateKey(SSHKeyItem key);
     QCoro::Task<void> copySelectedPrivateKey();
@@ -252,13 +254,16 @@ public:
 
     // Key files. The operations on the selected key do nothing without one.
 
-    // Throw, with the error line; read-only refusal.
+    // The key operations below throw with a danger notice ("Unable to rename …: …") and leave the
+    // lists as they are; a reload after a successful change that fails is a failed load (error line).
+
+    // Throw; read-only refusal.
     QCoro::Task<void> deleteSelectedKey();
     QCoro::Task<void> updateSelectedKeyComment(QString comment);
     QCoro::Task<void> renameSelectedKey(QString newName);
     // Throws, with a danger notice ("Unable to add/change passphrase for …"); read-only refusal.
     QCoro::Task<void> changeSelectedKeyPassphrase(QString oldPassphrase, QString newPassphrase);
-    // Throw, with the error line; allowed in read-only mode.
+    // Throw; allowed in read-only mode.
     QCoro::Task<void> duplicateSelectedKey(QString newName);
     QCoro::Task<void> generateKey(SSHKeyGenerationRequest request);
     // Never throws; absent when the name is unusable or the folder cannot be read.
@@ -277,7 +282,7 @@ public:
     void loadConfig();
     // Never fails.
     void revealConfigInFinder();
-    // Throw, with the error line; read-only refusal.
+    // Throw, with a danger notice; the list stays; read-only refusal.
     QCoro::Task<void> addConfigHost(SSHConfigHostSaveRequest request);
     QCoro::Task<void> updateConfigHost(SSHConfigEntry entry, SSHConfigHostSaveRequest request);
     QCoro::Task<void> deleteSelectedConfigEntry();
@@ -339,8 +344,8 @@ public:
     // Never throws; a refused folder is a danger notice, the loads report on their error lines.
     QCoro::Task<void> changeSSHDirectory(QString path);
     // Never throw; a path that is not a working ssh-keygen is the danger notice "Wrong binary
-    // selected". The check runs off the main thread; a newer change started meanwhile drops its
-    // result, a re-check does not.
+    // selected", announced with its status by sshKeygenPathRefused. The check runs off the main
+    // thread; a newer change started meanwhile drops its result, a re-check does not.
     QCoro::Task<void> setSSHKeygenPath(QString path);
     QCoro::Task<void> resetSSHKeygenPath();
     // Never throws. Checks sshKeygenPath off the main thread; the result is dropped when the path
@@ -401,6 +406,8 @@ signals:
     void selectedConfigEntryChanged();
     void selectedKnownHostEntryChanged();
     void canRevealSSHDirectoryChanged();
+    // A path given to setSSHKeygenPath was refused; sshKeygenPath and sshKeygenStatus stay as they were.
+    void sshKeygenPathRefused(const ExternalToolStatus &status);
 
 private:
     friend class WorkspaceMutationRunner;
@@ -487,10 +494,12 @@ private:
     QCoro::Task<void> reloadKeyInventory(std::optional<QString> directoryPath = std::nullopt);
     QCoro::Task<void> reloadConfigEntries(QString directoryPath);
     QCoro::Task<void> reloadKnownHostEntries(QString directoryPath);
-    // Reloads the keys and selects the key with this id when it is displayed, else the first
-    // displayed one. A failure in the current workspace empties the key lists and sets the error
-    // line "<failurePrefix>: <description>" before it is passed on; after a workspace switch both
-    // the result and a failure are dropped silently.
+    // Reloads the keys after a change. A failure in the current workspace is a failed load: it
+    // empties the key lists, clears the selection and sets the error line "<failurePrefix>:
+    // <description>" (the description alone without a prefix) before it is passed on; after a
+    // workspace switch both the result and a failure are dropped silently.
+    QCoro::Task<void> reloadKeyInventoryAsLoad(QString directoryPath, QString failurePrefix);
+    // The same, then selects the key with this id when it is displayed, else the first displayed one.
     QCoro::Task<void> reloadKeyInventoryPreservingSelection(QString keyID, QString directoryPath, QString failurePrefix);
 
     // Starts an operation (a callable returning QCoro::Task<void>) on the next turn of the event

@@ -8,10 +8,17 @@ QCoro::Task<void> AppModel::addSelectedKeyToAgent(std::optional<QString> passphr
     if (!key || !key->privateKeyPath)
         co_return;
     // Every failure reaches the caller untouched: the Keys screen asks for a passphrase when it is
-    // passphraseRequired, and a passphrase that could not be kept is a failure, not a success.
-    co_await agentService_->addKey(*key->privateKeyPath, passphrase, storeInKeychain);
+    // passphraseRequired. Once the key is in the agent the operation has succeeded, also when the
+    // keyring would not keep its passphrase: that is a warning, not a failure.
+    const SSHAgentAddResult added = co_await agentService_->addKey(*key->privateKeyPath, passphrase, storeInKeychain);
     co_await refreshAgentLoadedKeys();
-    const QString keyring = storeInKeychain ? QStringLiteral(" and keyring") : QString();
+    if (added.keyringFailure) {
+        showNotification(QStringLiteral("Added %1 to ssh-agent, but its passphrase was not stored in the keyring: %2")
+                             .arg(key->name, *added.keyringFailure),
+                         AppNotificationKind::warning);
+        co_return;
+    }
+    const QString keyring = added.passphraseStored ? QStringLiteral(" and keyring") : QString();
     showNotification(QStringLiteral("Added %1 to ssh-agent").arg(key->name) + keyring, AppNotificationKind::success);
 }
 

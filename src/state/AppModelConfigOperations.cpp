@@ -69,10 +69,12 @@ QCoro::Task<void> saveHost(AppModel &model, std::shared_ptr<SSHConfigStorageMana
     try {
         isApplied = co_await applyAndReload(model, storage, path, std::move(mutation));
     } catch (...) {
-        // Reported even after a workspace switch, and also when only the reload failed.
-        model.setConfigErrorMessage((editedEntry ? QStringLiteral("Unable to update SSH config host: ")
-                                                 : QStringLiteral("Unable to add SSH config host: "))
-                                    + errorDescription(std::current_exception()));
+        // Reported even after a workspace switch, and also when only the reload failed. A notice,
+        // not the error line: the list stays, only a failed load takes its place.
+        model.showNotification((editedEntry ? QStringLiteral("Unable to update SSH config host: ")
+                                            : QStringLiteral("Unable to add SSH config host: "))
+                                   + errorDescription(std::current_exception()),
+                               AppNotificationKind::danger);
         throw;
     }
     if (!isApplied)
@@ -94,8 +96,9 @@ QCoro::Task<void> deleteHost(AppModel &model, std::shared_ptr<SSHConfigStorageMa
     try {
         isApplied = co_await applyAndReload(model, storage, path, SSHConfigMutation::Delete { entry });
     } catch (...) {
-        model.setConfigErrorMessage(QStringLiteral("Unable to delete SSH config host ") + entry.host()
-                                    + QStringLiteral(": ") + errorDescription(std::current_exception()));
+        model.showNotification(QStringLiteral("Unable to delete SSH config host ") + entry.host() + QStringLiteral(": ")
+                                   + errorDescription(std::current_exception()),
+                               AppNotificationKind::danger);
         throw;
     }
     if (!isApplied)

@@ -19,26 +19,27 @@ namespace {
 
 QString currentErrorDescription() { return errorDescription(std::current_exception()); }
 
-// The text a key file read gives, or nothing once the error line says why there is none.
+// The text a key file read gives, or nothing once a notice has said why there is none.
 QCoro::Task<std::optional<QString>> keyFileText(AppModel &model, QCoro::Task<QString> reading, QString failurePrefix)
 {
     try {
         co_return co_await std::move(reading);
     } catch (...) {
-        model.setKeyErrorMessage(failurePrefix + currentErrorDescription());
+        model.showNotification(failurePrefix + currentErrorDescription(), AppNotificationKind::danger);
     }
     co_return std::nullopt;
 }
 
-// Awaits one step of a key operation; when it fails, the error line reads the prefix and the
-// error's description before the error is passed on.
+// Awaits the step of a key operation that changes files; when it fails, a danger notice reads the
+// prefix and the error's description before the error is passed on. The key list stays as it is:
+// only a failed load stands in its place.
 template<typename T>
-QCoro::Task<T> explainingFailure(AppModel &model, QCoro::Task<T> step, QString failurePrefix)
+QCoro::Task<T> announcingFailure(AppModel &model, QCoro::Task<T> step, QString failurePrefix)
 {
     try {
         co_return co_await std::move(step);
     } catch (...) {
-        model.setKeyErrorMessage(failurePrefix + currentErrorDescription());
+        model.showNotification(failurePrefix + currentErrorDescription(), AppNotificationKind::danger);
         throw;
     }
 }
@@ -127,7 +128,7 @@ QCoro::Task<void> AppModel::copyPrivateKey(SSHKeyItem key)
     try {
         isAllowed = co_await shouldCopyPrivateKey(key.name);
     } catch (...) {
-        setKeyErrorMessage(failurePrefix + currentErrorDescription());
+        showNotification(failurePrefix + currentErrorDescription(), AppNotificationKind::danger);
     }
     if (!isAllowed)
         co_return;
@@ -205,12 +206,13 @@ QCoro::Task<void> AppModel::deleteSelectedKey()
     const qint64 position = found == shown.end() ? 0 : qint64(found - shown.begin());
 
     const auto body = [](AppModel &model, SSHKeyItem key, qint64 position, QString path) -> QCoro::Task<void> {
-        const QString failurePrefix = QStringLiteral("Unable to delete %1: ").arg(key.name);
-        co_await explainingFailure(model, model.keyStorage_->deleteKey(key), failurePrefix);
+        co_await announcingFailure(model, model.keyStorage_->deleteKey(key),
+                                   QStringLiteral("Unable to delete %1: ").arg(key.name));
         if (!model.isCurrentWorkspace(path))
             co_return;
         model.showNotification(QStringLiteral("Deleted %1").arg(key.name), AppNotificationKind::success);
-        co_await explainingFailure(model, model.reloadKeyInventory(path), failurePrefix);
+        co_await model.reloadKeyInventoryAsLoad(path,
+                                                QStringLiteral("Deleted %1, but could not refresh SSH keys").arg(key.name));
         if (model.isCurrentWorkspace(path))
             WorkspaceMutationRunner(model).selectNextVisibleKey(position);
     };
@@ -224,7 +226,7 @@ QCoro::Task<void> AppModel::updateSelectedKeyComment(QString comment)
     if (!key)
         co_return;
     const auto body = [](AppModel &model, SSHKeyItem key, QString comment, QString path) -> QCoro::Task<void> {
-        co_await explainingFailure(model, model.keyStorage_->updateComment(key, comment),
+        co_await announcingFailure(model, model.keyStorage_->updateComment(key, comment),
                                    QStringLiteral("Unable to update comment for %1: ").arg(key.name));
         co_await model.reloadKeyInventoryPreservingSelection(key.id, path,
                                                              QStringLiteral("Updated comment, but could not refresh SSH keys"));
@@ -252,8 +254,7 @@ QCoro::Task<void> AppModel::changeSelectedKeyPassphrase(QString oldPassphrase, Q
         }
         if (!model.isCurrentWorkspace(path))
             co_return;
-        co_await explainingFailure(model, model.reloadKeyInventory(path),
-                                   QStringLiteral("%1 passphrase, but could not refresh SSH keys: ").arg(past));
+        co_await model.reloadKeyInventoryAsLoad(path, QStringLiteral("%1 passphrase, but could not refresh SSH keys").arg(past));
         if (!model.isCurrentWorkspace(path))
             co_return;
         WorkspaceMutationRunner(model).restoreSelectedKey(key.id, std::nullopt);
@@ -273,7 +274,7 @@ QCoro::Task<void> AppModel::renameSelectedKey(QString newName)
     const auto body = [](AppModel &model, SSHKeyItem key, QString newName, QString path) -> QCoro::Task<void> {
         const QString failurePrefix = QStringLiteral("Unable to rename %1: ").arg(key.name);
         const SSHKeyRenameResult renamed =
-            co_await explainingFailure(model, model.keyStorage_->rename(key, newName), failurePrefix);
+            co_await announcingFailure(model, model.keyStorage_->rename(key, newName), failurePrefix);
 
         // The config of the directory the key was renamed in, even if the user switched meanwhile.
         std::exception_ptr configFailure;
@@ -291,11 +292,11 @@ QCoro::Task<void> AppModel::renameSelectedKey(QString newName)
                 rollbackFailure = std::current_exception();
             }
             if (!rollbackFailure) {
-                model.setKeyErrorMessage(failurePrefix + errorDescription(configFailure));
+                model.showNotification(failurePrefix + errorDescription(configFailure), AppNotificationKind::danger);
                 std::rethrow_exception(configFailure);
             }
             const KeyRenameRecoveryError failure(configFailure, rollbackFailure);
-            model.setKeyErrorMessage(failurePrefix + failure.description());
+            model.showNotification(failurePrefix + failure.description(), AppNotificationKind::danger);
             throw failure;
         }
 
@@ -317,7 +318,7 @@ QCoro::Task<void> AppModel::duplicateSelectedKey(QString newName)
     if (!key)
         co_return;
     const auto body = [](AppModel &model, SSHKeyItem key, QString newName, QString path) -> QCoro::Task<void> {
-        const QString copyID = co_await explainingFailure(model, model.keyStorage_->duplicate(key, newName),
+        const QString copyID = co_await announcingFailure(model, model.keyStorage_->duplicate(key, newName),
                                                           QStringLiteral("Unable to duplicate %1: ").arg(key.name));
         co_await model.reloadKeyInventoryPreservingSelection(
             copyID, path, QStringLiteral("Duplicated key, but could not refresh SSH keys"));
@@ -330,10 +331,10 @@ QCoro::Task<void> AppModel::generateKey(SSHKeyGenerationRequest request)
 {
     const auto body = [](AppModel &model, SSHKeyGenerationRequest request, QString path) -> QCoro::Task<void> {
         // Generation reports the bare description: the key store's texts already say what failed.
-        const QString newID = co_await explainingFailure(model, model.keyStorage_->generateKey(request, path), {});
+        const QString newID = co_await announcingFailure(model, model.keyStorage_->generateKey(request, path), {});
         if (!model.isCurrentWorkspace(path))
             co_return;
-        co_await explainingFailure(model, model.reloadKeyInventory(path), {});
+        co_await model.reloadKeyInventoryAsLoad(path, {});
         if (!model.isCurrentWorkspace(path))
             co_return;
         WorkspaceMutationRunner(model).restoreSelectedKey(newID, SSHKeyListKind::completePairs);

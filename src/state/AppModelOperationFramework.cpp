@@ -28,8 +28,7 @@ QCoro::Task<void> AppModel::reloadKeyInventory(std::optional<QString> directoryP
     assignKeyInventory(sortedKeys(inventory.completePairs), sortedKeys(inventory.otherKeys));
 }
 
-QCoro::Task<void> AppModel::reloadKeyInventoryPreservingSelection(QString keyID, QString directoryPath,
-                                                                  QString failurePrefix)
+QCoro::Task<void> AppModel::reloadKeyInventoryAsLoad(QString directoryPath, QString failurePrefix)
 {
     std::exception_ptr failure;
     try {
@@ -37,15 +36,22 @@ QCoro::Task<void> AppModel::reloadKeyInventoryPreservingSelection(QString keyID,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!isCurrentWorkspace(directoryPath))
+    if (!failure || !isCurrentWorkspace(directoryPath))
         co_return;
-    if (failure) {
-        assignKeyInventory({}, {});
-        setSelectedKeyID(std::nullopt);
-        setKeyErrorMessage(failurePrefix + QStringLiteral(": ") + errorDescription(failure));
-        std::rethrow_exception(failure);
-    }
-    selectDisplayedKey(keyID);
+    // The lists no longer show what is on disk: the failure takes their place, as a load's does.
+    assignKeyInventory({}, {});
+    setSelectedKeyID(std::nullopt);
+    const QString description = errorDescription(failure);
+    setKeyErrorMessage(failurePrefix.isEmpty() ? description : failurePrefix + QStringLiteral(": ") + description);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppModel::reloadKeyInventoryPreservingSelection(QString keyID, QString directoryPath,
+                                                                  QString failurePrefix)
+{
+    co_await reloadKeyInventoryAsLoad(directoryPath, failurePrefix);
+    if (isCurrentWorkspace(directoryPath))
+        selectDisplayedKey(keyID);
 }
 
 QCoro::Task<void> AppModel::reloadConfigEntries(QString directoryPath)

@@ -83,6 +83,7 @@ QCoro::Task<void> AppModel::setSSHKeygenPath(QString path)
         co_return;
     AppModel &model = *self;
     if (!status->isAvailable()) {
+        emit model.sshKeygenPathRefused(*status);
         model.showNotification(QStringLiteral("Wrong binary selected"), AppNotificationKind::danger);
         co_return;
     }

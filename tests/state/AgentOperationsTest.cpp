@@ -22,27 +22,42 @@ protected:
 
 } // namespace
 
-TEST_F(AgentOperationsTest, AnAddedKeyIsAnnouncedOnlyAfterTheAgentsKeysWereRefreshed)
+// The keyring is named only when it took the passphrase; when it would not, the key is still in
+// the agent: a warning that says why, never a failure.
+TEST_F(AgentOperationsTest, AnAddedKeyIsAnnouncedAfterTheRefreshNamingTheKeyringOnlyWhenItStoredThePassphrase)
 {
-    for (const bool storeInKeychain : { false, true }) {
-        SCOPED_TRACE(storeInKeychain ? "keyring" : "agent only");
+    struct Case {
+        const char *name;
+        bool storeInKeychain;
+        SSHAgentAddResult result;
+        QString notice;
+    };
+    const Case cases[] = {
+        { "agent only", false, {}, "success: Added work to ssh-agent" },
+        { "keyring asked, nothing to store", true, {}, "success: Added work to ssh-agent" },
+        { "keyring stored it", true, { .passphraseStored = true }, "success: Added work to ssh-agent and keyring" },
+        { "keyring refused", true, { .keyringFailure = "No keyring service (Secret Service) is running." },
+          "warning: Added work to ssh-agent, but its passphrase was not stored in the keyring: No keyring service "
+          "(Secret Service) is running." },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         AppModel &model = createAgentModel();
         model.setReadOnlyModeEnabled(true);
         QSet<QString> fingerprintsAtNotice;
         QObject::connect(&model, &AppModel::notificationChanged, &model,
                 [&] { fingerprintsAtNotice = model.loadedAgentFingerprints(); });
 
-        auto task = model.addSelectedKeyToAgent(QString("secret"), storeInKeychain);
+        auto task = model.addSelectedKeyToAgent(QString("secret"), c.storeInKeychain);
         EXPECT_EQ(fakes.agentService->calls.addKey.last().arguments,
-                  std::make_tuple(QString("/w/work"), std::optional<QString>("secret"), storeInKeychain));
-        fakes.agentService->calls.addKey.last().gate.resolve();
+                  std::make_tuple(QString("/w/work"), std::optional<QString>("secret"), c.storeInKeychain));
+        fakes.agentService->calls.addKey.last().gate.resolve(c.result);
         EXPECT_EQ(model.notification(), std::nullopt);
         fakes.agentService->calls.loadedFingerprints.last().gate.resolve({ "SHA256:work" });
         test::awaitTask(std::move(task));
 
         EXPECT_EQ(fingerprintsAtNotice, QSet<QString> { "SHA256:work" });
-        EXPECT_EQ(noticeOf(model), storeInKeychain ? "success: Added work to ssh-agent and keyring"
-                                                   : "success: Added work to ssh-agent");
+        EXPECT_EQ(noticeOf(model), c.notice);
         EXPECT_EQ(model.keyErrorMessage(), "earlier");
     }
 }
@@ -51,9 +66,8 @@ TEST_F(AgentOperationsTest, AFailedAddReachesTheCallerUntouchedAndAnnouncesNothi
 {
     const SSHAgentError failures[] = {
         SSHAgentError::passphraseRequired(),
-        // ssh-add loaded the key, but the keyring refused the passphrase: not a success.
-        SSHAgentError::commandFailed(
-            "The key was added to ssh-agent, but its passphrase could not be stored in the keyring: locked"),
+        SSHAgentError::incorrectPassphrase(),
+        SSHAgentError::commandFailed("Could not open a connection to your authentication agent."),
     };
     for (const SSHAgentError &failure : failures) {
         SCOPED_TRACE(failure.description().toStdString());

@@ -197,7 +197,8 @@ TEST_F(ConfigOperationsTest, DeletingSelectsTheBlockNowAtItsPlaceOrTheNewLastOne
     EXPECT_EQ(noticeOf(model), "success: Deleted SSH config host c");
 }
 
-TEST_F(ConfigOperationsTest, AFailedChangeSetsTheErrorLineAndIsPassedOnWithTheListsUnchanged)
+// Only a failed load takes the list's place: a failed change is a notice, the list stays.
+TEST_F(ConfigOperationsTest, AFailedChangeIsANoticeAndIsPassedOnWithTheListsUnchanged)
 {
     struct Case {
         Change change;
@@ -222,10 +223,10 @@ TEST_F(ConfigOperationsTest, AFailedChangeSetsTheErrorLineAndIsPassedOnWithTheLi
         }
 
         EXPECT_THROW(test::awaitTask(std::move(task)), DiskError);
-        EXPECT_EQ(model.configErrorMessage(), c.message);
+        EXPECT_EQ(noticeOf(model), "danger: " + c.message);
+        EXPECT_EQ(model.configErrorMessage(), std::nullopt);
         EXPECT_EQ(model.configEntries(), QList<SSHConfigEntry> { configEntry("web", 1) });
         EXPECT_FALSE(model.isLoadingConfig());
-        EXPECT_EQ(noticeOf(model), "");
     }
 }
 

@@ -158,17 +158,18 @@ TEST_F(KeyOperationsTest, CopiesAnnounceThemselvesOrExplainWhatWasMissing)
     EXPECT_EQ(fakes.keyActions->copies[0].clearAfterSeconds, std::nullopt);
     EXPECT_EQ(noticeOf(model), "success: Public key was copied to the clipboard");
 
-    model.setNotification(std::nullopt);
+    // A failed copy is a notice: the key list stays as it is.
     const SSHKeyFileActionError noPublic(SSHKeyFileActionError::Kind::missingPublicKey);
     const SSHKeyFileActionError noPrivate(SSHKeyFileActionError::Kind::missingPrivateKey);
     fakes.keyStorage->calls.publicKeyContents.failWith(noPublic);
     fakes.keyStorage->calls.privateKeyContents.failWith(noPrivate);
     test::awaitTask(model.copyPublicKey(keyB));
-    EXPECT_EQ(model.keyErrorMessage(), "Unable to copy public key for b: " + noPublic.description());
+    EXPECT_EQ(noticeOf(model), "danger: Unable to copy public key for b: " + noPublic.description());
     test::awaitTask(model.copyPrivateKey(keyC));
-    EXPECT_EQ(model.keyErrorMessage(), "Unable to copy private key for c: " + noPrivate.description());
+    EXPECT_EQ(noticeOf(model), "danger: Unable to copy private key for c: " + noPrivate.description());
     EXPECT_EQ(fakes.keyActions->copies.size(), 1);
-    EXPECT_EQ(model.notification(), std::nullopt);
+    EXPECT_EQ(model.keyErrorMessage(), std::nullopt);
+    EXPECT_EQ(idsOf(model.keys()), QStringList({ "/w/a", "/w/b", "/w/c" }));
 }
 
 TEST_F(KeyOperationsTest, APrivateKeyCopyClearsAfterTheConfiguredDelayAndSaysSo)
@@ -271,6 +272,7 @@ TEST_F(KeyOperationsTest, DeletingSelectsTheKeyThatTakesItsPlace)
     EXPECT_FALSE(model.isLoadingKeys());
 }
 
+
 TEST_F(KeyOperationsTest, ADeleteWhoseReloadFailsHasAnnouncedTheDeletionAndThenExplains)
 {
     AppModel &model = createWorkspaceModel();
@@ -278,7 +280,7 @@ TEST_F(KeyOperationsTest, ADeleteWhoseReloadFailsHasAnnouncedTheDeletionAndThenE
     fakes.keyStorage->calls.loadKeys.failWith(StorageError {});
     EXPECT_THROW(test::awaitTask(model.deleteSelectedKey()), StorageError);
     EXPECT_EQ(noticeOf(model), "success: Deleted a");
-    EXPECT_EQ(model.keyErrorMessage(), "Unable to delete a: Permission denied");
+    EXPECT_EQ(model.keyErrorMessage(), "Deleted a, but could not refresh SSH keys: Permission denied");
 }
 
 TEST_F(KeyOperationsTest, ReadOnlyModeRefusesOnlyTheOperationsThatChangeExistingKeyFiles)
@@ -316,7 +318,9 @@ TEST_F(KeyOperationsTest, ReadOnlyModeRefusesOnlyTheOperationsThatChangeExisting
     }
 }
 
-TEST_F(KeyOperationsTest, EachFailureIsExplainedInTheErrorLineAndPassedOn)
+// A change that fails is a notice and leaves the lists alone; a reload after a change that went
+// through is a load, and its failure takes the lists' place.
+TEST_F(KeyOperationsTest, AFailedChangeIsANoticeAndAFailedReloadReplacesTheList)
 {
     using Setup = std::function<void(test::FakeServices &)>;
     const Setup storageSucceeds = [](test::FakeServices &f) {
@@ -339,32 +343,46 @@ TEST_F(KeyOperationsTest, EachFailureIsExplainedInTheErrorLineAndPassedOn)
     struct Case {
         std::function<QCoro::Task<void>(AppModel &)> run;
         const Setup *setup;
+        // The danger notice of a failed change, or the error line of a failed reload.
+        QString notice;
         QString errorLine;
     };
     const Case cases[] = {
+        { [](AppModel &m) { return m.deleteSelectedKey(); }, &storageFails, "Unable to delete a: Permission denied", {} },
         { [](AppModel &m) { return m.updateSelectedKeyComment("c"); }, &storageFails,
-          "Unable to update comment for a: Permission denied" },
-        { [](AppModel &m) { return m.renameSelectedKey("b2"); }, &storageFails, "Unable to rename a: Permission denied" },
+          "Unable to update comment for a: Permission denied", {} },
+        { [](AppModel &m) { return m.renameSelectedKey("b2"); }, &storageFails, "Unable to rename a: Permission denied",
+          {} },
         { [](AppModel &m) { return m.duplicateSelectedKey("a2"); }, &storageFails,
-          "Unable to duplicate a: Permission denied" },
-        { [](AppModel &m) { return m.generateKey(newKey); }, &storageFails, "Permission denied" },
-        { [](AppModel &m) { return m.updateSelectedKeyComment("c"); }, &storageSucceeds,
+          "Unable to duplicate a: Permission denied", {} },
+        { [](AppModel &m) { return m.generateKey(newKey); }, &storageFails, "Permission denied", {} },
+        { [](AppModel &m) { return m.updateSelectedKeyComment("c"); }, &storageSucceeds, {},
           "Updated comment, but could not refresh SSH keys: Reload failed" },
-        { [](AppModel &m) { return m.changeSelectedKeyPassphrase("", "new"); }, &storageSucceeds,
+        { [](AppModel &m) { return m.changeSelectedKeyPassphrase("", "new"); }, &storageSucceeds, {},
           "Added passphrase, but could not refresh SSH keys: Reload failed" },
-        { [](AppModel &m) { return m.renameSelectedKey("b2"); }, &storageSucceeds,
+        { [](AppModel &m) { return m.renameSelectedKey("b2"); }, &storageSucceeds, {},
           "Renamed key, but could not refresh SSH keys: Reload failed" },
-        { [](AppModel &m) { return m.duplicateSelectedKey("a2"); }, &storageSucceeds,
+        { [](AppModel &m) { return m.duplicateSelectedKey("a2"); }, &storageSucceeds, {},
           "Duplicated key, but could not refresh SSH keys: Reload failed" },
-        { [](AppModel &m) { return m.generateKey(newKey); }, &storageSucceeds, "Reload failed" },
+        { [](AppModel &m) { return m.generateKey(newKey); }, &storageSucceeds, {}, "Reload failed" },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.errorLine.toStdString());
+        const bool changeFails = c.errorLine.isEmpty();
+        SCOPED_TRACE((changeFails ? c.notice : c.errorLine).toStdString());
         AppModel &model = createWorkspaceModel();
         (*c.setup)(fakes);
         EXPECT_THROW(test::awaitTask(c.run(model)), StorageError);
-        EXPECT_EQ(model.keyErrorMessage(), c.errorLine);
         EXPECT_FALSE(model.isLoadingKeys());
+        if (changeFails) {
+            EXPECT_EQ(noticeOf(model), "danger: " + c.notice);
+            EXPECT_EQ(model.keyErrorMessage(), std::nullopt);
+            EXPECT_EQ(idsOf(model.keys()), QStringList({ "/w/a", "/w/b", "/w/c" }));
+            EXPECT_EQ(model.selectedKeyID(), "/w/a");
+        } else {
+            EXPECT_EQ(model.keyErrorMessage(), c.errorLine);
+            EXPECT_TRUE(model.keys().isEmpty());
+            EXPECT_EQ(model.selectedKeyID(), std::nullopt);
+        }
     }
     EXPECT_EQ(fakes.configStorage->calls.renameIdentityFileReferences.count(), 1u)
         << "a refused rename leaves the config alone";
@@ -432,12 +450,13 @@ TEST_F(KeyOperationsTest, ARenameThatTheConfigCannotFollowIsUndone)
             } catch (const KeyRenameRecoveryError &error) {
                 EXPECT_EQ(error.description(), combined);
             }
-            EXPECT_EQ(model.keyErrorMessage(), "Unable to rename a: " + combined);
+            EXPECT_EQ(noticeOf(model), "danger: Unable to rename a: " + combined);
         } else {
             fakes.keyStorage->calls.rename.last().gate.resolve(renamed);
             EXPECT_THROW(test::awaitTask(std::move(task)), StorageError);
-            EXPECT_EQ(model.keyErrorMessage(), "Unable to rename a: Read-only file system");
+            EXPECT_EQ(noticeOf(model), "danger: Unable to rename a: Read-only file system");
         }
+        EXPECT_EQ(model.keyErrorMessage(), std::nullopt);
         EXPECT_EQ(fakes.keyStorage->calls.loadKeys.count(), 0u);
         EXPECT_EQ(idsOf(model.keys()), QStringList({ "/w/a", "/w/b", "/w/c" }));
     }

@@ -191,7 +191,7 @@ public:
     struct Calls {
         CallLog &log;
         FakeMethod<QSet<QString>> loadedFingerprints { log, "agent.loadedFingerprints" };
-        FakeMethod<void, QString, std::optional<QString>, bool> addKey { log, "agent.addKey" };
+        FakeMethod<SSHAgentAddResult, QString, std::optional<QString>, bool> addKey { log, "agent.addKey" };
         FakeMethod<void, std::optional<QString>, std::optional<QString>> removeKey { log, "agent.removeKey" };
 
         template<typename F>
@@ -206,7 +206,8 @@ public:
     explicit FakeAgentService(CallLog &log) : calls { log } { }
 
     QCoro::Task<QSet<QString>> loadedFingerprints() override { return calls.loadedFingerprints(); }
-    QCoro::Task<void> addKey(QString privateKeyPath, std::optional<QString> passphrase, bool storeInKeychain) override
+    QCoro::Task<SSHAgentAddResult> addKey(QString privateKeyPath, std::optional<QString> passphrase,
+                                          bool storeInKeychain) override
     {
         return calls.addKey(privateKeyPath, passphrase, storeInKeychain);
     }

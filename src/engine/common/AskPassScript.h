@@ -35,6 +35,9 @@ public:
 
     // Whether the tool has asked the script for anything (answered or declined).
     [[nodiscard]] bool wasAsked() const;
+    // Whether the tool asked once the answers were spent (or with none to give), and was declined.
+    // A prompt other than the one answered is declined without counting here.
+    [[nodiscard]] bool wasDeclined() const;
 
 private:
     // "<base>.1", "<base>.2", … mark the answers given.
@@ -42,6 +45,7 @@ private:
 
     TemporaryScript script_;
     QString askedMarkerPath_;
+    QString declinedMarkerPath_;
     int times_ = 0;
 };
 

@@ -16,7 +16,7 @@ public:
     // Absent when nothing is stored or no keyring can be reached.
     [[nodiscard]] virtual QCoro::Task<std::optional<QString>> findPassphrase(QString privateKeyPath) = 0;
 
-    // Throws an AppError when the passphrase could not be stored.
+    // Throws an AppError that says in words why the passphrase could not be stored.
     [[nodiscard]] virtual QCoro::Task<void> storePassphrase(QString privateKeyPath, QString passphrase) = 0;
 };
 

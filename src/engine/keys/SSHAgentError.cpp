@@ -11,6 +11,8 @@ QString SSHAgentError::description() const
         return QStringLiteral("A key file path is required for ssh-agent operations.");
     case Kind::passphraseRequired:
         return QStringLiteral("This key requires a passphrase to be loaded into ssh-agent.");
+    case Kind::incorrectPassphrase:
+        return QStringLiteral("The passphrase is incorrect.");
     }
     return {};
 }

@@ -41,6 +41,8 @@ ProcessOutput runProcess(const QString &program, const QStringList &arguments,
 struct LoadRun {
     ProcessOutput output;
     bool askPassWasAsked = false;
+    // ssh-add asked again after the passphrase was given: it did not open the key.
+    bool askPassWasAskedAgain = false;
 };
 
 LoadRun loadKey(const QString &program, const QString &keyPath, const std::optional<QString> &secret,
@@ -58,6 +60,7 @@ LoadRun loadKey(const QString &program, const QString &keyPath, const std::optio
     LoadRun run;
     run.output = runProcess(program, { keyPath }, environment, limit);
     run.askPassWasAsked = script.wasAsked();
+    run.askPassWasAskedAgain = secret && script.wasDeclined();
     return run;
 }
 
@@ -100,8 +103,8 @@ QCoro::Task<QSet<QString>> SSHAgentService::loadedFingerprints()
     co_return co_await runInBackground(std::move(listing));
 }
 
-QCoro::Task<void> SSHAgentService::addKey(QString privateKeyPath, std::optional<QString> passphrase,
-                                          bool storeInKeychain)
+QCoro::Task<SSHAgentAddResult> SSHAgentService::addKey(QString privateKeyPath, std::optional<QString> passphrase,
+                                                       bool storeInKeychain)
 {
     const QString keyPath = paths::expandTilde(privateKeyPath);
     if (keyPath.isEmpty())
@@ -122,22 +125,23 @@ QCoro::Task<void> SSHAgentService::addKey(QString privateKeyPath, std::optional<
         // passphrase from the vault that no longer fits counts as no answer.
         if (!passphrase && run.askPassWasAsked)
             throw SSHAgentError::passphraseRequired();
+        // ssh-add says nothing about a wrong passphrase: it only asks again, which is declined.
+        if (passphrase && run.askPassWasAskedAgain)
+            throw SSHAgentError::incorrectPassphrase();
         throw run.output.failure();
     }
 
     // An unencrypted key never asks, and then there is no passphrase worth keeping.
+    SSHAgentAddResult result;
     if (storeInKeychain && passphrase && run.askPassWasAsked) {
-        std::optional<QString> failure;
         try {
             co_await vault->storePassphrase(keyPath, *passphrase);
+            result.passphraseStored = true;
         } catch (const AppError &error) {
-            failure = error.description();
+            result.keyringFailure = error.description();
         }
-        if (failure)
-            throw SSHAgentError::commandFailed(
-                QStringLiteral("The key was added to ssh-agent, but its passphrase could not be stored in the keyring: ")
-                + *failure);
     }
+    co_return result;
 }
 
 QCoro::Task<void> SSHAgentService::removeKey(std::optional<QString> privateKeyPath,

@@ -28,8 +28,9 @@ public:
     [[nodiscard]] QCoro::Task<QSet<QString>> loadedFingerprints() override;
 
     // With storeInKeychain and no passphrase, a passphrase kept in the vault is handed over; a
-    // passphrase given and used for a successful load is kept there.
-    [[nodiscard]] QCoro::Task<void> addKey(QString privateKeyPath, std::optional<QString> passphrase,
+    // passphrase given and used for a successful load is kept there. A given passphrase that
+    // ssh-add asked for again is incorrectPassphrase.
+    [[nodiscard]] QCoro::Task<SSHAgentAddResult> addKey(QString privateKeyPath, std::optional<QString> passphrase,
                                            bool storeInKeychain) override;
 
     [[nodiscard]] QCoro::Task<void> removeKey(std::optional<QString> privateKeyPath,

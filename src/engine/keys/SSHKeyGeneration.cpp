@@ -83,7 +83,7 @@ void SSHKeyStore::changePassphrase(const SSHKeyItem &item, const QString &oldPas
         responses << oldPassphrase;
     responses << newPassphrase << newPassphrase;
     runSSHKeygen({ QStringLiteral("-p"), QStringLiteral("-f"), privateKeyPath }, responses,
-                 &SSHKeyStoreError::passphraseChangeFailed);
+                 &SSHKeyStoreError::passphraseChangeFailure);
 }
 
 QString SSHKeyStore::preparedSSHDirectory(const QString &directoryPath) const

@@ -14,6 +14,14 @@ SSHKeyStoreError SSHKeyStoreError::sshKeygenUnavailable(ExternalToolStatus statu
     return { Kind::sshKeygenUnavailable, {}, std::move(status) };
 }
 
+SSHKeyStoreError SSHKeyStoreError::passphraseChangeFailure(QString transcript)
+{
+    // OpenSSH's words for a key that the given passphrase does not open; they are not translated.
+    if (transcript.contains(QLatin1String("incorrect passphrase supplied")))
+        return incorrectOldPassphrase();
+    return passphraseChangeFailed(std::move(transcript));
+}
+
 QString SSHKeyStoreError::description() const
 {
     switch (kind_) {
@@ -28,6 +36,8 @@ QString SSHKeyStoreError::description() const
     case Kind::passphraseChangeFailed:
         return payload_.isEmpty() ? QStringLiteral("Unable to change the key passphrase.")
                                   : QStringLiteral("Unable to change the key passphrase: ") + payload_;
+    case Kind::incorrectOldPassphrase:
+        return QStringLiteral("The old passphrase is incorrect.");
     case Kind::sshDirectoryIsNotDirectory:
         return QStringLiteral("The SSH directory path is not a directory: ") + payload_;
     case Kind::sshKeygenUnavailable:

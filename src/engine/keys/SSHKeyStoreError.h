@@ -17,6 +17,7 @@ public:
         keyNameAlreadyExists,
         keyGenerationFailed,
         passphraseChangeFailed,
+        incorrectOldPassphrase,
         sshDirectoryIsNotDirectory,
         sshKeygenUnavailable,
         commentRequiresPublicKey,
@@ -37,6 +38,10 @@ public:
     {
         return { Kind::passphraseChangeFailed, std::move(detail) };
     }
+    // What ssh-keygen's transcript of a failed change means: incorrectOldPassphrase when it could
+    // not open the key with the old passphrase, else passphraseChangeFailed with the transcript.
+    static SSHKeyStoreError passphraseChangeFailure(QString transcript);
+    static SSHKeyStoreError incorrectOldPassphrase() { return { Kind::incorrectOldPassphrase, {} }; }
     static SSHKeyStoreError sshDirectoryIsNotDirectory(QString path)
     {
         return { Kind::sshDirectoryIsNotDirectory, std::move(path) };

@@ -83,7 +83,7 @@ QCoro::Task<std::optional<QString>> freeName(QString name)
     co_return name == QLatin1String("id_ed25519") ? QStringLiteral("id_ed25519_1") : name;
 }
 
-enum class GenerateScene { idle, taken, invalidName, fails, performs };
+enum class GenerateScene { idle, opened, taken, emptyName, invalidName, fails, performs };
 
 QWidget *generateSheet(GenerateScene scene)
 {
@@ -101,7 +101,13 @@ QWidget *generateSheet(GenerateScene scene)
     case GenerateScene::idle:
         type(sheet->fileNameField(), QStringLiteral("id_work"));
         break;
+    case GenerateScene::opened:
+        break;
     case GenerateScene::taken:
+        type(sheet->fileNameField(), QStringLiteral("id_ed25519"));
+        break;
+    case GenerateScene::emptyName:
+        type(sheet->fileNameField(), QString());
         break;
     case GenerateScene::invalidName:
         type(sheet->fileNameField(), QStringLiteral("id_work.pub"));
@@ -170,7 +176,9 @@ QWidget *deployLonePublicKeySheet()
 
 const SceneRegistration registration {
     { "keys", "sheet-generate", [] { return generateSheet(GenerateScene::idle); } },
+    { "keys", "sheet-generate-opened", [] { return generateSheet(GenerateScene::opened); } },
     { "keys", "sheet-generate-name-taken", [] { return generateSheet(GenerateScene::taken); } },
+    { "keys", "sheet-generate-empty-name", [] { return generateSheet(GenerateScene::emptyName); } },
     { "keys", "sheet-generate-invalid-name", [] { return generateSheet(GenerateScene::invalidName); } },
     { "keys", "sheet-generate-error", [] { return generateSheet(GenerateScene::fails); } },
     { "keys", "sheet-generate-performing", [] { return generateSheet(GenerateScene::performs); } },

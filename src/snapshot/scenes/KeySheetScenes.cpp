@@ -70,8 +70,7 @@ QWidget *commentSheet(Outcome outcome)
 
 QWidget *changePassphraseSheet(Outcome outcome, bool mismatched = false)
 {
-    auto run = sceneRun(outcome, SSHKeyStoreError::passphraseChangeFailed(
-                                          QStringLiteral("incorrect passphrase supplied to decrypt private key")));
+    auto run = sceneRun(outcome, SSHKeyStoreError::incorrectOldPassphrase());
     auto *sheet = new ChangeSSHKeyPassphraseView(QStringLiteral("id_work"), answering(run));
     if (outcome != Outcome::idle || mismatched) {
         sheet->oldPassphraseField()->setText(QStringLiteral("old secret"));
@@ -94,8 +93,7 @@ QWidget *addPassphraseSheet(Outcome outcome)
 
 QWidget *agentSheet(Outcome outcome)
 {
-    auto run = sceneRun(outcome, SSHAgentError::commandFailed(QStringLiteral("Bad passphrase, try again for "
-                                                                             "/home/alex/.ssh/id_work")));
+    auto run = sceneRun(outcome, SSHAgentError::incorrectPassphrase());
     auto *sheet = new AddSSHKeyToAgentView(QStringLiteral("id_work"), answering(run));
     if (outcome != Outcome::idle)
         sheet->passphraseField()->setText(QStringLiteral("secret"));

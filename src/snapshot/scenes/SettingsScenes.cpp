@@ -98,6 +98,18 @@ QWidget *invalidBinaryCard()
     return scene;
 }
 
+// The ssh-keygen card after the user chose a file that is not ssh-keygen: the stored one stays.
+QWidget *refusedChoiceCard()
+{
+    auto *scene = new ModelScene;
+    auto *card = new ExternalToolsCard(scene->model(), std::make_shared<QFileDialogFileChooser>());
+    card->setFixedSize(900, card->heightForWidth(900));
+    scene->setContent(card);
+    emit scene->model().sshKeygenPathRefused(ExternalToolStatus::invalidBinary(QStringLiteral("/bin/false")));
+    card->setFixedSize(900, card->heightForWidth(900));
+    return scene;
+}
+
 // Checks ssh-keygen as in production, except that a check begun while held waits until released.
 class HeldValidator final : public ExternalToolValidating {
 public:
@@ -249,6 +261,7 @@ const SceneRegistration registration {
     { "settings", "minimize-no-tray", [] { return noTray(); } },
     { "settings", "ssh-keygen-statuses", statuses },
     { "settings", "ssh-keygen-card-invalid", invalidBinaryCard },
+    { "settings", "ssh-keygen-card-refused-choice", refusedChoiceCard },
     { "settings", "cards-at-work", [] { return new CardsAtWorkScene; } },
     { "settings", "path-labels", pathLabels },
     { "settings", "path-label-focus", pathLabels, Pose::focus, "path" },

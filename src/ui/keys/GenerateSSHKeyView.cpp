@@ -76,8 +76,11 @@ GenerateSSHKeyView::GenerateSSHKeyView(const QString &sshDirectoryPath, Availabl
     addField(comment_);
     addField(passphrase_);
     addField(confirmPassphrase_);
-    addValidationMessage(QStringLiteral("Use a file name without path separators or .pub extension."),
-                         [this] { return !isFileNameValid(trimmedFileName()); });
+    addValidationMessage(QStringLiteral("Enter a key file name."), [this] { return trimmedFileName().isEmpty(); });
+    addValidationMessage(QStringLiteral("Use a file name without path separators or .pub extension."), [this] {
+        const QString name = trimmedFileName();
+        return !name.isEmpty() && !isFileNameValid(name);
+    });
     addValidationMessage(QStringLiteral("Passphrases do not match."),
                          [this] { return isFileNameValid(trimmedFileName()) && !passphrasesMatch(); });
 
@@ -182,7 +185,15 @@ QCoro::Task<void> GenerateSSHKeyView::checkName(QPointer<GenerateSSHKeyView> she
     }
     if (!sheet || sheet->nameCheckGeneration_ != generation)
         co_return;
-    sheet->showNameCheck(false, answer && *answer != requestedName ? answer : std::nullopt);
+    const std::optional<QString> suggestion = answer && *answer != requestedName ? answer : std::nullopt;
+    // The sheet's own default name moves on to the first free one; only a name the user typed or
+    // chose is questioned.
+    if (suggestion && !sheet->hasEditedFileName_) {
+        sheet->fileName_->setText(*suggestion);
+        sheet->showNameCheck(false, std::nullopt);
+        co_return;
+    }
+    sheet->showNameCheck(false, suggestion);
 }
 
 void GenerateSSHKeyView::showNameCheck(bool isChecking, std::optional<QString> suggestion)

@@ -20,7 +20,10 @@
 
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velmora {
 
@@ -118,8 +121,37 @@ void SSHKeyDetailView::presentSheet(SSHKeyDetailSheet sheet)
 {
     if (!key_ || activeSheet_.current())
         return;
-    if (QDialog *dialog = sheetFactory_ ? sheetFactory_(sheet, *key_) : makeSheet(sheet, *key_))
-        activeSheet_.open(sheet, dialog, this);
+    QDialog *dialog = sheetFactory_ ? sheetFactory_(sheet, *key_) : makeSheet(sheet, *key_);
+    if (!dialog || !activeSheet_.open(sheet, dialog, this))
+        return;
+    // On the next turn: the sheet has let go of the window by then.
+    connect(dialog, &QDialog::finished, this,
+            [this] { QTimer::singleShot(0, this, &SSHKeyDetailView::showWaitingPassphrasePrompt); });
+}
+
+void SSHKeyDetailView::askForAgentPassphrase(const SSHKeyItem &key)
+{
+    if (!activeSheet_.current()) {
+        presentSheet(SSHKeyDetailSheet::addToAgent);
+        return;
+    }
+    // Another sheet of this pane is open: the prompt waits for it to close.
+    waitingPassphraseKey_ = key;
+}
+
+void SSHKeyDetailView::showWaitingPassphrasePrompt()
+{
+    if (!waitingPassphraseKey_ || activeSheet_.current())
+        return;
+    const SSHKeyItem waiting = *std::exchange(waitingPassphraseKey_, std::nullopt);
+    if (key_ && key_->id == waiting.id) {
+        presentSheet(SSHKeyDetailSheet::addToAgent);
+        return;
+    }
+    model_.showNotification(QStringLiteral("%1 was not added to ssh-agent: it needs its passphrase, and it is no "
+                                           "longer selected. Select it and add it again.")
+                                .arg(waiting.name),
+                            AppNotificationKind::warning);
 }
 
 QDialog *SSHKeyDetailView::makeSheet(SSHKeyDetailSheet sheet, const SSHKeyItem &key)
@@ -209,7 +241,7 @@ QCoro::Task<void> SSHKeyDetailView::addToAgent(QPointer<SSHKeyDetailView> pane, 
     }
     const bool asksForPassphrase = passphraseRequired || key.isPassphraseProtected;
     if (asksForPassphrase && pane && pane->key_ && pane->key_->id == key.id) {
-        pane->presentSheet(SSHKeyDetailSheet::addToAgent);
+        pane->askForAgentPassphrase(key);
         co_return;
     }
     if (model)

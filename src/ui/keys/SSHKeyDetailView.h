@@ -60,6 +60,10 @@ public:
 private:
     void showSelectedKey();
     void presentSheet(SSHKeyDetailSheet sheet);
+    // Opens the agent's passphrase sheet for the key, or, while another sheet is open, once it has
+    // closed; a key no longer shown by then is told in a notice instead.
+    void askForAgentPassphrase(const SSHKeyItem &key);
+    void showWaitingPassphrasePrompt();
     [[nodiscard]] QDialog *makeSheet(SSHKeyDetailSheet sheet, const SSHKeyItem &key);
     // Starts `operation` for the key shown now, unless the model's selection has left it by then.
     void startForShownKey(QCoro::Task<void> (*operation)(QPointer<SSHKeyDetailView>, QPointer<AppModel>, SSHKeyItem));
@@ -77,6 +81,7 @@ private:
     SSHKeyMetadataCard *metadata_;
     SSHKeyActionsView *actions_;
     ActiveSheet<SSHKeyDetailSheet> activeSheet_;
+    std::optional<SSHKeyItem> waitingPassphraseKey_;
     SheetFactory sheetFactory_;
 };
 

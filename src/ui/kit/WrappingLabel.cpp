@@ -14,7 +14,10 @@ qreal layOut(QTextLayout &layout, const QLabel &label, qreal width)
 {
     QTextOption option(label.alignment());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setText(label.text());
+    // QTextLayout breaks lines only at U+2028; a tool's output ends its lines with "\n".
+    QString text = label.text();
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(text);
     layout.setFont(label.font());
     layout.setTextOption(option);
     layout.beginLayout();

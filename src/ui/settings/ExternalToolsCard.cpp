@@ -76,17 +76,32 @@ ExternalToolsCard::ExternalToolsCard(AppModel &model, std::shared_ptr<FileChoose
         path->setPath(ExternalToolPath::displayPath(model_.sshKeygenPath()));
         reset->setEnabled(model_.sshKeygenPath() != defaultPath(ExternalTool::sshKeygen));
     };
+    // A refused choice shows what was wrong with the chosen file, as a stored path would, until
+    // the stored path or its status changes.
     const auto showStatus = [this, badge, warning] {
-        const ExternalToolStatus &status = model_.sshKeygenStatus();
+        const ExternalToolStatus &status = refusedChoice_ ? *refusedChoice_ : model_.sshKeygenStatus();
         badge->setStatus(status);
-        const std::optional<QString> message = status.warningMessage();
+        std::optional<QString> message = status.warningMessage();
+        if (message && refusedChoice_) {
+            *message += QStringLiteral(" ssh-keygen at %1 stays in use.")
+                            .arg(ExternalToolPath::displayPath(model_.sshKeygenPath()));
+        }
         warning->setMessage(message.value_or(QString()));
         warning->setVisible(message.has_value());
+    };
+    const auto showStoredStatus = [this, showStatus] {
+        refusedChoice_.reset();
+        showStatus();
     };
     showPath();
     showStatus();
     connect(&model_, &AppModel::sshKeygenPathChanged, this, showPath);
-    connect(&model_, &AppModel::sshKeygenStatusChanged, this, showStatus);
+    connect(&model_, &AppModel::sshKeygenPathChanged, this, showStoredStatus);
+    connect(&model_, &AppModel::sshKeygenStatusChanged, this, showStoredStatus);
+    connect(&model_, &AppModel::sshKeygenPathRefused, this, [this, showStatus](const ExternalToolStatus &status) {
+        refusedChoice_ = status;
+        showStatus();
+    });
 }
 
 void ExternalToolsCard::refreshStatus()

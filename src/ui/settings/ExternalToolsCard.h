@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keys/ExternalTool.h"
 #include "settings/SettingsCard.h"
 
 #include <QCoroTask>
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -17,7 +19,7 @@ class FileChooser;
 // The ssh-keygen in use: its path, the result of its last check with a warning when it cannot
 // be used, and buttons that choose another binary or go back to the default one. Checks run off
 // the main thread; a spinner beside the result turns while one runs, and the result shown stays
-// until a newer one arrives.
+// until a newer one arrives. A chosen file that is refused shows its own result until then.
 class ExternalToolsCard : public SettingsCard {
     Q_OBJECT
 
@@ -40,6 +42,7 @@ private:
     std::shared_ptr<FileChooser> fileChooser_;
     BusyIndicator *busy_;
     int runningChecks_ = 0;
+    std::optional<ExternalToolStatus> refusedChoice_;
 };
 
 } // namespace velmora

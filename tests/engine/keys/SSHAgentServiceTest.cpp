@@ -46,10 +46,11 @@ public:
     }
 };
 
-SSHAgentError::Kind agentErrorKind(QCoro::Task<void> task)
+template<typename T>
+SSHAgentError::Kind agentErrorKind(QCoro::Task<T> task)
 {
     try {
-        test::awaitTask(std::move(task));
+        (void)test::awaitTask(std::move(task));
     } catch (const SSHAgentError &error) {
         return error.kind();
     }
@@ -57,10 +58,11 @@ SSHAgentError::Kind agentErrorKind(QCoro::Task<void> task)
     return {};
 }
 
-SSHAgentError agentError(QCoro::Task<void> task)
+template<typename T>
+SSHAgentError agentError(QCoro::Task<T> task)
 {
     try {
-        test::awaitTask(std::move(task));
+        (void)test::awaitTask(std::move(task));
     } catch (const SSHAgentError &error) {
         return error;
     }
@@ -174,16 +176,17 @@ TEST_F(SSHAgentServiceTest, TheRightPassphraseLoadsAnEncryptedKeyWithoutReaching
     EXPECT_EQ(fingerprints(service), QSet<QString> { test::sshKeygenFingerprint(key + ".pub") });
 }
 
-TEST_F(SSHAgentServiceTest, AWrongPassphraseFailsInsteadOfBeingAskedForAgain)
+TEST_F(SSHAgentServiceTest, AWrongPassphraseIsSaidToBeIncorrectInsteadOfBeingAskedForAgain)
 {
     test::SshAgentHarness agent;
     ASSERT_TRUE(agent.isRunning());
     SSHAgentService service = serviceFor(agent);
     const QString key = workspace.makeKey(QStringLiteral("locked"), { .passphrase = QStringLiteral("right") });
 
+    // ssh-add itself prints nothing for it; only its second question tells.
     const SSHAgentError error = agentError(service.addKey(key, QStringLiteral("wrong"), false));
-    EXPECT_EQ(error.kind(), SSHAgentError::Kind::commandFailed);
-    EXPECT_FALSE(error.description().contains("did not finish")) << "ended by the time limit, not by ssh-add";
+    EXPECT_EQ(error.kind(), SSHAgentError::Kind::incorrectPassphrase);
+    EXPECT_EQ(error.description(), "The passphrase is incorrect.");
     EXPECT_TRUE(fingerprints(service).isEmpty());
 }
 
@@ -264,7 +267,7 @@ TEST_F(SSHAgentServiceTest, TheVaultSuppliesAndKeepsPassphrasesOnlyWhenAsked)
     const QString locked = workspace.makeKey(QStringLiteral("locked"), { .passphrase = QStringLiteral("right") });
     const QString open = workspace.makeKey(QStringLiteral("open"));
 
-    enum class Outcome { loaded, passphraseRequired, commandFailed };
+    enum class Outcome { loaded, loadedAndStored, passphraseRequired, incorrectPassphrase };
     struct Case {
         const char *name;
         bool encrypted;
@@ -283,11 +286,12 @@ TEST_F(SSHAgentServiceTest, TheVaultSuppliesAndKeepsPassphrasesOnlyWhenAsked)
         { "store, nothing given, none kept", true, true, {}, {}, Outcome::passphraseRequired, {}, 1 },
         { "store, nothing given, kept one fits", true, true, {}, right, Outcome::loaded, right, 1 },
         { "store, nothing given, kept one stale", true, true, {}, wrong, Outcome::passphraseRequired, wrong, 1 },
-        { "store, given, none kept", true, true, right, {}, Outcome::loaded, right, 0 },
-        { "store, given, stale one kept", true, true, right, wrong, Outcome::loaded, right, 0 },
-        { "store, wrong given", true, true, wrong, {}, Outcome::commandFailed, {}, 0 },
+        { "store, given, none kept", true, true, right, {}, Outcome::loadedAndStored, right, 0 },
+        { "store, given, stale one kept", true, true, right, wrong, Outcome::loadedAndStored, right, 0 },
+        { "store, wrong given", true, true, wrong, {}, Outcome::incorrectPassphrase, {}, 0 },
         { "unencrypted, no store", false, false, {}, {}, Outcome::loaded, {}, 0 },
         { "unencrypted, store, nothing given", false, true, {}, right, Outcome::loaded, right, 1 },
+        // Nothing asked for it, so nothing is stored, and the result does not say so.
         { "unencrypted, store, given", false, true, right, {}, Outcome::loaded, {}, 0 },
     };
     for (const Case &c : cases) {
@@ -302,19 +306,23 @@ TEST_F(SSHAgentServiceTest, TheVaultSuppliesAndKeepsPassphrasesOnlyWhenAsked)
 
         Outcome outcome = Outcome::loaded;
         try {
-            test::awaitTask(service.addKey(key, c.given, c.storeInKeychain));
+            const SSHAgentAddResult result = test::awaitTask(service.addKey(key, c.given, c.storeInKeychain));
+            EXPECT_EQ(result.keyringFailure, std::nullopt);
+            outcome = result.passphraseStored ? Outcome::loadedAndStored : Outcome::loaded;
         } catch (const SSHAgentError &error) {
+            EXPECT_NE(error.kind(), SSHAgentError::Kind::commandFailed) << error.what();
             outcome = error.kind() == SSHAgentError::Kind::passphraseRequired ? Outcome::passphraseRequired
-                                                                                : Outcome::commandFailed;
+                                                                                : Outcome::incorrectPassphrase;
         }
         EXPECT_EQ(outcome, c.outcome);
-        EXPECT_EQ(fingerprints(service).contains(test::sshKeygenFingerprint(key + ".pub")), c.outcome == Outcome::loaded);
+        EXPECT_EQ(fingerprints(service).contains(test::sshKeygenFingerprint(key + ".pub")),
+                  c.outcome == Outcome::loaded || c.outcome == Outcome::loadedAndStored);
         EXPECT_EQ(vault->entries.contains(key) ? std::optional(vault->entries.value(key)) : std::nullopt, c.storedAfter);
         EXPECT_EQ(vault->lookups, c.lookups);
     }
 }
 
-TEST_F(SSHAgentServiceTest, APassphraseTheKeyringRefusesIsReportedThoughTheKeyIsLoaded)
+TEST_F(SSHAgentServiceTest, APassphraseTheKeyringRefusesLeavesTheKeyLoadedAndSaysWhy)
 {
     test::SshAgentHarness agent;
     ASSERT_TRUE(agent.isRunning());
@@ -322,10 +330,11 @@ TEST_F(SSHAgentServiceTest, APassphraseTheKeyringRefusesIsReportedThoughTheKeyIs
     SSHAgentService service = serviceFor(agent);
     const QString key = workspace.makeKey(QStringLiteral("locked"), { .passphrase = QStringLiteral("s3cret-pass") });
 
-    const SSHAgentError error = agentError(service.addKey(key, QStringLiteral("s3cret-pass"), true));
-    EXPECT_EQ(error.kind(), SSHAgentError::Kind::commandFailed);
-    EXPECT_TRUE(error.description().startsWith("The key was added to ssh-agent, but")) << error.what();
-    EXPECT_FALSE(error.description().contains("s3cret"));
+    const SSHAgentAddResult result = test::awaitTask(service.addKey(key, QStringLiteral("s3cret-pass"), true));
+    EXPECT_FALSE(result.passphraseStored);
+    ASSERT_TRUE(result.keyringFailure.has_value());
+    EXPECT_TRUE(result.keyringFailure->startsWith("Cannot store")) << result.keyringFailure->toStdString();
+    EXPECT_FALSE(result.keyringFailure->contains("s3cret"));
     EXPECT_EQ(fingerprints(service), QSet<QString> { test::sshKeygenFingerprint(key + ".pub") });
 }
 

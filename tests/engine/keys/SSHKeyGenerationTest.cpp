@@ -193,19 +193,17 @@ TEST(SSHKeyGeneration, PassphrasesAreChangedAddedAndRemoved)
     store.changePassphrase(privateKeyItem(key), "first pass", "second pass");
     EXPECT_TRUE(opensWith(key, "second pass"));
 
-    // A pair works the same; a wrong old passphrase changes nothing and its text shows no passphrase.
+    // A pair works the same; a wrong old passphrase (or none, for a key that has one) changes
+    // nothing and is said in words, not with ssh-keygen's transcript.
     SSHKeyItem pair = privateKeyItem(key);
     pair.kind = SSHKeyKind::completePair;
     pair.publicKeyPath = key + ".pub";
-    try {
-        store.changePassphrase(pair, "wrong-old-pass", "unused-new-pass");
-        ADD_FAILURE() << "a wrong old passphrase was accepted";
-    } catch (const SSHKeyStoreError &error) {
-        EXPECT_EQ(error.kind(), Kind::passphraseChangeFailed);
-        EXPECT_FALSE(error.payload().isEmpty());
-        EXPECT_FALSE(error.description().contains("wrong-old-pass")) << error.description().toStdString();
-        EXPECT_FALSE(error.description().contains("unused-new-pass")) << error.description().toStdString();
+    for (const QString oldPassphrase : { "wrong-old-pass", "" }) {
+        SCOPED_TRACE(oldPassphrase.toStdString());
+        expectStoreError([&] { store.changePassphrase(pair, oldPassphrase, "unused-new-pass"); },
+                         Kind::incorrectOldPassphrase);
     }
+    EXPECT_EQ(SSHKeyStoreError::incorrectOldPassphrase().description(), "The old passphrase is incorrect.");
     EXPECT_TRUE(opensWith(key, "second pass"));
 
     store.changePassphrase(pair, "second pass", "");

@@ -19,6 +19,7 @@ using namespace velmora;
 namespace {
 
 const QString badNameText = "Use a file name without path separators or .pub extension.";
+const QString emptyNameText = "Enter a key file name.";
 const QString mismatchText = "Passphrases do not match.";
 
 class GenerateKeySheet : public test::ModelTest {
@@ -159,11 +160,18 @@ TEST_F(GenerateKeySheet, AFileNameTheSheetRefusesIsExplainedAndNeverAsked)
     struct Case {
         QString typed;
         std::optional<QString> asked; // absent: refused
+        QString refusal;
     };
     const Case cases[] = {
-        { "my_key.pub", std::nullopt }, { "a/b", std::nullopt }, { "a:b", std::nullopt },
-        { ".", std::nullopt },          { "..", std::nullopt },  { "   ", std::nullopt },
-        { "", std::nullopt },           { "MY_KEY.PUB", "MY_KEY.PUB" }, { " k ", "k" },
+        { "my_key.pub", std::nullopt, badNameText },
+        { "a/b", std::nullopt, badNameText },
+        { "a:b", std::nullopt, badNameText },
+        { ".", std::nullopt, badNameText },
+        { "..", std::nullopt, badNameText },
+        { "   ", std::nullopt, emptyNameText },
+        { "", std::nullopt, emptyNameText },
+        { "MY_KEY.PUB", "MY_KEY.PUB", {} },
+        { " k ", "k", {} },
     };
     GenerateSSHKeyView *sheet = open();
     ASSERT_NE(sheet, nullptr);
@@ -179,11 +187,13 @@ TEST_F(GenerateKeySheet, AFileNameTheSheetRefusesIsExplainedAndNeverAsked)
         if (c.asked) {
             ASSERT_EQ(nameChecks().count(), before + 1);
             EXPECT_EQ(std::get<0>(nameChecks().last().arguments), *c.asked);
-            EXPECT_FALSE(shows(sheet, badNameText));
+            EXPECT_FALSE(shows(sheet, badNameText) || shows(sheet, emptyNameText));
             EXPECT_TRUE(shows(sheet, mismatchText));
         } else {
             EXPECT_EQ(nameChecks().count(), before);
-            EXPECT_TRUE(shows(sheet, badNameText));
+            // Only the message that names the problem.
+            EXPECT_TRUE(shows(sheet, c.refusal));
+            EXPECT_FALSE(shows(sheet, c.refusal == badNameText ? emptyNameText : badNameText));
             EXPECT_FALSE(shows(sheet, mismatchText));
             EXPECT_FALSE(sheet->isCheckingFileNames());
         }
@@ -209,6 +219,30 @@ TEST_F(GenerateKeySheet, TheTypeSetsTheNameUntilTheUserEditsIt)
     choose(sheet, SSHKeyGenerationType::ed25519);
     EXPECT_EQ(sheet->fileNameField()->text(), "mine");
     EXPECT_EQ(askedNames(), QStringList({ "id_ed25519", "id_rsa", "id_ecdsa", "mine", "mine" }));
+}
+
+// The sheet's own name is never shown as taken: it moves on to the first free one. A name the
+// user gave is questioned instead.
+TEST_F(GenerateKeySheet, ATakenDefaultNameGivesWayToTheFirstFreeOne)
+{
+    GenerateSSHKeyView *sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    nameChecks().last().gate.resolve(QString("id_ed25519_1"));
+    EXPECT_EQ(sheet->fileNameField()->text(), "id_ed25519_1");
+    EXPECT_FALSE(sheet->suggestionRow()->isVisible());
+    EXPECT_TRUE(canGenerate(sheet));
+
+    choose(sheet, SSHKeyGenerationType::rsa);
+    EXPECT_EQ(askedNames().last(), "id_rsa");
+    nameChecks().last().gate.resolve(QString("id_rsa_2"));
+    EXPECT_EQ(sheet->fileNameField()->text(), "id_rsa_2");
+    EXPECT_FALSE(sheet->suggestionRow()->isVisible());
+
+    paste(sheet->fileNameField(), "id_rsa");
+    nameChecks().last().gate.resolve(QString("id_rsa_2"));
+    EXPECT_EQ(sheet->fileNameField()->text(), "id_rsa");
+    EXPECT_TRUE(sheet->suggestionRow()->isVisible());
+    EXPECT_FALSE(canGenerate(sheet));
 }
 
 TEST_F(GenerateKeySheet, TheRequestCarriesTheTrimmedNameAndTheCommentAndAFailureChecksTheNameAgain)

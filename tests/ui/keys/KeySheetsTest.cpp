@@ -218,7 +218,7 @@ TEST_F(KeySheets, EachSheetSendsItsValuesAsTypedAndClosesWhenTheModelIsDone)
               return call.count() > 0
                   && call.last().arguments == std::make_tuple(QString("/w/work"), std::optional<QString>("secret "), true);
           },
-          [](test::FakeServices &f) { f.agentService->calls.addKey.last().gate.resolve(); } },
+          [](test::FakeServices &f) { f.agentService->calls.addKey.last().gate.resolve(SSHAgentAddResult {}); } },
         { "delete",
           [&](test::FakeServices &f) {
               auto &call = f.keyStorage->calls.deleteKey;
@@ -261,7 +261,8 @@ TEST_F(KeySheets, AFailureShowsTheModelsErrorInTheSheetWhichKeepsWhatWasTyped)
 
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return sheet->errorLine()->isVisible(); }));
     EXPECT_EQ(sheet->errorLine()->text(), "A key file named home already exists.");
-    EXPECT_EQ(model->keyErrorMessage(), "Unable to rename work: A key file named home already exists.");
+    EXPECT_EQ(noticeOf(*model), "danger: Unable to rename work: A key file named home already exists.");
+    EXPECT_EQ(model->keyErrorMessage(), std::nullopt) << "the list stays";
     EXPECT_EQ(field(sheet, "nameField")->text(), "home");
     EXPECT_TRUE(sheet->defaultButton()->isEnabled());
     EXPECT_TRUE(sheet->cancelButton()->isEnabled());
@@ -291,7 +292,7 @@ TEST_F(KeySheets, ASheetGoneDuringItsRunIsLeftAloneWhileTheModelFinishes)
     pane = nullptr;
     updateComment[0].gate.fail(SSHKeyStoreError::keyFileMissing("/w/work.pub"));
     QApplication::processEvents();
-    EXPECT_EQ(model->keyErrorMessage(), "Unable to update comment for work: The key file does not exist: /w/work.pub");
+    EXPECT_EQ(noticeOf(*model), "danger: Unable to update comment for work: The key file does not exist: /w/work.pub");
 }
 
 TEST_F(KeySheets, ReadOnlyModeRefusesTheSheetsThatWriteAndLetsDuplicateAndTheAgentThrough)
@@ -452,7 +453,7 @@ TEST_F(KeySheets, TheAgentSheetNeedsAPassphraseAndSendsTheKeyringChoice)
         pressKey(sheet, Qt::Key_Return);
         ASSERT_TRUE(WidgetHarness::waitUntil([&] { return addKey.count() == firstAttempts + 1; }));
         EXPECT_EQ(addKey.last().arguments, std::make_tuple(QString("/w/work"), std::optional<QString>("secret"), store));
-        addKey.last().gate.resolve();
+        addKey.last().gate.resolve(SSHAgentAddResult { .passphraseStored = store });
         EXPECT_EQ(noticeOf(*model), store ? "success: Added work to ssh-agent and keyring" : "success: Added work to ssh-agent");
         closePane();
     }

@@ -10,6 +10,7 @@
 #include "ModelTest.h"
 #include "WidgetHarness.h"
 
+#include <QApplication>
 #include <QDialog>
 
 using namespace velmora;
@@ -226,7 +227,7 @@ TEST_F(KeyDetail, AddingToTheAgentAsksForThePassphraseOnlyWhenItMustAndWhileTheK
         std::optional<SSHKeyDetailSheet> sheet;
         QString notice;
     };
-    const QString added = "success: Added work to ssh-agent and keyring";
+    const QString added = "success: Added work to ssh-agent";
     const QString needsPassphrase =
         "danger: Unable to add work to ssh-agent: This key requires a passphrase to be loaded into ssh-agent.";
     const Case cases[] = {
@@ -254,7 +255,7 @@ TEST_F(KeyDetail, AddingToTheAgentAsksForThePassphraseOnlyWhenItMustAndWhileTheK
             model->setSelectedKeyID("/w/home");
         switch (c.outcome) {
         case Outcome::success:
-            addKey.last().gate.resolve();
+            addKey.last().gate.resolve(SSHAgentAddResult {});
             fakes.agentService->calls.loadedFingerprints.last().gate.resolve({ "SHA256:work" });
             break;
         case Outcome::passphraseRequired:
@@ -267,6 +268,41 @@ TEST_F(KeyDetail, AddingToTheAgentAsksForThePassphraseOnlyWhenItMustAndWhileTheK
         }
         EXPECT_EQ(pane->activeSheet(), c.sheet);
         EXPECT_EQ(noticeOf(*model), c.notice);
+        delete pane;
+    }
+}
+
+// The first attempt may come back asking for a passphrase while the user has opened another sheet
+// meanwhile: the question waits for that sheet, and is never dropped without a word.
+TEST_F(KeyDetail, APassphrasePromptWaitsForTheOtherSheetToClose)
+{
+    for (const bool selectionMoves : { false, true }) {
+        SCOPED_TRACE(selectionMoves ? "selection moves" : "other sheet closed");
+        showPane({ keyShaped("work", SSHKeyKind::completePair, true), keyShaped("home", SSHKeyKind::completePair) });
+        auto &addKey = fakes.agentService->calls.addKey;
+        const std::size_t before = addKey.count();
+        click("addToAgent");
+        ASSERT_TRUE(WidgetHarness::waitUntil([&] { return addKey.count() == before + 1; }));
+        click("renameKey");
+        const QPointer<QDialog> other = pane->activeSheetDialog();
+        ASSERT_TRUE(other);
+
+        addKey.last().gate.fail(SSHAgentError::passphraseRequired());
+        QApplication::processEvents();
+        EXPECT_EQ(pane->activeSheet(), SSHKeyDetailSheet::rename);
+        EXPECT_EQ(noticeOf(*model), "");
+
+        if (selectionMoves) {
+            model->setSelectedKeyID("/w/home");
+            ASSERT_TRUE(WidgetHarness::waitUntil([&] { return !noticeOf(*model).isEmpty(); }));
+            EXPECT_EQ(noticeOf(*model), "warning: work was not added to ssh-agent: it needs its passphrase, and it is "
+                                        "no longer selected. Select it and add it again.");
+            EXPECT_EQ(pane->activeSheet(), std::nullopt);
+        } else {
+            other->reject();
+            ASSERT_TRUE(WidgetHarness::waitUntil([&] { return pane->activeSheet() == SSHKeyDetailSheet::addToAgent; }));
+            EXPECT_EQ(noticeOf(*model), "");
+        }
         delete pane;
     }
 }

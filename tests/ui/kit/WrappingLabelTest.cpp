@@ -41,6 +41,16 @@ TEST(WrappingLabel, AWordLongerThanTheLineBreaksInsideItInsteadOfWideningOrBeing
     EXPECT_GE(label->heightForWidth(200), 2 * oneLine);
 }
 
+TEST(WrappingLabel, ATextsOwnLineBreaksStartNewLines)
+{
+    // ssh-copy-id's complaints come as several short lines; run together they read as one.
+    WrappingLabel label(QStringLiteral("ERROR: one\nERROR: two\nERROR: three"));
+    const int oneLine = label.fontMetrics().height();
+    EXPECT_GE(label.heightForWidth(400), 3 * oneLine);
+    label.setText(QStringLiteral("ERROR: one ERROR: two ERROR: three"));
+    EXPECT_LT(label.heightForWidth(400), 2 * oneLine);
+}
+
 TEST(WrappingLabel, ADetailTitleKeepsALongNameWithinItsColumn)
 {
     WidgetHarness harness;

@@ -116,13 +116,21 @@ TEST_F(ExternalToolsCardTest, AChosenBinaryIsCheckedAndAdoptedOrRefusedKeepingTh
     chooser->answer(wrong);
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return noticeOf(model()) == "danger: Wrong binary selected"; }));
     ASSERT_TRUE(checksEnded());
+    // The card says what is wrong with the chosen file, as it would for a stored one; the stored
+    // path stays and says so.
     EXPECT_EQ(find<PathLabel>("sshKeygenPath")->path(), configured);
-    EXPECT_EQ(badge()->title(), "Found");
+    EXPECT_EQ(model().sshKeygenPath(), configured);
+    EXPECT_EQ(badge()->title(), "Invalid binary");
+    EXPECT_TRUE(warning()->isVisible());
+    EXPECT_EQ(warning()->message(), "The file at " + wrong + " does not behave like ssh-keygen. Choose the real "
+                                    "ssh-keygen binary in Settings. ssh-keygen at " + configured + " stays in use.");
 
     click(find("chooseSSHKeygenButton"));
     chooser->answer(right);
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return noticeOf(model()) == "success: Updated ssh-keygen path"; }));
     EXPECT_EQ(find<PathLabel>("sshKeygenPath")->path(), right);
+    EXPECT_EQ(badge()->title(), "Found");
+    EXPECT_FALSE(warning()->isVisible());
 }
 
 TEST_F(ExternalToolsCardTest, TheChoiceOfABinaryHasTheLastWordOverReChecksAroundIt)
@@ -148,7 +156,8 @@ TEST_F(ExternalToolsCardTest, TheChoiceOfABinaryHasTheLastWordOverReChecksAround
     validator.release();
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return noticeOf(model()) == "danger: Wrong binary selected"; }));
     ASSERT_TRUE(checksEnded());
-    EXPECT_EQ(badge()->title(), "Found");
+    EXPECT_EQ(badge()->title(), "Invalid binary") << "the refused file's status, not the dropped re-check's";
+    EXPECT_EQ(model().sshKeygenStatus().title(), "Found");
 
     // A re-check begun while a choice runs leaves the choice to land.
     validator.hold(chosen);
