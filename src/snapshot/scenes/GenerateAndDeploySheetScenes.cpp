@@ -155,8 +155,14 @@ QWidget *connectSheet(Run run)
 
 QWidget *deploySheet(Run run, const SSHKeyItem &key = pair(QStringLiteral("id_work")))
 {
-    auto answers = sceneAnswer(run, SSHHostRemoteActionError::deployFailed(
-                                       QStringLiteral("deploy@192.0.2.10: Permission denied (publickey,password).")));
+    // ssh-copy-id's own lines, each on its own.
+    auto answers = sceneAnswer(
+        run, SSHHostRemoteActionError::deployFailed(QStringLiteral(
+                 "/usr/bin/ssh-copy-id: INFO: attempting to log in with the new key(s), to filter out any that "
+                 "are already installed\n"
+                 "/usr/bin/ssh-copy-id: INFO: 1 key(s) remain to be installed -- if you are prompted now it is "
+                 "to install the new keys\n"
+                 "deploy@192.0.2.10: Permission denied (publickey,password).")));
     auto *sheet = new DeployKeyFromKeysTabView(key, configPath, answering(answers), answering(answers));
     if (run != Run::idle) {
         fillTarget(sheet, true);

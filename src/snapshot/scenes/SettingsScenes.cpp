@@ -8,6 +8,7 @@
 
 #include "AppModel.h"
 #include "AppModelDependencies.h"
+#include "common/SerialExecutor.h"
 #include "keys/ExternalToolValidator.h"
 #include "known_hosts/SSHKnownHostsStorageManaging.h"
 #include "kit/AppButton.h"
@@ -105,6 +106,9 @@ QWidget *refusedChoiceCard()
     auto *card = new ExternalToolsCard(scene->model(), std::make_shared<QFileDialogFileChooser>());
     card->setFixedSize(900, card->heightForWidth(900));
     scene->setContent(card);
+    // The model's first check of the stored path lands first, as it would long before a choice.
+    detail::backgroundPool()->waitForDone();
+    QApplication::processEvents();
     emit scene->model().sshKeygenPathRefused(ExternalToolStatus::invalidBinary(QStringLiteral("/bin/false")));
     card->setFixedSize(900, card->heightForWidth(900));
     return scene;

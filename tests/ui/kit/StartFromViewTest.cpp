@@ -75,10 +75,10 @@ TEST_F(StartFromViewTest, TurnsAFailureNobodyReportedIntoADangerNoticeAndLeavesR
           [](AppModel &m, test::FakeServices &) { m.setReadOnlyModeEnabled(true); },
           [](AppModel *m, Gate<void>) { return m->deleteSelectedKey(); }, [](Gate<void> &g) { g.resolve(); },
           QStringLiteral("warning: Operation is unavailable."), std::nullopt },
-        { "reported on the key error line",
+        { "reported by the model's own notice, not a second one",
           [](AppModel &, test::FakeServices &f) { f.keyStorage->calls.deleteKey.failWith(ServiceFailure("busy")); },
           [](AppModel *m, Gate<void>) { return m->deleteSelectedKey(); }, [](Gate<void> &g) { g.resolve(); },
-          QString(), QStringLiteral("Unable to delete id_ed25519: busy") },
+          QStringLiteral("danger: Unable to delete id_ed25519: busy"), std::nullopt },
     };
     for (const auto &c : cases) {
         c.prepare(*model, fakes);
