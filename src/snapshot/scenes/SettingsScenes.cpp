@@ -104,13 +104,12 @@ QWidget *refusedChoiceCard()
 {
     auto *scene = new ModelScene;
     auto *card = new ExternalToolsCard(scene->model(), std::make_shared<QFileDialogFileChooser>());
-    card->setFixedSize(900, card->heightForWidth(900));
-    scene->setContent(card);
     // The model's first check of the stored path lands first, as it would long before a choice.
     detail::backgroundPool()->waitForDone();
     QApplication::processEvents();
     emit scene->model().sshKeygenPathRefused(ExternalToolStatus::invalidBinary(QStringLiteral("/bin/false")));
     card->setFixedSize(900, card->heightForWidth(900));
+    scene->setContent(card);
     return scene;
 }
 
