@@ -154,6 +154,17 @@ void SSHKeyDetailView::showWaitingPassphrasePrompt()
                             AppNotificationKind::warning);
 }
 
+SSHKeyDetailView::~SSHKeyDetailView()
+{
+    // The pane goes (the tab was left) before the other sheet closed: the question goes with it.
+    if (waitingPassphraseKey_) {
+        model_.showNotification(
+            QStringLiteral("%1 was not added to ssh-agent: it needs its passphrase. Add it again.")
+                .arg(waitingPassphraseKey_->name),
+            AppNotificationKind::warning);
+    }
+}
+
 QDialog *SSHKeyDetailView::makeSheet(SSHKeyDetailSheet sheet, const SSHKeyItem &key)
 {
     // Each callback returns the model's task; the model acts on its selected key, which is this

@@ -39,6 +39,7 @@ public:
     using SheetFactory = std::function<QDialog *(SSHKeyDetailSheet sheet, const SSHKeyItem &key)>;
 
     explicit SSHKeyDetailView(AppModel &model, QWidget *parent = nullptr);
+    ~SSHKeyDetailView() override;
 
     void setEmptyState(AppEmptyStateContent content);
     [[nodiscard]] AppEmptyStateView *emptyStateView() const { return empty_; }

@@ -276,8 +276,23 @@ TEST_F(KeyDetail, AddingToTheAgentAsksForThePassphraseOnlyWhenItMustAndWhileTheK
 // meanwhile: the question waits for that sheet, and is never dropped without a word.
 TEST_F(KeyDetail, APassphrasePromptWaitsForTheOtherSheetToClose)
 {
-    for (const bool selectionMoves : { false, true }) {
-        SCOPED_TRACE(selectionMoves ? "selection moves" : "other sheet closed");
+    enum class Then { otherSheetCloses, selectionMoves, paneGoes };
+    struct Case {
+        const char *name;
+        Then then;
+        std::optional<SSHKeyDetailSheet> sheet;
+        QString notice;
+    };
+    const Case cases[] = {
+        { "other sheet closed", Then::otherSheetCloses, SSHKeyDetailSheet::addToAgent, "" },
+        { "selection moves", Then::selectionMoves, std::nullopt,
+          "warning: work was not added to ssh-agent: it needs its passphrase, and it is no longer selected. Select "
+          "it and add it again." },
+        { "pane goes", Then::paneGoes, std::nullopt,
+          "warning: work was not added to ssh-agent: it needs its passphrase. Add it again." },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         showPane({ keyShaped("work", SSHKeyKind::completePair, true), keyShaped("home", SSHKeyKind::completePair) });
         auto &addKey = fakes.agentService->calls.addKey;
         const std::size_t before = addKey.count();
@@ -292,17 +307,24 @@ TEST_F(KeyDetail, APassphrasePromptWaitsForTheOtherSheetToClose)
         EXPECT_EQ(pane->activeSheet(), SSHKeyDetailSheet::rename);
         EXPECT_EQ(noticeOf(*model), "");
 
-        if (selectionMoves) {
-            model->setSelectedKeyID("/w/home");
-            ASSERT_TRUE(WidgetHarness::waitUntil([&] { return !noticeOf(*model).isEmpty(); }));
-            EXPECT_EQ(noticeOf(*model), "warning: work was not added to ssh-agent: it needs its passphrase, and it is "
-                                        "no longer selected. Select it and add it again.");
-            EXPECT_EQ(pane->activeSheet(), std::nullopt);
-        } else {
+        switch (c.then) {
+        case Then::otherSheetCloses:
             other->reject();
-            ASSERT_TRUE(WidgetHarness::waitUntil([&] { return pane->activeSheet() == SSHKeyDetailSheet::addToAgent; }));
-            EXPECT_EQ(noticeOf(*model), "");
+            break;
+        case Then::selectionMoves:
+            model->setSelectedKeyID("/w/home");
+            break;
+        case Then::paneGoes:
+            delete pane;
+            pane = nullptr;
+            break;
         }
+        ASSERT_TRUE(WidgetHarness::waitUntil([&] {
+            return c.sheet ? pane->activeSheet() == c.sheet : !noticeOf(*model).isEmpty();
+        }));
+        EXPECT_EQ(noticeOf(*model), c.notice);
+        if (pane)
+            EXPECT_EQ(pane->activeSheet(), c.sheet);
         delete pane;
     }
 }
