@@ -14,9 +14,10 @@
 namespace velmora {
 
 // The reachability checks of Host blocks, one run at a time: starting a run or stopping replaces
-// the run in progress, whose remaining results are dropped. A run probes its hosts in batches of
-// 8, each probe limited to 3 seconds, and reports every result as its batch ends, in the order
-// the probes finished. Main thread; nothing is reported once this object is gone.
+// the run in progress, whose checks are stopped and whose remaining results are dropped. A run
+// probes its hosts in batches of 8, each probe limited to 3 seconds, and reports every result as
+// its batch ends, in the order the probes finished. Main thread; when this object goes, its run
+// is stopped and nothing is reported any more.
 class ConfigHostReachabilityRuns {
 public:
     // Host block id and what to probe.
@@ -38,11 +39,7 @@ public:
     void stop();
 
 private:
-    struct Run {
-        bool isCurrent = true;
-    };
-
-    std::shared_ptr<Run> current_;
+    std::shared_ptr<SSHHostReachabilityStop> current_;
 };
 
 } // namespace velmora

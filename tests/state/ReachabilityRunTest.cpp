@@ -3,6 +3,8 @@
 #include "AppModelTestProbe.h"
 #include "AwaitTask.h"
 
+#include "Gate.h"
+
 #include <QTest>
 
 using namespace velmora;
@@ -62,6 +64,29 @@ QList<SSHConfigEntry> hosts(int count)
 }
 
 QString hostID(int n) { return QString("%1:host%2").arg(1 + 3 * n).arg(n); }
+
+// Checks of hosts that never answer, with no time-out of their own: only a stop ends them.
+class ChecksEndedOnlyByAStop final : public SSHHostReachabilityChecking {
+public:
+    QCoro::Task<Result> check(SSHHostReachabilityTarget, std::chrono::milliseconds,
+                              std::shared_ptr<const SSHHostReachabilityStop> stop) override
+    {
+        ++started;
+        test::Gate<Result> stopped;
+        if (stop->isStopped())
+            stopped.resolve(Result::unreachable());
+        else
+            QObject::connect(stop.get(), &SSHHostReachabilityStop::stopped, [stopped]() mutable {
+                stopped.resolve(Result::unreachable());
+            });
+        const Result result = co_await stopped;
+        ++ended;
+        co_return result;
+    }
+
+    int started = 0;
+    int ended = 0;
+};
 
 } // namespace
 
@@ -213,4 +238,22 @@ TEST_F(ReachabilityRunTest, EachOfTwentyThousandResultsIsAnnouncedForItsHostAlon
     EXPECT_EQ(hostSignals, 20000);
     EXPECT_EQ(tableChanges.count(), 1) << "only the run's start replaces the table";
     EXPECT_EQ(model.configHostStatuses().value(hostID(19999)), Status::reachable);
+}
+
+TEST_F(ReachabilityRunTest, AReplacedRunAndARunWhoseModelWentEndTheirChecks)
+{
+    const auto checker = std::make_shared<ChecksEndedOnlyByAStop>();
+    AppModelDependencies dependencies = fakes.dependencies();
+    dependencies.hostReachabilityChecker = checker;
+    auto model = std::make_unique<AppModel>(QList<SSHKeyItem> {}, hosts(3), std::nullopt, dependencies);
+    test::settleBackgroundChecks();
+
+    model->checkConfigHostReachability();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checker->started == 3; }, 5000));
+    model->checkConfigHostReachability();
+    EXPECT_EQ(checker->ended, 3) << "the replaced run's checks go on";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checker->started == 6; }, 5000));
+
+    model.reset();
+    EXPECT_EQ(checker->ended, 6) << "the checks of a model that is gone go on";
 }

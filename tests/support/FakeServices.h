@@ -236,8 +236,9 @@ public:
 
     explicit FakeHostReachabilityChecker(CallLog &log) : calls { log } { }
 
-    QCoro::Task<SSHHostReachabilityCheckResult> check(SSHHostReachabilityTarget target,
-                                                      std::chrono::milliseconds timeout) override
+    // Checks end when the test settles them; a stop is not theirs to notice.
+    QCoro::Task<SSHHostReachabilityCheckResult> check(SSHHostReachabilityTarget target, std::chrono::milliseconds timeout,
+                                                      std::shared_ptr<const SSHHostReachabilityStop>) override
     {
         return calls.check(target, timeout);
     }

@@ -28,8 +28,9 @@ SSHHostReachabilityCheckResult classify(QAbstractSocket::SocketError error, cons
 
 } // namespace
 
-QCoro::Task<SSHHostReachabilityCheckResult> SSHHostReachabilityChecker::check(SSHHostReachabilityTarget target,
-                                                                              std::chrono::milliseconds timeout)
+QCoro::Task<SSHHostReachabilityCheckResult>
+SSHHostReachabilityChecker::check(SSHHostReachabilityTarget target, std::chrono::milliseconds timeout,
+                                  std::shared_ptr<const SSHHostReachabilityStop> stop)
 {
     QTcpSocket socket;
     // A proxy would answer for the host; the check is about the host itself.
@@ -57,15 +58,23 @@ QCoro::Task<SSHHostReachabilityCheckResult> SSHHostReachabilityChecker::check(SS
     QObject::connect(&socket, &QTcpSocket::errorOccurred,
                      [&](QAbstractSocket::SocketError error) { finish(classify(error, socket.errorString())); });
     QObject::connect(&deadline, &QTimer::timeout, [&] { finish(SSHHostReachabilityCheckResult::unreachable()); });
+    // The timer is the connection's context: it goes with this frame.
+    if (stop)
+        QObject::connect(stop.get(), &SSHHostReachabilityStop::stopped, &deadline,
+                         [&] { finish(SSHHostReachabilityCheckResult::unreachable()); });
     // A caller that drops the check mid-way destroys this frame: nothing may call finish then.
     const auto detach = qScopeGuard([&] {
         QObject::disconnect(&socket, nullptr, nullptr, nullptr);
         QObject::disconnect(&deadline, nullptr, nullptr, nullptr);
     });
 
-    deadline.start(timeout);
-    // Port 0 cannot be connected to; ssh would use its default.
-    socket.connectToHost(target.host, target.port == 0 ? 22 : target.port);
+    if (stop && stop->isStopped()) {
+        finish(SSHHostReachabilityCheckResult::unreachable());
+    } else {
+        deadline.start(timeout);
+        // Port 0 cannot be connected to; ssh would use its default.
+        socket.connectToHost(target.host, target.port == 0 ? 22 : target.port);
+    }
     co_return co_await outcome;
 }
 

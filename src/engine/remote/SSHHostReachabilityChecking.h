@@ -1,10 +1,12 @@
 #pragma once
 
 #include "remote/SSHHostReachability.h"
+#include "remote/SSHHostReachabilityStop.h"
 
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 
 namespace velmora {
 
@@ -13,10 +15,11 @@ class SSHHostReachabilityChecking {
 public:
     virtual ~SSHHostReachabilityChecking() = default;
 
-    // Never throws: every outcome is a result.
-    [[nodiscard]] virtual QCoro::Task<SSHHostReachabilityCheckResult> check(SSHHostReachabilityTarget target,
-                                                                            std::chrono::milliseconds timeout)
-        = 0;
+    // Never throws: every outcome is a result. A check whose stop is (or becomes) stopped ends
+    // at once as unreachable, a result nobody reads.
+    [[nodiscard]] virtual QCoro::Task<SSHHostReachabilityCheckResult>
+    check(SSHHostReachabilityTarget target, std::chrono::milliseconds timeout,
+          std::shared_ptr<const SSHHostReachabilityStop> stop) = 0;
 };
 
 } // namespace velmora

@@ -28,7 +28,8 @@ namespace {
 // hosts answer from this table instead of a connection.
 class DemoReachability final : public SSHHostReachabilityChecking {
 public:
-    QCoro::Task<SSHHostReachabilityCheckResult> check(SSHHostReachabilityTarget target, std::chrono::milliseconds) override
+    QCoro::Task<SSHHostReachabilityCheckResult> check(SSHHostReachabilityTarget target, std::chrono::milliseconds,
+                                                      std::shared_ptr<const SSHHostReachabilityStop>) override
     {
         co_return target.host == QStringLiteral("203.0.113.41") ? SSHHostReachabilityCheckResult::unreachable()
                                                                  : SSHHostReachabilityCheckResult::reachable();

@@ -37,7 +37,8 @@ constexpr auto waitBound = 60s;
 
 // Runs the checks side by side; absent results are checks that did not end within the bound.
 std::vector<std::optional<SSHHostReachabilityCheckResult>>
-checkAll(const std::vector<std::pair<SSHHostReachabilityTarget, std::chrono::milliseconds>> &checks)
+checkAll(const std::vector<std::pair<SSHHostReachabilityTarget, std::chrono::milliseconds>> &checks,
+         const std::shared_ptr<const SSHHostReachabilityStop> &stop = nullptr)
 {
     SSHHostReachabilityChecker checker;
     std::vector<std::optional<SSHHostReachabilityCheckResult>> results(checks.size());
@@ -52,7 +53,8 @@ checkAll(const std::vector<std::pair<SSHHostReachabilityTarget, std::chrono::mil
     };
     std::vector<QCoro::Task<void>> running;
     for (std::size_t i = 0; i < checks.size(); ++i)
-        running.push_back(collect(checker.check(checks[i].first, checks[i].second), results[i], pending, loop));
+        running.push_back(
+            collect(checker.check(checks[i].first, checks[i].second, stop), results[i], pending, loop));
     if (pending > 0) {
         QTimer::singleShot(waitBound, &loop, &QEventLoop::quit);
         loop.exec();
@@ -143,4 +145,18 @@ TEST(SSHHostReachabilityChecker, ConcurrentChecksEachDeliverTheirOwnOutcome)
         ASSERT_TRUE(results[i].has_value()) << "check " << i << " never ended";
         EXPECT_EQ(*results[i], expected[i]) << "check " << i;
     }
+}
+
+TEST(SSHHostReachabilityChecker, AStopEndsChecksThatWouldWaitOutTheirTimeOut)
+{
+    const SilentListener silent;
+    const SSHHostReachabilityTarget target { "127.0.0.1", silent.port() };
+    const auto stop = std::make_shared<SSHHostReachabilityStop>();
+    QTimer::singleShot(100ms, stop.get(), &SSHHostReachabilityStop::stop);
+    for (const auto &result : checkAll({ { target, patientTimeout }, { target, patientTimeout } }, stop)) {
+        ASSERT_TRUE(result.has_value()) << "a stopped check went on";
+        EXPECT_EQ(*result, SSHHostReachabilityCheckResult::unreachable());
+    }
+    // One that starts stopped ends at once too.
+    EXPECT_EQ(checkAll({ { target, patientTimeout } }, stop).front(), SSHHostReachabilityCheckResult::unreachable());
 }

@@ -160,7 +160,7 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, TheConfiguredHostIsReachable)
     const SSHHostReachabilityResolution resolution = SSHHostReachabilityResolver::resolveTarget(targetEntry());
     ASSERT_EQ(resolution.kind(), SSHHostReachabilityResolution::Kind::target);
     SSHHostReachabilityChecker checker;
-    EXPECT_EQ(test::awaitTask(checker.check(*resolution.checkTarget(), 60s)).kind(),
+    EXPECT_EQ(test::awaitTask(checker.check(*resolution.checkTarget(), 60s, nullptr)).kind(),
               SSHHostReachabilityCheckResult::Kind::reachable);
 }
 
