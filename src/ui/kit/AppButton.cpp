@@ -67,6 +67,15 @@ void AppButton::setTitle(const QString &title)
     update();
 }
 
+void AppButton::setSystemImage(std::optional<QString> systemImage)
+{
+    if (systemImage == systemImage_)
+        return;
+    systemImage_ = std::move(systemImage);
+    updateGeometry();
+    update();
+}
+
 QSize AppButton::sizeHint() const
 {
     const int icon = systemImage_ ? iconFrame + iconSpacing : 0;

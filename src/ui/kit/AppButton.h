@@ -35,6 +35,7 @@ public:
     [[nodiscard]] AppButtonTone tone() const { return tone_; }
     [[nodiscard]] bool expands() const { return expands_; }
     [[nodiscard]] const std::optional<QString> &systemImage() const { return systemImage_; }
+    void setSystemImage(std::optional<QString> systemImage);
     [[nodiscard]] bool isHovered() const { return hover_.isHovered(); }
 
     // The title as drawn at the current width: shrunk by `scale` (down to 0.9), then cut.

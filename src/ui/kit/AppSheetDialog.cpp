@@ -133,7 +133,7 @@ void AppSheetDialog::run(Operation operation)
     if (isPerforming())
         return;
     controller_->run(
-        std::move(operation), [this] { accept(); },
+        std::move(operation), [this] { submitSucceeded(); },
         [this](const std::exception_ptr &error) { submitFailed(error); });
 }
 

@@ -57,9 +57,10 @@ class DetailTitle;
 // (when `showsBusyIndicator`), extra buttons, a stretch, "Cancel" and the default button.
 //
 // Submitting (the default button, Return or Enter): submit() re-checks canSubmit() and that no
-// run is pending, then runs submitOperation() through the controller; success accepts the
-// sheet, failure shows the error's description in the error line (it stays until the next
-// submit) and calls submitFailed(). While a run is pending the fields, the content and the
+// run is pending, then runs submitOperation() through the controller; success calls
+// submitSucceeded(), which accepts the sheet unless a sheet of several steps overrides it;
+// failure shows the error's description in the error line (it stays until the next submit) and
+// calls submitFailed(). While a run is pending the fields, the content and the
 // buttons are disabled, and Escape and the window's close button do nothing; accept(), reject(),
 // done() and close() called by the program still close the sheet. However the sheet closes, its
 // controller's run is cancelled (no error, no callback; the model's operation runs on) and its
@@ -105,6 +106,8 @@ protected:
     // The default action: a plain callable that returns the model's task, with the values to send
     // copied in, never read from the sheet later.
     [[nodiscard]] virtual Operation submitOperation() = 0;
+    // After a successful run; the sheet closes unless a step of it is still to come.
+    virtual void submitSucceeded() { accept(); }
     // After a failed run, once the error line shows it and the sheet is enabled again.
     virtual void submitFailed(const std::exception_ptr &error) { Q_UNUSED(error) }
 

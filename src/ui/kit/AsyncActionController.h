@@ -38,6 +38,8 @@ public:
     void run(Operation operation, SuccessAction onSuccess = {}, FailureAction onFailure = {});
     // Forgets the pending run, if any; changes neither the busy flag nor the error.
     void cancel();
+    // Ends the busy state a success leaves on, for a sheet that stays open for its next step.
+    void endSuccessfulStep() { setPerforming(false); }
 
 signals:
     void isPerformingChanged(bool isPerforming);
