@@ -14,6 +14,7 @@
 #include "keys/KeyTypes.h"
 #include "keys/SSHKeyStore.h"
 #include "known_hosts/SSHKnownHostEntry.h"
+#include "known_hosts/SSHScannedHostKey.h"
 #include "remote/DeploymentCancellation.h"
 #include "remote/SSHHostReachability.h"
 
@@ -304,7 +305,12 @@ public:
     QCoro::Task<void> createEmptyKnownHostsFile();
     // Throw, no error line; read-only refusal.
     QCoro::Task<void> deleteSelectedKnownHostEntry();
-    QCoro::Task<void> scanAndAddKnownHost(QString host, int port);
+    // The host's keys as ssh-keyscan returns them; nothing is written. The storage trims and
+    // checks the host.
+    QCoro::Task<QList<SSHScannedHostKey>> scanKnownHost(QString host, int port);
+    // Appends those of the keys the file lacks; the notice names the host as passed and the
+    // fingerprints of the keys added.
+    QCoro::Task<void> addKnownHostKeys(QString host, QList<SSHScannedHostKey> keys);
     // Never fail.
     void copyKnownHostFingerprint(const SSHKnownHostEntry &entry);
     void copyKnownHostPublicKeyLine(const SSHKnownHostEntry &entry);

@@ -105,11 +105,11 @@ QCoro::Task<void> deleteKnownHost(AppModel &model, std::shared_ptr<SSHKnownHosts
                            AppNotificationKind::success);
 }
 
-QCoro::Task<void> scanHost(AppModel &model, std::shared_ptr<SSHKnownHostsStorageManaging> storage, QString path,
-                           QString host, int port)
+QCoro::Task<void> addHostKeys(AppModel &model, std::shared_ptr<SSHKnownHostsStorageManaging> storage, QString path,
+                              QString host, QList<SSHScannedHostKey> keys)
 {
-    // The storage trims and checks the host itself; the notice names it as typed.
-    const int added = co_await storage->scanAndAddHost(host, port, path, static_cast<int>(model.configBackupLimit()));
+    const QList<SSHScannedHostKey> added =
+        co_await storage->addHostKeys(keys, path, static_cast<int>(model.configBackupLimit()));
     if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         co_return;
     co_await WorkspaceMutationRunner(model).reloadKnownHostEntries(path);
@@ -117,14 +117,18 @@ QCoro::Task<void> scanHost(AppModel &model, std::shared_ptr<SSHKnownHostsStorage
         co_return;
     const QList<SSHKnownHostEntry> shown = model.displayedKnownHostEntries();
     model.setSelectedKnownHostEntryID(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown.last().id()));
-    if (added == 0) {
+    if (added.isEmpty()) {
         model.showNotification(QStringLiteral("Host keys for ") + host + QStringLiteral(" are already in known_hosts"),
                                AppNotificationKind::success);
         co_return;
     }
-    model.showNotification(QStringLiteral("Added ") + QString::number(added) + QStringLiteral(" host ")
-                               + (added == 1 ? QStringLiteral("key") : QStringLiteral("keys"))
-                               + QStringLiteral(" for ") + host,
+    QStringList fingerprints;
+    for (const SSHScannedHostKey &key : added)
+        fingerprints.append(key.fingerprint);
+    model.showNotification(QStringLiteral("Added ") + QString::number(added.size()) + QStringLiteral(" host ")
+                               + (added.size() == 1 ? QStringLiteral("key") : QStringLiteral("keys"))
+                               + QStringLiteral(" for ") + host + QStringLiteral(": ")
+                               + fingerprints.join(QStringLiteral(", ")),
                            AppNotificationKind::success);
 }
 
@@ -186,11 +190,20 @@ QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
         });
 }
 
-QCoro::Task<void> AppModel::scanAndAddKnownHost(QString host, int port)
+QCoro::Task<QList<SSHScannedHostKey>> AppModel::scanKnownHost(QString host, int port)
+{
+    // Refused in read-only mode like the addition it leads to; it writes nothing, so the error
+    // line and the missing-file state stay as they are.
+    co_return co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
+        { .resetErrorLine = false }, [this, host, port](QString) { return knownHostsStorage_->scanHost(host, port); });
+}
+
+QCoro::Task<void> AppModel::addKnownHostKeys(QString host, QList<SSHScannedHostKey> keys)
 {
     co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
-        { .resetMissingFileFlag = true },
-        [this, host, port](QString path) { return scanHost(*this, knownHostsStorage_, path, host, port); });
+        { .resetMissingFileFlag = true }, [this, host, keys](QString path) {
+            return addHostKeys(*this, knownHostsStorage_, path, host, keys);
+        });
 }
 
 void AppModel::copyKnownHostFingerprint(const SSHKnownHostEntry &entry)

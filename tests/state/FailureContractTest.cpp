@@ -36,6 +36,13 @@ std::function<QCoro::Task<void>(AppModel &)> synchronously(F f)
     };
 }
 
+// Only how an operation fails matters here, not what it returns.
+template<typename T>
+QCoro::Task<void> withoutResult(QCoro::Task<T> task)
+{
+    (void)co_await std::move(task);
+}
+
 SSHConfigHostSaveRequest saveRequest(const QString &host)
 {
     return { host, { { QUuid::createUuid(), "HostName", "10.0.0.9" } } };
@@ -88,7 +95,11 @@ const QList<Operation> &operations()
         { "createEmptyKnownHostsFile", Channel::errorLine, [](AppModel &m) { return m.createEmptyKnownHostsFile(); } },
         { "deleteSelectedKnownHostEntry", Channel::throws,
           [](AppModel &m) { return m.deleteSelectedKnownHostEntry(); } },
-        { "scanAndAddKnownHost", Channel::throws, [](AppModel &m) { return m.scanAndAddKnownHost("host", 22); } },
+        { "scanKnownHost", Channel::throws, [](AppModel &m) { return withoutResult(m.scanKnownHost("host", 22)); } },
+        { "addKnownHostKeys", Channel::throws,
+          [](AppModel &m) {
+              return m.addKnownHostKeys("host", { { "host ssh-ed25519 AAAAkey", "ED25519", "SHA256:key" } });
+          } },
         { "copyKnownHostFingerprint", Channel::never,
           synchronously([](AppModel &m) { m.copyKnownHostFingerprint(*m.selectedKnownHostEntry()); }) },
         { "copyKnownHostPublicKeyLine", Channel::never,

@@ -40,6 +40,12 @@ QList<SSHKnownHostEntry> fiveHosts()
              knownHostEntry("web3", 5) };
 }
 
+QList<SSHScannedHostKey> twoKeys()
+{
+    return { { "example.org ssh-ed25519 AAAAone", "ED25519", "SHA256:one" },
+             { "example.org ecdsa-sha2-nistp256 AAAAtwo", "ECDSA", "SHA256:two" } };
+}
+
 } // namespace
 
 TEST_F(KnownHostsOperationsTest, AMissingFileShowsTheMissingStateAndIsLoadedAgainNextTime)
@@ -106,26 +112,44 @@ TEST_F(KnownHostsOperationsTest, ALoadKeepsTheSelectionTheSearchStillShowsElseSe
     }
 }
 
-TEST_F(KnownHostsOperationsTest, ScanningAnnouncesTheKeysAddedForTheHostAsTyped)
+TEST_F(KnownHostsOperationsTest, AScanReturnsTheKeysFoundAndChangesNothing)
+{
+    AppModel &model = modelAt("/w", fiveHosts());
+    model.setKnownHostsFileMissing(true);
+    auto &scans = fakes.knownHostsStorage->calls.scanHost;
+
+    auto task = model.scanKnownHost(" example.org ", 2222);
+    EXPECT_EQ(scans.last().arguments, std::make_tuple(QString(" example.org "), 2222));
+    EXPECT_TRUE(model.isLoadingKnownHosts());
+    scans.last().gate.resolve(twoKeys());
+
+    EXPECT_EQ(test::awaitTask(std::move(task)), twoKeys());
+    EXPECT_FALSE(model.isLoadingKnownHosts());
+    EXPECT_TRUE(model.isKnownHostsFileMissing()) << "nothing was written";
+    EXPECT_EQ(fakes.log.calls(), QStringList { "knownHostsStorage.scanHost" });
+    EXPECT_EQ(noticeOf(model), "");
+}
+
+TEST_F(KnownHostsOperationsTest, AddingNamesTheFingerprintsOfTheKeysAddedForTheHostAsTyped)
 {
     struct Case {
-        int added;
+        QList<SSHScannedHostKey> added;
         QString notice;
     };
     const Case cases[] = {
-        { 0, "Host keys for  example.org  are already in known_hosts" },
-        { 1, "Added 1 host key for  example.org " },
-        { 2, "Added 2 host keys for  example.org " },
+        { {}, "Host keys for  example.org  are already in known_hosts" },
+        { twoKeys().mid(1), "Added 1 host key for  example.org : SHA256:two" },
+        { twoKeys(), "Added 2 host keys for  example.org : SHA256:one, SHA256:two" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.notice.toStdString());
         AppModel &model = modelAt("/w");
         model.setConfigBackupLimit(2);
-        auto &scans = fakes.knownHostsStorage->calls.scanAndAddHost;
+        auto &additions = fakes.knownHostsStorage->calls.addHostKeys;
 
-        auto task = model.scanAndAddKnownHost(" example.org ", 2222);
-        EXPECT_EQ(scans.last().arguments, std::make_tuple(QString(" example.org "), 2222, QString("/w"), 2));
-        scans.last().gate.resolve(c.added);
+        auto task = model.addKnownHostKeys(" example.org ", twoKeys());
+        EXPECT_EQ(additions.last().arguments, std::make_tuple(twoKeys(), QString("/w"), 2));
+        additions.last().gate.resolve(c.added);
         loads().last().gate.resolve({ knownHostEntry("a", 1), knownHostEntry("example.org", 2) });
         test::awaitTask(std::move(task));
 
@@ -137,9 +161,9 @@ TEST_F(KnownHostsOperationsTest, ScanningAnnouncesTheKeysAddedForTheHostAsTyped)
 TEST_F(KnownHostsOperationsTest, AScanTheStorageRefusesIsPassedToTheSheetWithoutAMessage)
 {
     AppModel &model = modelAt("/w");
-    fakes.knownHostsStorage->calls.scanAndAddHost.failWith(SSHKnownHostsError::invalidPortToScan());
+    fakes.knownHostsStorage->calls.scanHost.failWith(SSHKnownHostsError::invalidPortToScan());
 
-    EXPECT_EQ(test::errorOf<SSHKnownHostsError>([&] { test::awaitTask(model.scanAndAddKnownHost("web", 70000)); }),
+    EXPECT_EQ(test::errorOf<SSHKnownHostsError>([&] { (void)test::awaitTask(model.scanKnownHost("web", 70000)); }),
               SSHKnownHostsError::invalidPortToScan());
     EXPECT_EQ(model.knownHostsErrorMessage(), std::nullopt);
     EXPECT_EQ(loads().count(), 0u);
@@ -229,11 +253,12 @@ TEST_F(KnownHostsOperationsTest, ReadOnlyModeRefusesChangesButCopiesStillWork)
 
     EXPECT_NO_THROW(test::awaitTask(model.createEmptyKnownHostsFile()));
     EXPECT_EQ(noticeOf(model), "warning: Operation is unavailable.");
-    const auto refusalOf = [](QCoro::Task<void> task) {
-        return test::errorOf<ReadOnlyModeRestrictionError>([&] { test::awaitTask(std::move(task)); });
+    const auto refusalOf = [](auto task) {
+        return test::errorOf<ReadOnlyModeRestrictionError>([&] { (void)test::awaitTask(std::move(task)); });
     };
     for (const auto &refusal : { refusalOf(model.deleteSelectedKnownHostEntry()),
-                                 refusalOf(model.scanAndAddKnownHost("web", 22)) }) {
+                                 refusalOf(model.scanKnownHost("web", 22)),
+                                 refusalOf(model.addKnownHostKeys("web", twoKeys())) }) {
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->description(), "Operation is unavailable. Exit Read-only mode to perform it.");
     }

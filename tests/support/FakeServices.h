@@ -151,7 +151,10 @@ public:
         CallLog &log;
         FakeMethod<QList<SSHKnownHostEntry>, QString> loadEntries { log, "knownHostsStorage.loadEntries" };
         FakeMethod<void, SSHKnownHostEntry, QString, int> deleteEntry { log, "knownHostsStorage.deleteEntry" };
-        FakeMethod<int, QString, int, QString, int> scanAndAddHost { log, "knownHostsStorage.scanAndAddHost" };
+        FakeMethod<QList<SSHScannedHostKey>, QString, int> scanHost { log, "knownHostsStorage.scanHost" };
+        FakeMethod<QList<SSHScannedHostKey>, QList<SSHScannedHostKey>, QString, int> addHostKeys {
+            log, "knownHostsStorage.addHostKeys"
+        };
         FakeMethod<void, QString> createEmptyKnownHosts { log, "knownHostsStorage.createEmptyKnownHosts" };
 
         template<typename F>
@@ -159,7 +162,8 @@ public:
         {
             f(loadEntries);
             f(deleteEntry);
-            f(scanAndAddHost);
+            f(scanHost);
+            f(addHostKeys);
             f(createEmptyKnownHosts);
         }
     };
@@ -174,9 +178,14 @@ public:
     {
         return calls.deleteEntry(entry, directoryPath, backupLimit);
     }
-    QCoro::Task<int> scanAndAddHost(QString host, int port, QString directoryPath, int backupLimit) override
+    QCoro::Task<QList<SSHScannedHostKey>> scanHost(QString host, int port) override
     {
-        return calls.scanAndAddHost(host, port, directoryPath, backupLimit);
+        return calls.scanHost(host, port);
+    }
+    QCoro::Task<QList<SSHScannedHostKey>> addHostKeys(QList<SSHScannedHostKey> keys, QString directoryPath,
+                                                      int backupLimit) override
+    {
+        return calls.addHostKeys(keys, directoryPath, backupLimit);
     }
     QCoro::Task<void> createEmptyKnownHosts(QString directoryPath) override
     {

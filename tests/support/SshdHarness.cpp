@@ -61,7 +61,7 @@ std::optional<QString> SshdHarness::unavailableReason()
     return std::nullopt;
 }
 
-SshdHarness::SshdHarness()
+SshdHarness::SshdHarness(const QStringList &hostKeyTypes)
     : dir_(QDir::tempPath() + QStringLiteral("/velmora-sshd-XXXXXX"))
 {
     if (!dir_.isValid()) {
@@ -70,12 +70,16 @@ SshdHarness::SshdHarness()
     }
     // The test user must reach its home inside this folder.
     ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
-    const ToolRun key = runTool(QStringLiteral("ssh-keygen"),
-                                { QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
-                                  QString(), QStringLiteral("-f"), dir_.filePath(QStringLiteral("host_key")) });
-    if (key.exitCode != 0) {
-        ADD_FAILURE() << "cannot make the host key: " << key.errorOutput.toStdString();
-        return;
+    for (const QString &type : hostKeyTypes) {
+        const QString path = dir_.filePath(QStringLiteral("host_key_") + type);
+        const ToolRun key = runTool(QStringLiteral("ssh-keygen"), { QStringLiteral("-q"), QStringLiteral("-t"), type,
+                                                                    QStringLiteral("-N"), QString(), QStringLiteral("-f"),
+                                                                    path });
+        if (key.exitCode != 0) {
+            ADD_FAILURE() << "cannot make the " << type.toStdString() << " host key: " << key.errorOutput.toStdString();
+            return;
+        }
+        hostKeys_.append(path);
     }
     if (!makeClient())
         return;
@@ -100,7 +104,15 @@ SshdHarness::~SshdHarness()
 
 QString SshdHarness::userHome() const { return dir_.filePath(QStringLiteral("home")); }
 
-QString SshdHarness::hostPublicKeyPath() const { return dir_.filePath(QStringLiteral("host_key.pub")); }
+QString SshdHarness::hostPublicKeyPath() const { return hostKeys_.value(0) + QStringLiteral(".pub"); }
+
+QStringList SshdHarness::hostPublicKeyPaths() const
+{
+    QStringList paths;
+    for (const QString &key : hostKeys_)
+        paths.append(key + QStringLiteral(".pub"));
+    return paths;
+}
 
 QByteArray SshdHarness::clientSearchPath() const
 {
@@ -168,20 +180,21 @@ bool SshdHarness::start()
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write(QStringLiteral("ListenAddress 127.0.0.1\n"
-                              "HostKey %1\n"
-                              "PidFile %2\n"
-                              "UsePAM no\n"
-                              "PasswordAuthentication yes\n"
-                              "KbdInteractiveAuthentication no\n"
-                              "PubkeyAuthentication yes\n"
-                              "AuthorizedKeysFile .ssh/authorized_keys\n"
-                              "StrictModes no\n"
-                              "AllowUsers %3\n"
-                              "PermitRootLogin no\n"
-                              "Subsystem sftp internal-sftp\n")
-                   .arg(dir_.filePath(QStringLiteral("host_key")), dir_.filePath(QStringLiteral("sshd.pid")), userName_)
-                   .toUtf8());
+    QString text = QStringLiteral("ListenAddress 127.0.0.1\n");
+    for (const QString &key : hostKeys_)
+        text += QStringLiteral("HostKey ") + key + QLatin1Char('\n');
+    text += QStringLiteral("PidFile %1\n"
+                           "UsePAM no\n"
+                           "PasswordAuthentication yes\n"
+                           "KbdInteractiveAuthentication no\n"
+                           "PubkeyAuthentication yes\n"
+                           "AuthorizedKeysFile .ssh/authorized_keys\n"
+                           "StrictModes no\n"
+                           "AllowUsers %2\n"
+                           "PermitRootLogin no\n"
+                           "Subsystem sftp internal-sftp\n")
+                .arg(dir_.filePath(QStringLiteral("sshd.pid")), userName_);
+    file.write(text.toUtf8());
     file.close();
 
     sshd_.setProcessChannelMode(QProcess::MergedChannels);

@@ -2,13 +2,14 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
 
 namespace velmora::test {
 
-// A private sshd on 127.0.0.1 for one test: a host key made now, a config of its own, and a
+// A private sshd on 127.0.0.1 for one test: host keys made now, a config of its own, and a
 // throw-away user with a random password whose home lies in this harness's folder. Needs root
 // (to create the user and to run sshd); everything is removed again on destruction.
 //
@@ -23,7 +24,8 @@ public:
     // Why this machine cannot run the harness, or nothing when it can.
     [[nodiscard]] static std::optional<QString> unavailableReason();
 
-    SshdHarness();
+    // Host keys of these ssh-keygen types ("ed25519", "ecdsa", "rsa"), offered in this order.
+    explicit SshdHarness(const QStringList &hostKeyTypes = { QStringLiteral("ed25519") });
     ~SshdHarness();
     SshdHarness(const SshdHarness &) = delete;
     SshdHarness &operator=(const SshdHarness &) = delete;
@@ -33,7 +35,9 @@ public:
     [[nodiscard]] const QString &userName() const { return userName_; }
     [[nodiscard]] const QString &password() const { return password_; }
     [[nodiscard]] QString userHome() const;
+    // The first host key's public half.
     [[nodiscard]] QString hostPublicKeyPath() const;
+    [[nodiscard]] QStringList hostPublicKeyPaths() const;
 
     // PATH with the client's folder first.
     [[nodiscard]] QByteArray clientSearchPath() const;
@@ -46,6 +50,7 @@ private:
     void expectAccountKnownHostsUntouched() const;
 
     QTemporaryDir dir_;
+    QStringList hostKeys_;
     QProcess sshd_;
     QString userName_;
     QString password_;

@@ -120,8 +120,9 @@ bool isValidScanHost(const QString &host)
     return !host.isEmpty() && !text::containsWhitespaceOrNewline(host) && hosts::isSafeToolArgument(host);
 }
 
-// ssh-keyscan's output lines that are keys, trimmed, in output order.
-QStringList keyLines(const QString &output)
+// The keys among ssh-keyscan's output lines, in output order. A line that is no known_hosts
+// entry cannot be shown with a fingerprint, so it is not offered for trust.
+QList<SSHScannedHostKey> scannedKeys(const QString &output)
 {
     QStringList lines;
     for (const QString &line : text::nonEmptyLines(output)) {
@@ -129,7 +130,10 @@ QStringList keyLines(const QString &output)
         if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
             lines.append(trimmed);
     }
-    return lines;
+    QList<SSHScannedHostKey> keys;
+    for (const SSHKnownHostEntry &entry : SSHKnownHostsStorage::parse(lines.join(QLatin1Char('\n'))))
+        keys.append({ entry.rawLine(), entry.displayKeyType(), entry.fingerprint() });
+    return keys;
 }
 
 QString withLineEndingBeforeAppending(const QString &text, const QString &lineEnding)
@@ -182,10 +186,9 @@ QCoro::Task<void> SSHKnownHostsStorage::deleteEntry(SSHKnownHostEntry entry, QSt
     });
 }
 
-QCoro::Task<int> SSHKnownHostsStorage::scanAndAddHost(QString host, int port, QString directoryPath, int backupLimit)
+QCoro::Task<QList<SSHScannedHostKey>> SSHKnownHostsStorage::scanHost(QString host, int port)
 {
-    return runInBackground([files = files_, keyscanPath = keyscanPath_, limits = keyscanLimits_, host, port,
-                            directoryPath, backupLimit] {
+    return runInBackground([keyscanPath = keyscanPath_, limits = keyscanLimits_, host, port] {
         const QString target = text::trimmedWhitespaceAndNewlines(host);
         if (!isValidScanHost(target))
             throw SSHKnownHostsError::invalidHostToScan();
@@ -204,30 +207,39 @@ QCoro::Task<int> SSHKnownHostsStorage::scanAndAddHost(QString host, int port, QS
                 QStringLiteral("ssh-keyscan did not finish within %1 seconds.").arg(seconds));
         }
         // The exit status says little (one unreachable address of several fails it); the keys decide.
-        const QStringList scanned = keyLines(decodeUtf8OrEmpty(run->output));
-        if (scanned.isEmpty()) {
+        QList<SSHScannedHostKey> keys = scannedKeys(decodeUtf8OrEmpty(run->output));
+        if (keys.isEmpty())
             throw SSHKnownHostsError::keyscanFailed(decodeUtf8TrimmedOrEmpty(run->errorOutput));
-        }
+        return keys;
+    });
+}
 
+QCoro::Task<QList<SSHScannedHostKey>> SSHKnownHostsStorage::addHostKeys(QList<SSHScannedHostKey> keys,
+                                                                        QString directoryPath, int backupLimit)
+{
+    return runInBackground([files = files_, keys, directoryPath, backupLimit] {
         const std::lock_guard lock(knownHostsChangeLock());
         const QString path = SSHWorkspacePath::knownHostsFilePath(directoryPath);
         const QString text = files->exists(path) ? TextFile::readUtf8(*files, path) : QString();
         QSet<QString> present;
         for (const QString &line : text::nonEmptyLines(text))
             present.insert(text::trimmedWhitespaceAndNewlines(line));
-        QStringList added;
-        for (const QString &line : scanned) {
-            if (!present.contains(line))
-                added.append(line);
+        QList<SSHScannedHostKey> added;
+        QStringList lines;
+        for (const SSHScannedHostKey &key : keys) {
+            if (!present.contains(key.line)) {
+                added.append(key);
+                lines.append(key.line);
+            }
         }
         if (added.isEmpty())
-            return 0;
+            return added;
 
         NumberedBackups::createBackupIfNeeded(*files, path, backupLimit);
         const QString lineEnding = text::preferredLineEnding(text);
-        const QString updated = withLineEndingBeforeAppending(text, lineEnding) + added.join(lineEnding) + lineEnding;
+        const QString updated = withLineEndingBeforeAppending(text, lineEnding) + lines.join(lineEnding) + lineEnding;
         files->writeFileAtomically(path, updated.toUtf8());
-        return static_cast<int>(added.size());
+        return added;
     });
 }
 

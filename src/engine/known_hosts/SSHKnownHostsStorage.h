@@ -18,7 +18,7 @@ struct SSHKeyscanLimits {
 };
 
 // Reads and changes the workspace's known_hosts. Holds no state between calls. Changes of one
-// file are serialised inside this process, so a delete and a scan never lose each other's
+// file are serialised inside this process, so a delete and an addition never lose each other's
 // lines; the ssh-keyscan runs themselves overlap freely.
 class SSHKnownHostsStorage : public SSHKnownHostsStorageManaging {
 public:
@@ -30,7 +30,9 @@ public:
 
     QCoro::Task<QList<SSHKnownHostEntry>> loadEntries(QString directoryPath) override;
     QCoro::Task<void> deleteEntry(SSHKnownHostEntry entry, QString directoryPath, int backupLimit) override;
-    QCoro::Task<int> scanAndAddHost(QString host, int port, QString directoryPath, int backupLimit) override;
+    QCoro::Task<QList<SSHScannedHostKey>> scanHost(QString host, int port) override;
+    QCoro::Task<QList<SSHScannedHostKey>> addHostKeys(QList<SSHScannedHostKey> keys, QString directoryPath,
+                                                      int backupLimit) override;
     QCoro::Task<void> createEmptyKnownHosts(QString directoryPath) override;
 
     // Never fails: lines that are not entries (blank, comments, too few fields, a key that is not

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SSHKnownHostEntry.h"
+#include "SSHScannedHostKey.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -21,11 +22,15 @@ public:
     // equal to it. Throws fileMissing, or entryNotFound (nothing written) when no line equals it.
     virtual QCoro::Task<void> deleteEntry(SSHKnownHostEntry entry, QString directoryPath, int backupLimit) = 0;
 
-    // Fetches the host's keys with ssh-keyscan and appends the lines the file does not hold yet,
-    // creating the file when needed. Returns how many lines were added. Throws
-    // invalidHostToScan or invalidPortToScan before anything runs, keyscanFailed when no key
-    // came back.
-    virtual QCoro::Task<int> scanAndAddHost(QString host, int port, QString directoryPath, int backupLimit) = 0;
+    // Fetches the host's keys with ssh-keyscan, in the order it printed them; writes nothing.
+    // Throws invalidHostToScan or invalidPortToScan before anything runs, keyscanFailed when no
+    // key came back.
+    virtual QCoro::Task<QList<SSHScannedHostKey>> scanHost(QString host, int port) = 0;
+
+    // Appends the keys whose lines the file does not hold yet, creating the file when needed, and
+    // returns those it appended. Keys are compared with the file only, not with each other.
+    virtual QCoro::Task<QList<SSHScannedHostKey>> addHostKeys(QList<SSHScannedHostKey> keys, QString directoryPath,
+                                                              int backupLimit) = 0;
 
     // Creates an empty known_hosts (mode 0644) unless one exists.
     virtual QCoro::Task<void> createEmptyKnownHosts(QString directoryPath) = 0;

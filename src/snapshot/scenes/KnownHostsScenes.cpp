@@ -1,5 +1,5 @@
 // The Known Hosts tab: the list with a plain and with a hashed entry selected, the detail pane's
-// empty states, and the delete and scan sheets.
+// empty states, and the delete and scan sheets, the latter also with the keys it found.
 
 #include "ModelScene.h"
 #include "SheetScenes.h"
@@ -13,6 +13,9 @@
 #include "known_hosts/SSHKnownHostsView.h"
 #include "known_hosts/ScanSSHKnownHostView.h"
 #include "kit/AppFormTextField.h"
+#include "kit/AsyncActionController.h"
+
+#include <QLabel>
 
 #include <QDir>
 
@@ -89,16 +92,58 @@ QWidget *deleteSheet(qsizetype entry, Outcome outcome)
     return shown(new DeleteSSHKnownHostView(sampleEntries().at(entry), answering(run)), run);
 }
 
+// The keys a scan of build.internal.example on port 2222 finds: one of each type of the sample.
+QList<SSHScannedHostKey> scannedKeys()
+{
+    QList<SSHScannedHostKey> keys;
+    for (const qsizetype index : { 0, 1, 3 }) {
+        const SSHKnownHostEntry &entry = sampleEntries().at(index);
+        keys.append({ QStringLiteral("[build.internal.example]:2222 ") + entry.keyType() + QLatin1Char(' ')
+                          + entry.publicKeyBase64(),
+                      entry.displayKeyType(), entry.fingerprint() });
+    }
+    return keys;
+}
+
+QCoro::Task<QList<SSHScannedHostKey>> answerScan(std::shared_ptr<const SceneRun> run, QList<SSHScannedHostKey> found)
+{
+    co_await answer(std::move(run));
+    co_return found;
+}
+
+ScanSSHKnownHostView *typedScanSheet(ScanSSHKnownHostView::ScanAction onScan, ScanSSHKnownHostView::AddAction onAdd)
+{
+    auto *sheet = new ScanSSHKnownHostView(QStringLiteral("~/.ssh/known_hosts"), std::move(onScan), std::move(onAdd));
+    sheet->hostField()->setText(QStringLiteral("build.internal.example"));
+    sheet->portField()->setText(QStringLiteral("2222"));
+    return sheet;
+}
+
 QWidget *scanSheet(Outcome outcome)
 {
     auto run = sceneRun(outcome, SSHKnownHostsError::keyscanFailed(
                                      QStringLiteral("getaddrinfo build.internal.example: Name or service not known")));
-    auto *sheet = new ScanSSHKnownHostView(QStringLiteral("~/.ssh/known_hosts"), answering(run));
-    if (outcome != Outcome::idle) {
-        sheet->hostField()->setText(QStringLiteral("build.internal.example"));
-        sheet->portField()->setText(QStringLiteral("2222"));
-    }
-    return shown(sheet, run);
+    const auto scan = [run](QString, int) { return answerScan(run, {}); };
+    if (outcome == Outcome::idle)
+        return shown(new ScanSSHKnownHostView(QStringLiteral("~/.ssh/known_hosts"), scan, answering(run)), run);
+    return shown(typedScanSheet(scan, answering(run)), run);
+}
+
+// The found keys waiting for "Add", which is then pressed when `add` says so.
+QWidget *foundKeysSheet(Outcome add)
+{
+    auto addRun = sceneRun(add, ReadOnlyModeRestrictionError());
+    const auto scan = [found = scannedKeys()](QString, int) {
+        return answerScan(std::make_shared<SceneRun>(), found);
+    };
+    ScanSSHKnownHostView *sheet = typedScanSheet(scan, answering(addRun));
+    QObject::connect(sheet->controller(), &AsyncActionController::isPerformingChanged, sheet, [sheet, add](bool busy) {
+        if (!busy && add != Outcome::idle && sheet->foundKeys().size() == 3 && !sheet->errorLine()->isVisible())
+            sheet->submit();
+    });
+    shown(sheet, addRun);
+    sheet->submit();
+    return sheet;
 }
 
 const SceneRegistration registration {
@@ -121,6 +166,9 @@ const SceneRegistration registration {
     { "known-hosts", "scan-sheet", [] { return scanSheet(Outcome::idle); } },
     { "known-hosts", "scan-sheet-failed", [] { return scanSheet(Outcome::fails); } },
     { "known-hosts", "scan-sheet-performing", [] { return scanSheet(Outcome::performs); } },
+    { "known-hosts", "scan-sheet-found-keys", [] { return foundKeysSheet(Outcome::idle); } },
+    { "known-hosts", "scan-sheet-adding", [] { return foundKeysSheet(Outcome::performs); } },
+    { "known-hosts", "scan-sheet-add-refused", [] { return foundKeysSheet(Outcome::fails); } },
 };
 
 } // namespace

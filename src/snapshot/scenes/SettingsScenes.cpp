@@ -170,9 +170,14 @@ public:
     {
         return storage_->deleteEntry(entry, directoryPath, backupLimit);
     }
-    QCoro::Task<int> scanAndAddHost(QString host, int port, QString directoryPath, int backupLimit) override
+    QCoro::Task<QList<SSHScannedHostKey>> scanHost(QString host, int port) override
     {
-        return storage_->scanAndAddHost(host, port, directoryPath, backupLimit);
+        return storage_->scanHost(host, port);
+    }
+    QCoro::Task<QList<SSHScannedHostKey>> addHostKeys(QList<SSHScannedHostKey> keys, QString directoryPath,
+                                                      int backupLimit) override
+    {
+        return storage_->addHostKeys(keys, directoryPath, backupLimit);
     }
     QCoro::Task<void> createEmptyKnownHosts(QString directoryPath) override
     {

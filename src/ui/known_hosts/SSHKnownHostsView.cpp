@@ -38,10 +38,12 @@ SSHKnownHostsView::SSHKnownHostsView(AppModel &model, QWidget *parent)
     connect(sidebar_, &SSHKnownHostsSidebar::scanHostRequested, this, [this] {
         const QPointer<AppModel> model(&model_);
         presentSheet(SSHKnownHostsSheet::scan,
-                     new ScanSSHKnownHostView(SSHWorkspacePath::knownHostsDisplayPath(model_.sshDirectoryPath()),
-                                              [model](QString host, int port) {
-                                                  return model->scanAndAddKnownHost(std::move(host), port);
-                                              }));
+                     new ScanSSHKnownHostView(
+                         SSHWorkspacePath::knownHostsDisplayPath(model_.sshDirectoryPath()),
+                         [model](QString host, int port) { return model->scanKnownHost(std::move(host), port); },
+                         [model](QString host, QList<SSHScannedHostKey> keys) {
+                             return model->addKnownHostKeys(std::move(host), std::move(keys));
+                         }));
     });
     connect(detail_, &SSHKnownHostDetailView::deleteRequested, this, [this](const SSHKnownHostEntry &entry) {
         presentSheet(SSHKnownHostsSheet::deleteEntry,

@@ -59,7 +59,8 @@ std::vector<Writer> writers(const QString &keyscanPath)
           } },
         { "known_hosts scan", "known_hosts", "a.example " + knownHostKey + "\n", true,
           [=](const QString &workspace, int limit) {
-              (void)awaitTask(knownHosts->scanAndAddHost("scanned.example", 22, workspace, limit));
+              const QList<SSHScannedHostKey> keys = awaitTask(knownHosts->scanHost("scanned.example", 22));
+              (void)awaitTask(knownHosts->addHostKeys(keys, workspace, limit));
           } },
         { "public key comment", "k.pub", knownHostKey + " old comment\n", false,
           [](const QString &workspace, int) {

@@ -59,6 +59,13 @@ private:
     QString path_;
 };
 
+// The key a scan returns for this line.
+SSHScannedHostKey scanned(const QByteArray &keyLine)
+{
+    const SSHKnownHostEntry entry = SSHKnownHostsStorage::parse(QString::fromUtf8(keyLine)).at(0);
+    return { entry.rawLine(), entry.displayKeyType(), entry.fingerprint() };
+}
+
 std::optional<SSHKnownHostsError::Kind> knownHostsErrorOf(const std::function<void()> &operation)
 {
     const auto error = errorOf<SSHKnownHostsError>(operation);
@@ -171,7 +178,8 @@ TEST(SSHKnownHostsStorage, AFileThatIsNotUTF8IsNeverRewritten)
     EXPECT_TRUE(errorOf<TextEncodingError>([&] { awaitTask(storage.loadEntries(workspace.path())); }));
     const SSHKnownHostEntry entry = SSHKnownHostsStorage::parse(line("a") + "\n").at(0);
     EXPECT_TRUE(errorOf<TextEncodingError>([&] { awaitTask(storage.deleteEntry(entry, workspace.path(), 1)); }));
-    EXPECT_TRUE(errorOf<TextEncodingError>([&] { awaitTask(storage.scanAndAddHost("new", 22, workspace.path(), 1)); }));
+    EXPECT_TRUE(errorOf<TextEncodingError>(
+        [&] { awaitTask(storage.addHostKeys({ scanned(line("new")) }, workspace.path(), 1)); }));
     EXPECT_EQ(workspace.read("known_hosts"), before);
     EXPECT_FALSE(workspace.exists("known_hosts.backup.1"));
 }
@@ -203,7 +211,7 @@ TEST(SSHKnownHostsStorage, ScansWithACheckedHostAndPortAsSeparateArguments)
         const FakeKeyscan keyscan;
         keyscan.prints(line("server.example") + "\n");
         SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
-        const auto error = knownHostsErrorOf([&] { awaitTask(storage.scanAndAddHost(c.host, c.port, workspace.path(), 0)); });
+        const auto error = knownHostsErrorOf([&] { awaitTask(storage.scanHost(c.host, c.port)); });
         EXPECT_EQ(error, c.error) << c.host.toStdString();
         EXPECT_EQ(keyscan.ran() ? keyscan.arguments() : QStringList(), c.arguments) << c.host.toStdString();
     }
@@ -216,7 +224,7 @@ TEST(SSHKnownHostsStorage, AScanWithoutKeysReportsWhatSshKeyscanSaid)
     const FakeKeyscan keyscan;
     SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
     const auto scanError = [&] {
-        return errorOf<SSHKnownHostsError>([&] { awaitTask(storage.scanAndAddHost("h", 22, workspace.path(), 0)); });
+        return errorOf<SSHKnownHostsError>([&] { awaitTask(storage.scanHost("h", 22)); });
     };
 
     keyscan.prints("# h:22 SSH-2.0-OpenSSH_9.2\n\n  \n", "\n  h: Connection refused  \n");
@@ -224,25 +232,44 @@ TEST(SSHKnownHostsStorage, AScanWithoutKeysReportsWhatSshKeyscanSaid)
     EXPECT_EQ(scanError()->description(), "h: Connection refused");
     keyscan.prints("# h:22 SSH-2.0-OpenSSH_9.2\n");
     EXPECT_EQ(scanError()->description(), "No SSH host keys were returned by ssh-keyscan.");
-    EXPECT_FALSE(workspace.exists("known_hosts"));
+    // A line that is no known_hosts entry has no fingerprint to show, so it is no key.
+    keyscan.prints("h ssh-ed25519 not*base64\nh ssh-ed25519\n");
+    EXPECT_EQ(scanError()->description(), "No SSH host keys were returned by ssh-keyscan.");
 }
 
-TEST(SSHKnownHostsStorage, AScanAppendsOnlyNewKeysAfterABackup)
+TEST(SSHKnownHostsStorage, AScanShowsEachKeyAndWritesNothing)
 {
     const test::TempWorkspace workspace;
     const FakeKeyscan keyscan;
     SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
+    const QByteArray rsa = "[h]:2222 ssh-rsa AAAAB3NzaC1yc2EAAAADAQABAAAAgQC7";
+    keyscan.prints("# h:2222 SSH-2.0-OpenSSH_9.2\n  " + line("[h]:2222") + " \r\n" + rsa + "\n");
+
+    const QList<SSHScannedHostKey> keys = awaitTask(storage.scanHost("h", 2222));
+
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0], (SSHScannedHostKey { line("[h]:2222"), "ED25519",
+                                            "SHA256:fh8iHbM+rQHFkYyaparpxCCiu+TOmsMhmetfTupReXU" }));
+    EXPECT_EQ(keys[1].line, rsa);
+    EXPECT_EQ(keys[1].displayKeyType, "RSA");
+    EXPECT_FALSE(workspace.exists("known_hosts"));
+}
+
+TEST(SSHKnownHostsStorage, AnAdditionAppendsOnlyTheGivenKeysTheFileLacksAfterABackup)
+{
+    const test::TempWorkspace workspace;
+    SSHKnownHostsStorage storage;
     const QByteArray before = "# mine\n  " + line("h") + "  \n";
     workspace.write("known_hosts", before);
 
-    keyscan.prints("# h:22 SSH-2.0-OpenSSH_9.2\n" + line("h") + "\n");
-    EXPECT_EQ(awaitTask(storage.scanAndAddHost("h", 22, workspace.path(), 2)), 0);
+    EXPECT_TRUE(awaitTask(storage.addHostKeys({ scanned(line("h")) }, workspace.path(), 2)).isEmpty());
     EXPECT_EQ(workspace.read("known_hosts"), before);
     EXPECT_FALSE(workspace.exists("known_hosts.backup.1"));
 
-    // A key printed twice is appended twice: the new lines are compared with the file only.
-    keyscan.prints(line("h") + "\n" + line("h", otherKey) + "\r\n  " + line("h", otherKey) + "\n");
-    EXPECT_EQ(awaitTask(storage.scanAndAddHost("h", 22, workspace.path(), 2)), 2);
+    // A key given twice is appended twice: the new lines are compared with the file only.
+    const QList<SSHScannedHostKey> given = { scanned(line("h")), scanned(line("h", otherKey)),
+                                             scanned(line("h", otherKey)) };
+    EXPECT_EQ(awaitTask(storage.addHostKeys(given, workspace.path(), 2)), given.mid(1));
     EXPECT_EQ(workspace.read("known_hosts"), before + line("h", otherKey) + "\n" + line("h", otherKey) + "\n");
     EXPECT_EQ(workspace.read("known_hosts.backup.1"), before);
 }
@@ -265,12 +292,10 @@ TEST(SSHKnownHostsStorage, AppendedKeysFollowTheFilesLastLine)
     };
     for (const Case &c : cases) {
         const test::TempWorkspace workspace;
-        const FakeKeyscan keyscan;
-        keyscan.prints(n + "\n");
         if (c.before)
             workspace.write("known_hosts", *c.before);
-        SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
-        EXPECT_EQ(awaitTask(storage.scanAndAddHost("new", 22, workspace.path(), 1)), 1) << c.name;
+        SSHKnownHostsStorage storage;
+        EXPECT_EQ(awaitTask(storage.addHostKeys({ scanned(n) }, workspace.path(), 1)).size(), 1) << c.name;
         EXPECT_EQ(workspace.read("known_hosts"), c.after) << c.name;
         EXPECT_EQ(workspace.exists("known_hosts.backup.1"), c.before.has_value()) << c.name;
     }
@@ -283,7 +308,7 @@ TEST(SSHKnownHostsStorage, AHangingScanIsStoppedAndReported)
     keyscan.hangs();
     SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path(), { 300ms, 300ms });
     const auto error = errorOf<SSHKnownHostsError>(
-        [&] { awaitTask(storage.scanAndAddHost("h", 22, workspace.path(), 0)); });
+        [&] { awaitTask(storage.scanHost("h", 22)); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SSHKnownHostsError::Kind::keyscanFailed);
     EXPECT_EQ(error->description(), "ssh-keyscan did not finish within 0.3 seconds.");
@@ -293,27 +318,25 @@ TEST(SSHKnownHostsStorage, AMissingScannerIsASystemError)
 {
     const test::TempWorkspace workspace;
     SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), workspace.filePath("no-ssh-keyscan"));
-    EXPECT_THROW(awaitTask(storage.scanAndAddHost("h", 22, workspace.path(), 0)), FileSystemError);
+    EXPECT_THROW(awaitTask(storage.scanHost("h", 22)), FileSystemError);
 }
 
-TEST(SSHKnownHostsStorage, ConcurrentDeletesAndScansKeepEveryChange)
+TEST(SSHKnownHostsStorage, ConcurrentDeletesAndAdditionsKeepEveryChange)
 {
     const test::TempWorkspace workspace;
-    const FakeKeyscan keyscan;
     QByteArray before;
     for (int i = 0; i < 12; ++i)
         before += line("old" + QByteArray::number(i)) + "\n";
     workspace.write("known_hosts", before);
-    keyscan.prints(line("scanned") + "\n");
-    SSHKnownHostsStorage storage(std::make_shared<FileSystem>(), keyscan.path());
+    SSHKnownHostsStorage storage;
 
     std::vector<QCoro::Task<void>> deletes;
     for (const SSHKnownHostEntry &entry : SSHKnownHostsStorage::parse(before).mid(0, 10))
         deletes.push_back(storage.deleteEntry(entry, workspace.path(), 0));
-    QCoro::Task<int> scan = storage.scanAndAddHost("scanned", 22, workspace.path(), 0);
+    QCoro::Task<QList<SSHScannedHostKey>> addition = storage.addHostKeys({ scanned(line("scanned")) }, workspace.path(), 0);
     for (QCoro::Task<void> &task : deletes)
         awaitTask(std::move(task));
-    awaitTask(std::move(scan));
+    awaitTask(std::move(addition));
 
     EXPECT_EQ(workspace.read("known_hosts"), line("old10") + "\n" + line("old11") + "\n" + line("scanned") + "\n");
 }

@@ -3,6 +3,7 @@
 #include "known_hosts/SSHKnownHostsSidebar.h"
 #include "known_hosts/SSHKnownHostsView.h"
 #include "known_hosts/ScanSSHKnownHostView.h"
+#include "kit/SelectableTextBlock.h"
 
 #include "KnownHostsTest.h"
 #include "SheetTesting.h"
@@ -47,8 +48,8 @@ protected:
 
 } // namespace
 
-// The scan sheet against a private sshd on 127.0.0.1, then the delete sheet, each checked in the
-// file itself.
+// The scan sheet against a private sshd on 127.0.0.1, its key shown before it is added, then the
+// delete sheet, each checked in the file itself.
 TEST_F(KnownHostsAgainstSshd, AScanAddsTheServersKeyAndARemovalDropsExactlyItsLine)
 {
     if (const std::optional<QString> reason = test::SshdHarness::unavailableReason())
@@ -76,14 +77,21 @@ TEST_F(KnownHostsAgainstSshd, AScanAddsTheServersKeyAndARemovalDropsExactlyItsLi
         typeInto(harness, scan->hostField(), "127.0.0.1");
         typeInto(harness, scan->portField(), QString::number(sshd.port()), true);
         pressKey(scan, Qt::Key_Return);
+        ASSERT_TRUE(WidgetHarness::waitUntil([&] { return scan->foundKeysBlock()->isVisible(); }, std::chrono::seconds(30)))
+            << scan->errorLine()->text().toStdString();
+        const QString fingerprint = test::sshKeygenFingerprint(sshd.hostPublicKeyPath());
+        EXPECT_EQ(scan->foundKeysBlock()->text(), "ED25519  " + fingerprint);
+        EXPECT_EQ(workspace.read("known_hosts"), original) << "nothing is added before the user confirms";
+
+        pressKey(scan, Qt::Key_Return);
         ASSERT_TRUE(WidgetHarness::waitUntil([&] { return scan.isNull(); }, std::chrono::seconds(30)))
             << (scan ? scan->errorLine()->text().toStdString() : "");
         ASSERT_EQ(model.knownHostEntries().size(), 3);
         const SSHKnownHostEntry added = model.knownHostEntries().last();
         EXPECT_EQ(added.hosts(), "[127.0.0.1]:" + QString::number(sshd.port()));
-        EXPECT_EQ(added.fingerprint(), test::sshKeygenFingerprint(sshd.hostPublicKeyPath()));
+        EXPECT_EQ(added.fingerprint(), fingerprint);
         EXPECT_EQ(view->detail()->entry(), added) << "the new entry is selected";
-        EXPECT_EQ(test::noticeOf(model), "success: Added 1 host key for 127.0.0.1");
+        EXPECT_EQ(test::noticeOf(model), "success: Added 1 host key for 127.0.0.1: " + fingerprint);
         const QByteArray scanned = workspace.read("known_hosts");
         ASSERT_TRUE(scanned.startsWith(original));
 

@@ -5,6 +5,7 @@
 #include "known_hosts/ScanSSHKnownHostView.h"
 #include "kit/AppButton.h"
 #include "kit/DetailTitle.h"
+#include "kit/SelectableTextBlock.h"
 
 #include "KnownHostsTest.h"
 #include "SheetTesting.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace velmora;
 
@@ -46,6 +48,11 @@ protected:
         return openSheetWith<DeleteSSHKnownHostView>(view->detail()->removeButton());
     }
     ScanSSHKnownHostView *openScanSheet() { return openSheetWith<ScanSSHKnownHostView>(view->sidebar()->scanButton()); }
+    static QList<SSHScannedHostKey> foundKeys()
+    {
+        return { { "git.example ssh-ed25519 AAAAone", "ED25519", "SHA256:one" },
+                 { "git.example ecdsa-sha2-nistp256 AAAAtwo", "ECDSA", "SHA256:two" } };
+    }
 
     SSHKnownHostsView *view = nullptr;
 };
@@ -202,7 +209,7 @@ TEST_F(KnownHostsTab, TheScanSheetPassesTheHostAsTypedAndTheParsedPort)
     struct Case {
         QString host;
         QString port;
-        std::optional<int> scannedPort; // none: "Scan & Add" stays disabled
+        std::optional<int> scannedPort; // none: "Scan" stays disabled
     };
     const Case cases[] = {
         { "example.com", "22", 22 },     { "example.com", "", 22 },      { "example.com", " 22 ", 22 },
@@ -212,9 +219,8 @@ TEST_F(KnownHostsTab, TheScanSheetPassesTheHostAsTypedAndTheParsedPort)
     };
     modelWith(test::knownHostsOf({ "alpha.example" }));
     showTab();
-    auto &scans = fakes.knownHostsStorage->calls.scanAndAddHost;
-    scans.answerWith(1);
-    fakes.knownHostsStorage->calls.loadEntries.answerWith(test::knownHostsOf({ "alpha.example" }));
+    auto &scans = fakes.knownHostsStorage->calls.scanHost;
+    scans.answerWith(foundKeys());
     for (const Case &c : cases) {
         SCOPED_TRACE((c.host + "|" + c.port).toStdString());
         QPointer<ScanSSHKnownHostView> sheet = openScanSheet();
@@ -225,18 +231,59 @@ TEST_F(KnownHostsTab, TheScanSheetPassesTheHostAsTypedAndTheParsedPort)
         EXPECT_EQ(sheet->defaultButton()->isEnabled(), c.scannedPort.has_value());
         const std::size_t before = scans.count();
         pressKey(sheet, Qt::Key_Return);
-        if (!c.scannedPort) {
+        if (c.scannedPort) {
+            ASSERT_TRUE(WidgetHarness::waitUntil([&] { return !sheet->foundKeys().isEmpty(); }));
+            ASSERT_EQ(scans.count(), before + 1);
+            EXPECT_EQ(scans.last().arguments, std::make_tuple(c.host, *c.scannedPort));
+        } else {
             QApplication::processEvents();
             EXPECT_EQ(scans.count(), before);
-            sheet->reject();
-            continue;
         }
-        ASSERT_TRUE(waitUntilGone(sheet));
-        ASSERT_EQ(scans.count(), before + 1);
-        EXPECT_EQ(std::get<0>(scans.last().arguments), c.host);
-        EXPECT_EQ(std::get<1>(scans.last().arguments), *c.scannedPort);
-        EXPECT_EQ(test::noticeOf(*model), "success: Added 1 host key for " + c.host);
+        sheet->reject();
     }
+    EXPECT_EQ(fakes.knownHostsStorage->calls.addHostKeys.count(), 0u) << "nothing was confirmed";
+}
+
+// What was scanned is shown and added only on "Add"; an edit of the host or port drops it.
+TEST_F(KnownHostsTab, TheScanSheetAddsTheKeysItShowedOnlyWhenConfirmed)
+{
+    modelWith(test::knownHostsOf({ "alpha.example" }));
+    showTab();
+    auto &scans = fakes.knownHostsStorage->calls.scanHost;
+    auto &additions = fakes.knownHostsStorage->calls.addHostKeys;
+    QPointer<ScanSSHKnownHostView> sheet = openScanSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->defaultButton()->title(), "Scan");
+    EXPECT_FALSE(sheet->foundKeysBlock()->isVisible());
+    typeInto(harness, sheet->hostField(), " git.example ");
+    pressKey(sheet, Qt::Key_Return);
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return scans.count() == 1; }));
+    scans[0].gate.resolve(foundKeys());
+
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return sheet->foundKeysBlock()->isVisible(); }));
+    EXPECT_EQ(sheet->foundKeysBlock()->text(), "ED25519  SHA256:one\nECDSA    SHA256:two");
+    EXPECT_TRUE(sheet->foundKeysBlock()->textEdit()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(sheet->defaultButton()->title(), "Add");
+    EXPECT_TRUE(sheet->defaultButton()->isEnabled());
+    EXPECT_TRUE(sheet->hostField()->isEnabled());
+    EXPECT_EQ(additions.count(), 0u);
+
+    typeInto(harness, sheet->portField(), "2222", true);
+    EXPECT_FALSE(sheet->foundKeysBlock()->isVisible());
+    EXPECT_EQ(sheet->defaultButton()->title(), "Scan");
+    pressKey(sheet, Qt::Key_Return);
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return scans.count() == 2; }));
+    EXPECT_EQ(additions.count(), 0u) << "an edit drops the keys found";
+    scans[1].gate.resolve(foundKeys().mid(1));
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return sheet->defaultButton()->title() == "Add"; }));
+
+    harness.click(sheet->defaultButton());
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return additions.count() == 1; }));
+    EXPECT_EQ(std::get<0>(additions[0].arguments), foundKeys().mid(1));
+    additions[0].gate.resolve(foundKeys().mid(1));
+    fakes.knownHostsStorage->calls.loadEntries.last().gate.resolve(test::knownHostsOf({ "alpha.example" }));
+    ASSERT_TRUE(waitUntilGone(sheet));
+    EXPECT_EQ(test::noticeOf(*model), "success: Added 1 host key for  git.example : SHA256:two");
 }
 
 TEST_F(KnownHostsTab, AFailedScanKeepsTheSheetOpenWithWhatWasTyped)
@@ -248,7 +295,7 @@ TEST_F(KnownHostsTab, AFailedScanKeepsTheSheetOpenWithWhatWasTyped)
     EXPECT_EQ(sheet->titleBlock()->subtitle(), SSHWorkspacePath::knownHostsDisplayPath(model->sshDirectoryPath()));
     typeInto(harness, sheet->hostField(), "-oProxyCommand=x");
     harness.click(sheet->defaultButton());
-    auto &scans = fakes.knownHostsStorage->calls.scanAndAddHost;
+    auto &scans = fakes.knownHostsStorage->calls.scanHost;
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return scans.count() == 1; }));
     EXPECT_FALSE(sheet->hostField()->isEnabled());
     scans[0].gate.fail(SSHKnownHostsError::invalidHostToScan());
