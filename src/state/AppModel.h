@@ -305,11 +305,11 @@ public:
     QCoro::Task<void> createEmptyKnownHostsFile();
     // Throw, no error line; read-only refusal.
     QCoro::Task<void> deleteSelectedKnownHostEntry();
-    // The host's keys as ssh-keyscan returns them; nothing is written. The storage trims and
-    // checks the host.
+    // Throw, no error line; read-only refusal. A scan returns the host's keys as ssh-keyscan
+    // found them and writes nothing (the storage trims and checks the host); the user's
+    // confirmation then adds those of them the file lacks, with a notice naming the host as
+    // passed and the fingerprints added.
     QCoro::Task<QList<SSHScannedHostKey>> scanKnownHost(QString host, int port);
-    // Appends those of the keys the file lacks; the notice names the host as passed and the
-    // fingerprints of the keys added.
     QCoro::Task<void> addKnownHostKeys(QString host, QList<SSHScannedHostKey> keys);
     // Never fail.
     void copyKnownHostFingerprint(const SSHKnownHostEntry &entry);

@@ -59,9 +59,9 @@ SSHConfigHostReachabilityStatus statusOf(const SSHHostReachabilityCheckResult &r
     Q_UNREACHABLE();
 }
 
-QCoro::Task<void> runBatches(std::shared_ptr<SSHHostReachabilityChecking> checker, ConfigHostReachabilityRuns::Work work,
-                             qint64 errorCount, ConfigHostReachabilityRuns::Reports reports,
-                             std::shared_ptr<SSHHostReachabilityStop> stop)
+QCoro::Task<void> runBatches(std::shared_ptr<SSHHostReachabilityChecking> checker,
+                             ConfigHostReachabilityRuns::Work work, qint64 errorCount,
+                             ConfigHostReachabilityRuns::Reports reports, std::shared_ptr<SSHHostReachabilityStop> stop)
 {
     for (qsizetype start = 0; start < work.size(); start += batchSize) {
         if (stop->isStopped())

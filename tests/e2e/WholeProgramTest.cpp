@@ -10,6 +10,7 @@
 #include "AppModel.h"
 #include "keys/SSHKeyMetadataCard.h"
 #include "kit/DetailField.h"
+#include "kit/SelectableTextBlock.h"
 #include "shell/MainWindow.h"
 
 #include <QAbstractButton>
@@ -289,11 +290,26 @@ TEST_F(WholeProgramTest, APersonManagesTheWorkspaceFromAKeysMakingToItsDeletion)
     }) && step("7. scan the server's host key, then delete it", [&] {
         const QString knownHost = QStringLiteral("[127.0.0.1]:") + port;
         session().key(Qt::Key_3, Qt::ControlModifier);
-        submitSheet(QStringLiteral("scanKnownHost"), QStringLiteral("scanKnownHostSheet"), [&] {
-            session().typeInto(QStringLiteral("scanHost"), QStringLiteral("127.0.0.1"));
-            session().typeInto(QStringLiteral("scanPort"), port);
-        });
+        session().click(QStringLiteral("scanKnownHost"));
+        ASSERT_NE(session().find(QStringLiteral("scanKnownHostSheet")), nullptr);
+        session().typeInto(QStringLiteral("scanHost"), QStringLiteral("127.0.0.1"));
+        session().typeInto(QStringLiteral("scanPort"), port);
+        auto *submit = session().find<QAbstractButton>(QStringLiteral("defaultButton"));
+        ASSERT_NE(submit, nullptr);
+        session().click(submit);
         const QString hostKeyFingerprint = sshKeygenFingerprint(server.hostPublicKeyPath());
+        const auto fileHolds = [&] {
+            QFile file(inWorkspace(QStringLiteral("known_hosts")));
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains(knownHost.toUtf8());
+        };
+        // The key is shown first, and added only when the person confirms it.
+        EXPECT_TRUE(DesktopSession::waitUntil([&] {
+            auto *found = session().find<SelectableTextBlock>(QStringLiteral("scannedKeys"));
+            return found && found->text().contains(hostKeyFingerprint);
+        })) << "the sheet does not show " << hostKeyFingerprint.toStdString();
+        EXPECT_FALSE(fileHolds());
+        session().click(submit);
+        EXPECT_TRUE(session().waitUntilGone(QStringLiteral("scanKnownHostSheet"))) << "the scan sheet stayed open";
         EXPECT_TRUE(DesktopSession::waitUntil([&] {
             for (const SSHKnownHostEntry &entry : model.knownHostEntries()) {
                 if (entry.hosts() == knownHost && entry.fingerprint() == hostKeyFingerprint)
@@ -301,10 +317,6 @@ TEST_F(WholeProgramTest, APersonManagesTheWorkspaceFromAKeysMakingToItsDeletion)
             }
             return false;
         })) << "no entry " << knownHost.toStdString() << " with " << hostKeyFingerprint.toStdString();
-        const auto fileHolds = [&] {
-            QFile file(inWorkspace(QStringLiteral("known_hosts")));
-            return file.open(QIODevice::ReadOnly) && file.readAll().contains(knownHost.toUtf8());
-        };
         EXPECT_TRUE(fileHolds());
         clickRow(QStringLiteral("knownHostList"), knownHost);
         submitSheet(QStringLiteral("removeKnownHost"), QStringLiteral("deleteKnownHostSheet"));

@@ -246,7 +246,8 @@ public:
     explicit FakeHostReachabilityChecker(CallLog &log) : calls { log } { }
 
     // Checks end when the test settles them; a stop is not theirs to notice.
-    QCoro::Task<SSHHostReachabilityCheckResult> check(SSHHostReachabilityTarget target, std::chrono::milliseconds timeout,
+    QCoro::Task<SSHHostReachabilityCheckResult> check(SSHHostReachabilityTarget target,
+                                                      std::chrono::milliseconds timeout,
                                                       std::shared_ptr<const SSHHostReachabilityStop>) override
     {
         return calls.check(target, timeout);

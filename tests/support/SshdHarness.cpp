@@ -72,9 +72,9 @@ SshdHarness::SshdHarness(const QStringList &hostKeyTypes)
     ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
     for (const QString &type : hostKeyTypes) {
         const QString path = dir_.filePath(QStringLiteral("host_key_") + type);
-        const ToolRun key = runTool(QStringLiteral("ssh-keygen"), { QStringLiteral("-q"), QStringLiteral("-t"), type,
-                                                                    QStringLiteral("-N"), QString(), QStringLiteral("-f"),
-                                                                    path });
+        const ToolRun key = runTool(QStringLiteral("ssh-keygen"),
+                                    { QStringLiteral("-q"), QStringLiteral("-t"), type, QStringLiteral("-N"), QString(),
+                                      QStringLiteral("-f"), path });
         if (key.exitCode != 0) {
             ADD_FAILURE() << "cannot make the " << type.toStdString() << " host key: " << key.errorOutput.toStdString();
             return;

@@ -13,6 +13,8 @@ namespace velmora {
 // background: plain, monospaced, selectable, and wrapped anywhere, since such text has no spaces
 // to break at and must neither widen its sheet nor be cut. Return still reaches the sheet.
 class SelectableTextBlock : public QWidget {
+    Q_OBJECT
+
 public:
     explicit SelectableTextBlock(const QString &text, FontRole role = FontRole::body, QWidget *parent = nullptr);
 

@@ -33,7 +33,10 @@ public:
     [[nodiscard]] AppFormTextField *hostField() const { return host_; }
     [[nodiscard]] AppFormTextField *portField() const { return port_; }
     // The keys shown for confirmation; empty before a scan and after an edit.
-    [[nodiscard]] QList<SSHScannedHostKey> foundKeys() const { return found_ ? found_->keys : QList<SSHScannedHostKey> {}; }
+    [[nodiscard]] QList<SSHScannedHostKey> foundKeys() const
+    {
+        return found_ ? found_->keys : QList<SSHScannedHostKey> {};
+    }
     [[nodiscard]] SelectableTextBlock *foundKeysBlock() const { return foundKeysBlock_; }
 
     // One line per key: its type, then its fingerprint.

@@ -333,7 +333,8 @@ TEST(SSHKnownHostsStorage, ConcurrentDeletesAndAdditionsKeepEveryChange)
     std::vector<QCoro::Task<void>> deletes;
     for (const SSHKnownHostEntry &entry : SSHKnownHostsStorage::parse(before).mid(0, 10))
         deletes.push_back(storage.deleteEntry(entry, workspace.path(), 0));
-    QCoro::Task<QList<SSHScannedHostKey>> addition = storage.addHostKeys({ scanned(line("scanned")) }, workspace.path(), 0);
+    QCoro::Task<QList<SSHScannedHostKey>> addition =
+        storage.addHostKeys({ scanned(line("scanned")) }, workspace.path(), 0);
     for (QCoro::Task<void> &task : deletes)
         awaitTask(std::move(task));
     awaitTask(std::move(addition));

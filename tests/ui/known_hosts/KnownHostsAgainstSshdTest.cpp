@@ -77,7 +77,8 @@ TEST_F(KnownHostsAgainstSshd, AScanAddsTheServersKeyAndARemovalDropsExactlyItsLi
         typeInto(harness, scan->hostField(), "127.0.0.1");
         typeInto(harness, scan->portField(), QString::number(sshd.port()), true);
         pressKey(scan, Qt::Key_Return);
-        ASSERT_TRUE(WidgetHarness::waitUntil([&] { return scan->foundKeysBlock()->isVisible(); }, std::chrono::seconds(30)))
+        ASSERT_TRUE(
+            WidgetHarness::waitUntil([&] { return scan->foundKeysBlock()->isVisible(); }, std::chrono::seconds(30)))
             << scan->errorLine()->text().toStdString();
         const QString fingerprint = test::sshKeygenFingerprint(sshd.hostPublicKeyPath());
         EXPECT_EQ(scan->foundKeysBlock()->text(), "ED25519  " + fingerprint);
