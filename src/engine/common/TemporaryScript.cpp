@@ -17,15 +17,15 @@ namespace velmora {
 
 namespace {
 
-void writeExclusively(const QString &path, const QByteArray &contents)
+void writeExclusively(const QString &path, const QByteArray &contents, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         throw FileSystemError::fromErrno(QStringLiteral("Cannot write"), path);
     int error = 0;
     // The umask may have taken bits away.
-    if (::fchmod(fd, 0700) != 0)
+    if (::fchmod(fd, mode) != 0)
         error = errno;
     for (qsizetype written = 0; error == 0 && written < contents.size();) {
         const ssize_t n = ::write(fd, contents.constData() + written, size_t(contents.size() - written));
@@ -64,9 +64,9 @@ TemporaryScript::~TemporaryScript()
         ::unlink(QFile::encodeName(path_).constData());
 }
 
-void TemporaryScript::write(const QByteArray &contents)
+void TemporaryScript::write(const QByteArray &contents, mode_t mode)
 {
-    writeExclusively(path_, contents);
+    writeExclusively(path_, contents, mode);
     written_ = true;
 }
 

@@ -5,12 +5,14 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <sys/types.h>
 
 namespace velmora {
 
-// A throw-away shell script for one run of a tool or one terminal session: it lives in the
-// per-user runtime folder as "<prefix>-<UUID><extension>", is created exclusively with mode 0700,
-// and is removed with this object unless it was kept for a script that removes itself.
+// A throw-away shell script for one run of a tool or one terminal session, or a private file one
+// run of a tool reads: it lives in the per-user runtime folder as "<prefix>-<UUID><extension>", is
+// created exclusively (mode 0700 for a script), and is removed with this object unless it was
+// kept for a script that removes itself.
 class TemporaryScript {
 public:
     // Picks the folder and the name; nothing is written yet. Throws FileSystemError when no
@@ -24,7 +26,7 @@ public:
 
     // Creates the file with the contents; an existing file is never replaced, and a file that
     // could not be written whole is removed. Throws FileSystemError.
-    void write(const QByteArray &contents);
+    void write(const QByteArray &contents, mode_t mode = 0700);
 
     // Leaves the written file (and its folder) in place after this object.
     void keep();

@@ -1,5 +1,7 @@
 #include "SSHConfigDocument.h"
 
+#include "SSHConfigHostBlockChecker.h"
+#include "SSHConfigLineRecord.h"
 #include "SSHConfigLoadError.h"
 #include "SSHConfigParser.h"
 #include "SSHConfigWriter.h"
@@ -149,10 +151,13 @@ SSHConfigDocument SSHConfigDocument::loadOrCreateForMutation(const FileSystem &f
 }
 
 void SSHConfigDocument::applyHostMutation(const SSHConfigMutation &mutation,
-                                          SSHConfigHostPropertyIndentation propertyIndentation)
+                                          SSHConfigHostPropertyIndentation propertyIndentation,
+                                          const SSHConfigHostBlockChecking &checker)
 {
     const auto render = [&](const SSHConfigHostSaveRequest &request) {
-        return SSHConfigWriter::renderedEntry(request, lineEnding, propertyIndentation);
+        QString rendered = SSHConfigWriter::renderedEntry(request, lineEnding, propertyIndentation);
+        checker.check(rendered, globalIgnoreUnknownLines());
+        return rendered;
     };
     snapshot = std::visit(
         [&](const auto &change) {
@@ -165,6 +170,26 @@ void SSHConfigDocument::applyHostMutation(const SSHConfigMutation &mutation,
                 return snapshot.removingHost(change.entry);
         },
         mutation.change);
+}
+
+QStringList SSHConfigDocument::globalIgnoreUnknownLines() const
+{
+    QStringList lines;
+    const QString *top = snapshot.segments.isEmpty() ? nullptr : snapshot.segments.first().verbatimText();
+    if (!top)
+        return lines;
+    bool inMatchSection = false;
+    SSHConfigLineRecord::forEachLine(*top, [&](const SSHConfigLineRecord::View &line) {
+        const std::optional<SSHConfigDirective::Views> directive = SSHConfigDirective::viewsOfLine(line.content);
+        if (!directive || inMatchSection)
+            return;
+        // What follows a Match line applies only where it matches.
+        if (directive->name.compare(QLatin1String("match"), Qt::CaseInsensitive) == 0)
+            inMatchSection = true;
+        else if (directive->name.compare(QLatin1String("ignoreunknown"), Qt::CaseInsensitive) == 0)
+            lines.append(text::trimmedWhitespace(line.content).toString());
+    });
+    return lines;
 }
 
 void SSHConfigDocument::write(const FileSystem &files, SSHConfigHostPropertyIndentation propertyIndentation,

@@ -12,6 +12,7 @@
 namespace velmora {
 
 class FileSystem;
+class SSHConfigHostBlockChecking;
 
 // The `config` of one workspace, loaded for one storage operation and dropped after it.
 struct SSHConfigDocument {
@@ -32,9 +33,13 @@ struct SSHConfigDocument {
                                                                    const SSHConfigMutation &mutation,
                                                                    const QString &directoryPath);
 
-    // Throws SSHConfigWriterError: the request's validation first, then hostBlockNotFound. The
-    // document is unchanged after a failure.
-    void applyHostMutation(const SSHConfigMutation &mutation, SSHConfigHostPropertyIndentation propertyIndentation);
+    // Throws SSHConfigWriterError or SSHConfigCheckError: the request's validation and ssh's check
+    // of the rendered block first, then hostBlockNotFound. The document is unchanged after a failure.
+    void applyHostMutation(const SSHConfigMutation &mutation, SSHConfigHostPropertyIndentation propertyIndentation,
+                           const SSHConfigHostBlockChecking &checker);
+
+    // The IgnoreUnknown lines that apply to every Host block: those before the first Host or Match line.
+    [[nodiscard]] QStringList globalIgnoreUnknownLines() const;
 
     // Re-indents the directives of every Host block, makes the numbered backup and replaces the
     // file atomically (a symbolic link stays one, the mode is kept). Throws FileSystemError;

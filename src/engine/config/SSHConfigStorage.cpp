@@ -1,13 +1,16 @@
 #include "SSHConfigStorage.h"
 
 #include "SSHConfigDocument.h"
+#include "SSHConfigHostBlockChecker.h"
 #include "SSHConfigWriter.h"
 #include "common/FileSystem.h"
 
 namespace velmora {
 
-SSHConfigStorage::SSHConfigStorage(std::shared_ptr<const FileSystem> fileSystem)
+SSHConfigStorage::SSHConfigStorage(std::shared_ptr<const FileSystem> fileSystem,
+                                   std::shared_ptr<const SSHConfigHostBlockChecking> checker)
     : files_(std::move(fileSystem))
+    , checker_(checker ? std::move(checker) : std::make_shared<SSHConfigHostBlockChecker>())
 {
 }
 
@@ -26,9 +29,10 @@ QCoro::Task<QList<SSHConfigEntry>> SSHConfigStorage::loadEntries(QString directo
 QCoro::Task<void> SSHConfigStorage::apply(SSHConfigMutation mutation, QString directoryPath,
                                           SSHConfigHostPropertyIndentation propertyIndentation, int backupLimit)
 {
-    return executor_.run([files = files_, mutation, directoryPath, propertyIndentation, backupLimit] {
+    return executor_.run([files = files_, checker = checker_, mutation, directoryPath, propertyIndentation,
+                          backupLimit] {
         SSHConfigDocument document = SSHConfigDocument::loadOrCreateForMutation(*files, mutation, directoryPath);
-        document.applyHostMutation(mutation, propertyIndentation);
+        document.applyHostMutation(mutation, propertyIndentation, *checker);
         document.write(*files, propertyIndentation, backupLimit);
     });
 }

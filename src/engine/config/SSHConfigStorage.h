@@ -8,12 +8,16 @@
 namespace velmora {
 
 class FileSystem;
+class SSHConfigHostBlockChecking;
 
 // Runs every config operation on one serial executor of its own: operations never overlap, each
 // runs to its end in call order, and none blocks the awaiting thread.
 class SSHConfigStorage : public SSHConfigStorageManaging {
 public:
-    explicit SSHConfigStorage(std::shared_ptr<const FileSystem> fileSystem);
+    // Every added or changed Host block passes the checker before the file is written; without
+    // one given, ssh checks it (SSHConfigHostBlockChecker).
+    explicit SSHConfigStorage(std::shared_ptr<const FileSystem> fileSystem,
+                              std::shared_ptr<const SSHConfigHostBlockChecking> checker = nullptr);
     SSHConfigStorage();
 
     QCoro::Task<QList<SSHConfigEntry>> loadEntries(QString directoryPath) override;
@@ -26,6 +30,7 @@ public:
 
 private:
     std::shared_ptr<const FileSystem> files_;
+    std::shared_ptr<const SSHConfigHostBlockChecking> checker_;
     SerialExecutor executor_;
 };
 

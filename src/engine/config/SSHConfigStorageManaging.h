@@ -22,8 +22,9 @@ public:
     virtual QCoro::Task<QList<SSHConfigEntry>> loadEntries(QString directoryPath) = 0;
 
     // Applies the change and writes the whole file back re-indented, after the numbered backup.
-    // An addition creates a missing config first; an update or deletion of a block that changed
-    // on disk since it was loaded throws SSHConfigWriterError::hostBlockNotFound and writes nothing.
+    // An addition creates a missing config first. A new or changed block that ssh would refuse
+    // throws SSHConfigCheckError, an update or deletion of a block that changed on disk since it
+    // was loaded throws SSHConfigWriterError::hostBlockNotFound; neither writes anything.
     virtual QCoro::Task<void> apply(SSHConfigMutation mutation, QString directoryPath,
                                     SSHConfigHostPropertyIndentation propertyIndentation, int backupLimit) = 0;
 

@@ -3,6 +3,7 @@
 
 #include "SnapshotScene.h"
 
+#include "config/SSHConfigHostBlockChecker.h"
 #include "config/SSHConfigHostEditorView.h"
 #include "config/SSHConfigWriter.h"
 
@@ -45,6 +46,12 @@ QCoro::Task<void> refuse(SSHConfigHostSaveRequest)
     co_return;
 }
 
+QCoro::Task<void> refuseAsSSH(SSHConfigHostSaveRequest)
+{
+    throw SSHConfigCheckError::refusedBySSH(QStringLiteral("Bad port '99999'."));
+    co_return;
+}
+
 QCoro::Task<void> accept(SSHConfigHostSaveRequest) { co_return; }
 
 QWidget *newBlock()
@@ -60,10 +67,11 @@ QWidget *identityFileFirst()
     return new SSHConfigHostEditorView(editedEntry(true), configPath, loadedKeys(), accept);
 }
 
-// The edited block after the model refused it: the block had changed on disk.
-QWidget *refusedBlock()
+// The edited block after the model refused it: the block had changed on disk, or ssh would not
+// read it.
+QWidget *refusedBlock(SSHConfigHostEditorView::SaveAction save)
 {
-    auto *sheet = new SSHConfigHostEditorView(editedEntry(), configPath, loadedKeys(), refuse);
+    auto *sheet = new SSHConfigHostEditorView(editedEntry(), configPath, loadedKeys(), std::move(save));
     sheet->submit();
     QApplication::processEvents();
     return sheet;
@@ -72,7 +80,8 @@ QWidget *refusedBlock()
 const SceneRegistration registration {
     { "config", "host-editor-add", newBlock },
     { "config", "host-editor-edit", editedBlock },
-    { "config", "host-editor-error", refusedBlock },
+    { "config", "host-editor-error", [] { return refusedBlock(refuse); } },
+    { "config", "host-editor-refused-by-ssh", [] { return refusedBlock(refuseAsSSH); } },
     { "config", "host-editor-identity-menu", identityFileFirst, Pose::openPopup, "propertyIdentityFileMenu" },
     { "config", "host-editor-keyword-menu", newBlock, Pose::openPopup, "propertyPicker" },
     { "config", "host-editor-add-menu", newBlock, Pose::openPopup, "addProperty" },
