@@ -153,6 +153,17 @@ QWidget *connectSheet(Run run)
     return shown(sheet, run, answers);
 }
 
+// A port out of range, typed: the button is disabled and the field says why.
+QWidget *connectSheetWithBadPort()
+{
+    auto answers = sceneAnswer(Run::idle, SSHHostRemoteActionError::terminalLaunchFailed());
+    auto *sheet = new ConnectWithSSHKeyView(pair(QStringLiteral("id_work")), configPath, answering(answers));
+    fillTarget(sheet, true);
+    sheet->portField()->setText(QStringLiteral("99999"));
+    emit sheet->portField()->textEdited(sheet->portField()->text());
+    return shown(sheet, Run::idle, answers);
+}
+
 QWidget *deploySheet(Run run, const SSHKeyItem &key = pair(QStringLiteral("id_work")))
 {
     // ssh-copy-id's own lines, each on its own.
@@ -192,6 +203,7 @@ const SceneRegistration registration {
       "popup" },
     { "keys", "sheet-connect", [] { return connectSheet(Run::idle); } },
     { "keys", "sheet-connect-error", [] { return connectSheet(Run::fails); } },
+    { "keys", "sheet-connect-port-reason", connectSheetWithBadPort },
     { "keys", "sheet-deploy", [] { return deploySheet(Run::idle); } },
     { "keys", "sheet-deploy-error", [] { return deploySheet(Run::fails); } },
     { "keys", "sheet-deploy-performing", [] { return deploySheet(Run::performs); } },

@@ -4,7 +4,7 @@
 #include "kit/AppFormTextField.h"
 #include "kit/FontRole.h"
 #include "kit/LabelledFormField.h"
-#include "kit/ParsedPort.h"
+#include "kit/PortFormField.h"
 
 #include <QCheckBox>
 
@@ -14,7 +14,7 @@ SSHKeyTargetSheet::SSHKeyTargetSheet(const Options &options, const SSHKeyItem &k
                                      const QString &configDisplayPath, QWidget *parent)
     : AppSheetDialog(options, parent)
     , target_(AppFormTextField::named(QStringLiteral("targetField"), QStringLiteral("e.g. root@192.0.2.10")))
-    , port_(AppFormTextField::named(QStringLiteral("portField"), QStringLiteral("22")))
+    , port_(new PortFormField(QStringLiteral("portField"), QStringLiteral("22")))
     , saveToConfig_(new QCheckBox(QStringLiteral("Also save this server to SSH Config (%1)").arg(configDisplayPath)))
     , hostAlias_(AppFormTextField::named(QStringLiteral("hostAliasField"), QStringLiteral("e.g. ") + key.name))
     , hostAliasRow_(new LabelledFormField(QStringLiteral("SSH Config Host Alias"), hostAlias_))
@@ -36,13 +36,16 @@ SSHKeyTargetSheet::SSHKeyTargetSheet(const Options &options, const SSHKeyItem &k
     addField(saveToConfig_);
     addField(hostAliasRow_);
 
-    for (AppFormTextField *field : { target_, port_, hostAlias_ })
+    for (AppFormTextField *field : { target_, hostAlias_ })
         connect(field, &AppFormTextField::textEdited, this, &AppSheetDialog::refresh);
+    connect(port_, &PortFormField::textEdited, this, &AppSheetDialog::refresh);
     connect(saveToConfig_, &QCheckBox::toggled, this, [this](bool on) {
         hostAliasRow_->setVisible(on);
         refresh();
     });
 }
+
+AppFormTextField *SSHKeyTargetSheet::portField() const { return port_->textField(); }
 
 QString SSHKeyTargetSheet::initialHostAlias(const QString &keyName)
 {
@@ -51,7 +54,7 @@ QString SSHKeyTargetSheet::initialHostAlias(const QString &keyName)
 
 bool SSHKeyTargetSheet::canSubmit() const
 {
-    return !text::trimmedWhitespaceAndNewlines(target_->text()).isEmpty() && parsedPort(port_->text())
+    return !text::trimmedWhitespaceAndNewlines(target_->text()).isEmpty() && port_->port()
         && (!saveToConfig_->isChecked() || !text::trimmedWhitespaceAndNewlines(hostAlias_->text()).isEmpty());
 }
 
@@ -59,7 +62,7 @@ SSHKeyTargetSheet::Target SSHKeyTargetSheet::target() const
 {
     return Target {
         .host = text::trimmedWhitespaceAndNewlines(target_->text()),
-        .port = parsedPort(port_->text()).value(),
+        .port = port_->port().value(),
         .password = password_ ? password_->text() : QString(),
         .saveToConfig = saveToConfig_->isChecked(),
         .hostAlias = text::trimmedWhitespaceAndNewlines(hostAlias_->text()),

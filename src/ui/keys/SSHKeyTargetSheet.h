@@ -9,6 +9,7 @@ namespace velmora {
 
 class AppFormTextField;
 class LabelledFormField;
+class PortFormField;
 
 // What the connect and deploy sheets ask for a key: the server and its port, optionally a
 // password, and whether to save the server as a Host block under an alias, which starts as the
@@ -27,7 +28,7 @@ public:
     };
 
     [[nodiscard]] AppFormTextField *targetField() const { return target_; }
-    [[nodiscard]] AppFormTextField *portField() const { return port_; }
+    [[nodiscard]] AppFormTextField *portField() const;
     // Absent in the connect sheet.
     [[nodiscard]] AppFormTextField *passwordField() const { return password_; }
     [[nodiscard]] QCheckBox *saveToConfigBox() const { return saveToConfig_; }
@@ -47,7 +48,7 @@ protected:
 
 private:
     AppFormTextField *target_;
-    AppFormTextField *port_;
+    PortFormField *port_;
     AppFormTextField *password_ = nullptr;
     QCheckBox *saveToConfig_;
     AppFormTextField *hostAlias_;

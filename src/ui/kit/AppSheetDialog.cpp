@@ -1,11 +1,10 @@
 #include "AppSheetDialog.h"
 
 #include "kit/AppFormTextField.h"
-#include "kit/AppSidebarPanel.h"
 #include "kit/BusyIndicator.h"
 #include "kit/DetailTitle.h"
-#include "kit/Theme.h"
-#include "kit/WrappingLabel.h"
+#include "kit/PortFormField.h"
+#include "kit/SheetText.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -22,41 +21,6 @@ constexpr int padding = 24;
 constexpr int stackSpacing = 18;
 constexpr int groupedSpacing = 12;
 constexpr int buttonSpacing = 8;
-
-// A sheet text in one of the theme's colours, kept when the palette changes.
-class SheetText : public WrappingLabel {
-public:
-    SheetText(const QString &text, ColorRole role)
-        : WrappingLabel(text)
-        , role_(role)
-    {
-        appSheetSupportingText(this);
-        applyColor();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::PaletteChange && !applying_)
-            applyColor();
-        WrappingLabel::changeEvent(event);
-    }
-
-private:
-    void applyColor()
-    {
-        applying_ = true;
-        QPalette colors = palette();
-        const QColor color = Theme(colors).color(role_);
-        for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-            colors.setColor(group, QPalette::WindowText, color);
-        setPalette(colors);
-        applying_ = false;
-    }
-
-    ColorRole role_;
-    bool applying_ = false;
-};
 
 } // namespace
 
@@ -157,6 +121,8 @@ void AppSheetDialog::addFieldWidget(QWidget *field)
     body_->setSpacing(fieldCount_ >= 2 ? groupedSpacing : stackSpacing);
     if (auto *textField = qobject_cast<AppFormTextField *>(field))
         connect(textField, &AppFormTextField::textEdited, this, &AppSheetDialog::refresh);
+    else if (auto *portField = qobject_cast<PortFormField *>(field))
+        connect(portField, &PortFormField::textEdited, this, &AppSheetDialog::refresh);
 }
 
 QLabel *AppSheetDialog::addSupportingText(const QString &text)

@@ -111,8 +111,8 @@ protected:
     // After a failed run, once the error line shows it and the sheet is enabled again.
     virtual void submitFailed(const std::exception_ptr &error) { Q_UNUSED(error) }
 
-    // Content, in the order added. A field is an input control; a text field among them
-    // refreshes the rule on every edit.
+    // Content, in the order added. A field is an input control; a text field or port field
+    // among them refreshes the rule on every edit.
     template<typename W>
     W *addField(W *field)
     {

@@ -1,5 +1,7 @@
 #include "ParsedPort.h"
 
+#include <QRegularExpression>
+
 namespace velmora {
 
 namespace {
@@ -37,6 +39,16 @@ std::optional<int> parsedPort(const QString &text)
     if (negative || value < 1)
         return std::nullopt;
     return value;
+}
+
+std::optional<QString> portProblem(const QString &text)
+{
+    if (parsedPort(text))
+        return std::nullopt;
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+    if (number.match(text.trimmed()).hasMatch())
+        return QStringLiteral("The port must be from 1 to 65535.");
+    return QStringLiteral("The port must be a number from 1 to 65535.");
 }
 
 } // namespace velmora

@@ -11,4 +11,7 @@ namespace velmora {
 // Anything else has no port.
 [[nodiscard]] std::optional<int> parsedPort(const QString &text);
 
+// Why the text has no port, in words for the user; none when it has one.
+[[nodiscard]] std::optional<QString> portProblem(const QString &text);
+
 } // namespace velmora

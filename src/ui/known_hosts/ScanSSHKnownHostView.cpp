@@ -2,7 +2,7 @@
 
 #include "common/TextRules.h"
 #include "kit/AppFormTextField.h"
-#include "kit/ParsedPort.h"
+#include "kit/PortFormField.h"
 #include "kit/SelectableTextBlock.h"
 
 #include <QLabel>
@@ -39,11 +39,10 @@ ScanSSHKnownHostView::ScanSSHKnownHostView(const QString &knownHostsPath, ScanAc
     , onScan_(std::move(onScan))
     , onAdd_(std::move(onAdd))
     , host_(addField(new AppFormTextField(QStringLiteral("Hostname or IP address (e.g. example.com)"))))
-    , port_(addField(new AppFormTextField(QStringLiteral("Port (default 22)"))))
+    , port_(addField(new PortFormField(QStringLiteral("scanPort"), QStringLiteral("Port (default 22)"))))
 {
     setObjectName(QStringLiteral("scanKnownHostSheet"));
     host_->setObjectName(QStringLiteral("scanHost"));
-    port_->setObjectName(QStringLiteral("scanPort"));
     port_->setText(QStringLiteral("22"));
     addSupportingText(QStringLiteral("Runs ssh-keyscan to fetch the remote server's public host keys and shows their "
                                      "fingerprints. Nothing is added to known_hosts until you confirm."));
@@ -54,7 +53,7 @@ ScanSSHKnownHostView::ScanSSHKnownHostView(const QString &knownHostsPath, ScanAc
     foundKeysBlock_->setObjectName(QStringLiteral("scannedKeys"));
     addContent(foundKeysBlock_);
     showFound(std::nullopt);
-    for (AppFormTextField *field : { host_, port_ })
+    for (AppFormTextField *field : { host_, port_->textField() })
         connect(field, &AppFormTextField::textEdited, this, [this] { showFound(std::nullopt); });
     refresh();
 }
@@ -72,7 +71,7 @@ QString ScanSSHKnownHostView::foundKeysText(const QList<SSHScannedHostKey> &keys
 
 bool ScanSSHKnownHostView::canSubmit() const
 {
-    return !text::trimmedWhitespaceAndNewlines(host_->text()).isEmpty() && parsedPort(port_->text());
+    return !text::trimmedWhitespaceAndNewlines(host_->text()).isEmpty() && port_->port();
 }
 
 AppSheetDialog::Operation ScanSSHKnownHostView::submitOperation()
@@ -82,7 +81,7 @@ AppSheetDialog::Operation ScanSSHKnownHostView::submitOperation()
     // The model trims and checks the host itself, and names it as typed in its notice.
     scanning_ = std::make_shared<Found>(Found { host_->text(), {} });
     const auto keys = std::shared_ptr<QList<SSHScannedHostKey>>(scanning_, &scanning_->keys);
-    return [onScan = onScan_, host = host_->text(), port = *parsedPort(port_->text()), keys] {
+    return [onScan = onScan_, host = host_->text(), port = *port_->port(), keys] {
         return scanInto(onScan(host, port), keys);
     };
 }

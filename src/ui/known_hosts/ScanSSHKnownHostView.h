@@ -2,6 +2,7 @@
 
 #include "known_hosts/SSHScannedHostKey.h"
 #include "kit/AppSheetDialog.h"
+#include "kit/PortFormField.h"
 
 #include <QList>
 
@@ -31,7 +32,7 @@ public:
     ScanSSHKnownHostView(const QString &knownHostsPath, ScanAction onScan, AddAction onAdd, QWidget *parent = nullptr);
 
     [[nodiscard]] AppFormTextField *hostField() const { return host_; }
-    [[nodiscard]] AppFormTextField *portField() const { return port_; }
+    [[nodiscard]] AppFormTextField *portField() const { return port_->textField(); }
     // The keys shown for confirmation; empty before a scan and after an edit.
     [[nodiscard]] QList<SSHScannedHostKey> foundKeys() const
     {
@@ -58,7 +59,7 @@ private:
     ScanAction onScan_;
     AddAction onAdd_;
     AppFormTextField *host_;
-    AppFormTextField *port_;
+    PortFormField *port_;
     QLabel *foundKeysHeading_;
     SelectableTextBlock *foundKeysBlock_;
     std::optional<Found> found_;

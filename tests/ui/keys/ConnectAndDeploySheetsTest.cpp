@@ -75,7 +75,7 @@ public:
 
 } // namespace
 
-TEST_F(KeyTargetSheets, TheySubmitOnlyATargetWithAPortAndAnAliasWhenTheServerIsSaved)
+TEST_F(KeyTargetSheets, TheySubmitOnlyATargetWithAPortAndAnAliasWhenTheServerIsSavedAndSayWhyAPortIsNot)
 {
     struct Case {
         QString target;
@@ -83,15 +83,18 @@ TEST_F(KeyTargetSheets, TheySubmitOnlyATargetWithAPortAndAnAliasWhenTheServerIsS
         bool save;
         QString alias;
         bool enabled;
+        QString portReason = {}; // shown under the port field
     };
+    const QString range = "The port must be from 1 to 65535.";
+    const QString number = "The port must be a number from 1 to 65535.";
     const Case cases[] = {
-        { "", "22", true, "id_work", false },        { "   ", "22", true, "id_work", false },
-        { "me@host", "22", true, "id_work", true },  { " me@host ", "", true, "id_work", true },
-        { "me@host", " 2222 ", true, "a", true },    { "me@host", "+22", true, "a", true },
-        { "me@host", "0", true, "a", false },        { "me@host", "65536", true, "a", false },
-        { "me@host", "-22", true, "a", false },      { "me@host", "22a", true, "a", false },
-        { "me@host", "2 2", true, "a", false },      { "me@host", "22", true, "", false },
-        { "me@host", "22", true, "  ", false },      { "me@host", "22", false, "", true },
+        { "", "22", true, "id_work", false },          { "   ", "22", true, "id_work", false },
+        { "me@host", "22", true, "id_work", true },    { " me@host ", "", true, "id_work", true },
+        { "me@host", " 2222 ", true, "a", true },      { "me@host", "+22", true, "a", true },
+        { "me@host", "0", true, "a", false, range },   { "me@host", "65536", true, "a", false, range },
+        { "me@host", "-22", true, "a", false, range }, { "me@host", "22a", true, "a", false, number },
+        { "me@host", "2 2", true, "a", false, number }, { "me@host", "22", true, "", false },
+        { "me@host", "22", true, "  ", false },        { "me@host", "22", false, "", true },
     };
     showPane(keyItem("id_work", "2024-01-01T00:00:00Z"));
     const QString boxTitle =
@@ -120,6 +123,10 @@ TEST_F(KeyTargetSheets, TheySubmitOnlyATargetWithAPortAndAnAliasWhenTheServerIsS
                 type(sheet->hostAliasField(), c.alias);
             EXPECT_EQ(sheet->hostAliasField()->isVisible(), c.save);
             EXPECT_EQ(submitsEnabled(sheet), c.enabled);
+            const auto *reason = sheet->findChild<QLabel *>("portFieldReason");
+            EXPECT_EQ(reason->isVisible(), !c.portReason.isEmpty());
+            if (!c.portReason.isEmpty())
+                EXPECT_EQ(reason->text(), c.portReason);
             if (!c.enabled) {
                 pressKey(sheet, Qt::Key_Return);
                 EXPECT_FALSE(sheet->isPerforming());

@@ -286,6 +286,26 @@ TEST_F(KnownHostsTab, TheScanSheetAddsTheKeysItShowedOnlyWhenConfirmed)
     EXPECT_EQ(test::noticeOf(*model), "success: Added 1 host key for  git.example : SHA256:two");
 }
 
+TEST_F(KnownHostsTab, TheScanSheetSaysWhyAPortCannotBeScanned)
+{
+    modelWith({});
+    showTab();
+    QPointer<ScanSSHKnownHostView> sheet = openScanSheet();
+    ASSERT_TRUE(sheet);
+    typeInto(harness, sheet->hostField(), "example.com");
+    const auto *reason = sheet->findChild<QLabel *>("scanPortReason");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_FALSE(reason->isVisible());
+    typeInto(harness, sheet->portField(), "99999", true);
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_EQ(reason->text(), "The port must be from 1 to 65535.");
+    EXPECT_FALSE(sheet->defaultButton()->isEnabled());
+    typeInto(harness, sheet->portField(), "2222", true);
+    EXPECT_FALSE(reason->isVisible());
+    EXPECT_TRUE(sheet->defaultButton()->isEnabled());
+    sheet->reject();
+}
+
 TEST_F(KnownHostsTab, AFailedScanKeepsTheSheetOpenWithWhatWasTyped)
 {
     modelWith({});
