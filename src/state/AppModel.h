@@ -342,7 +342,8 @@ public:
     void runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath);
     // Never throws; danger notice with the error's description.
     void connectToConfigHost(const SSHConfigEntry &entry);
-    // Never fails.
+    // Never throws; copies SSHHostRemoteActuator::sshCommandLine, or shows why Connect would
+    // refuse the entry as a danger notice.
     void copySSHCommand(const SSHConfigEntry &entry);
 
     // Workspace and ssh-keygen settings.

@@ -2,14 +2,11 @@
 
 #include "common/AppError.h"
 #include "common/Paths.h"
-#include "common/TemporaryScript.h"
 #include "common/TextRules.h"
-#include "config/SSHConfigArguments.h"
 #include "config/SSHConfigLoadError.h"
 #include "config/SSHConfigMutation.h"
 #include "remote/SSHHostRemoteActionError.h"
 
-#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -23,27 +20,6 @@ const QString terminalSuffix = QStringLiteral(" in a terminal window");
 SSHConfigHostPropertyValue hostProperty(const QString &name, const QString &value)
 {
     return { QUuid::createUuid(), name, value };
-}
-
-// The host as one shell word that, pasted into a terminal, runs nothing but ssh.
-QString quotedCommandLineHost(const QString &host)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._@%+=:,/-]+$"));
-    static const QRegularExpression specialInDoubleQuotes(QStringLiteral("[$`\\\\\"!\\p{Cc}]"));
-    if (plain.match(host).hasMatch())
-        return host;
-    if (!specialInDoubleQuotes.match(host).hasMatch())
-        return QLatin1Char('"') + host + QLatin1Char('"');
-    return shellQuoted(host);
-}
-
-// The host as it follows "ssh " in a pasted command.
-QString commandLineHost(const QString &host)
-{
-    // After "--" a host that begins with "-" cannot be read as an option.
-    if (host.startsWith(QLatin1Char('-')))
-        return QStringLiteral("-- ") + quotedCommandLineHost(host);
-    return quotedCommandLineHost(host);
 }
 
 } // namespace
@@ -95,7 +71,7 @@ std::optional<QString> AppModel::hostAliasToSave(bool saveToConfig, const QStrin
         return std::nullopt;
     // The alias lands on a Host line and is what ssh is later asked for, so it meets the target's
     // rule: an alias beginning with "-" would be read as an option.
-    return SSHHostRemoteActuator::checkedTarget(hostAlias);
+    return SSHHostRemoteActuator::checkedTarget(hostAlias, SSHHostRemoteActionError::HostSubject::hostAlias);
 }
 
 QCoro::Task<QString> AppModel::saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QString target, int port,
@@ -199,14 +175,20 @@ void AppModel::connectToConfigHost(const SSHConfigEntry &entry)
         showNotification(errorDescription(std::current_exception()), AppNotificationKind::danger);
         return;
     }
-    showNotification(QStringLiteral("Opened SSH session for ") + entry.host() + terminalSuffix,
+    showNotification(QStringLiteral("Opened SSH session for ") + entry.effectiveHost() + terminalSuffix,
                      AppNotificationKind::success);
 }
 
 void AppModel::copySSHCommand(const SSHConfigEntry &entry)
 {
-    // The patterns as ssh reads them: a trailing comment on the Host line is not part of them.
-    const QString command = QStringLiteral("ssh ") + commandLineHost(sshConfigEffectiveValue(entry.host()));
+    // The alias Connect would use; an entry Connect refuses is refused the same way.
+    QString command;
+    try {
+        command = SSHHostRemoteActuator::sshCommandLine(entry);
+    } catch (...) {
+        showNotification(errorDescription(std::current_exception()), AppNotificationKind::danger);
+        return;
+    }
     keyActions_->copyToPasteboard(command);
     showNotification(QStringLiteral("Copied '") + command + QStringLiteral("' to the clipboard"),
                      AppNotificationKind::success);
@@ -216,13 +198,13 @@ QCoro::Task<void> AppModel::deployPublicKey(SSHConfigEntry entry, QString public
                                             std::shared_ptr<DeploymentCancellation> cancellation)
 {
     co_await remoteActuator_->deployPublicKey(entry, publicKeyPath, password, sshDirectoryPath_, std::move(cancellation));
-    showNotification(QStringLiteral("Deployed public key to ") + entry.host(), AppNotificationKind::success);
+    showNotification(QStringLiteral("Deployed public key to ") + entry.effectiveHost(), AppNotificationKind::success);
 }
 
 void AppModel::runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath)
 {
     remoteActuator_->runSSHCopyIDInTerminal(entry, publicKeyPath, sshDirectoryPath_);
-    showNotification(QStringLiteral("Launched ssh-copy-id for ") + entry.host() + terminalSuffix,
+    showNotification(QStringLiteral("Launched ssh-copy-id for ") + entry.effectiveHost() + terminalSuffix,
                      AppNotificationKind::success);
 }
 

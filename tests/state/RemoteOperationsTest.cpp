@@ -190,9 +190,15 @@ TEST_F(RemoteOperationsTest, NoBlockIsSavedInReadOnlyModeWithoutAnAliasOrWhenNot
 
 TEST_F(RemoteOperationsTest, AnInvalidTargetIsRefusedBeforeAnyBlockIsWritten)
 {
-    const QString targets[] = { "", "   ", "-oProxyCommand=touch${IFS}/tmp/x", "deploy@web example", "web\x01" };
+    const std::pair<QString, QString> targets[] = {
+        { "", "The target server is empty." },
+        { "   ", "The target server is empty." },
+        { "-oProxyCommand=touch${IFS}/tmp/x", "The target server cannot start with \"-\": ssh would read it as an option." },
+        { "deploy@web example", "The target server cannot contain spaces." },
+        { "web\x01", "The target server cannot contain control characters." },
+    };
     AppModel &model = createRemoteModel();
-    for (const QString &target : targets) {
+    for (const auto &[target, reason] : targets) {
         for (const KeyOperation &run : { KeyOperation(connectInTerminal), KeyOperation(copyIDInTerminal) }) {
             SCOPED_TRACE(target.toStdString());
             try {
@@ -200,6 +206,7 @@ TEST_F(RemoteOperationsTest, AnInvalidTargetIsRefusedBeforeAnyBlockIsWritten)
                 ADD_FAILURE() << "the target was accepted";
             } catch (const SSHHostRemoteActionError &error) {
                 EXPECT_EQ(error.kind(), SSHHostRemoteActionError::Kind::invalidHostAlias);
+                EXPECT_EQ(error.description(), reason);
             }
         }
     }
@@ -244,30 +251,43 @@ TEST_F(RemoteOperationsTest, WithoutAUsableKeyConnectingDoesNothingAndDeployingF
     EXPECT_EQ(model.notification(), std::nullopt);
 }
 
-TEST_F(RemoteOperationsTest, ACopiedCommandQuotesAnyHostTheShellWouldReadOtherwise)
+TEST_F(RemoteOperationsTest, ACopiedCommandNamesTheAliasConnectUsesQuotedForTheShellOrIsRefusedAsConnectIs)
 {
-    const std::pair<QString, QString> cases[] = {
+    const std::pair<QString, QString> copied[] = {
         { "web-1.example.com", "ssh web-1.example.com" },
         { "deploy@10.0.0.1:22", "ssh deploy@10.0.0.1:22" },
-        { "my host", "ssh \"my host\"" },
         { "web;reboot", "ssh \"web;reboot\"" },
         { "$(reboot)", "ssh '$(reboot)'" },
-        { "`reboot` it's", "ssh '`reboot` it'\\''s'" },
+        { "`reboot`it's", "ssh '`reboot`it'\\''s'" },
         { "a\"b", "ssh 'a\"b'" },
         { "back\\slash", "ssh 'back\\slash'" },
-        // What follows "--" is never an option.
-        { "-oProxyCommand=reboot", "ssh -- -oProxyCommand=reboot" },
-        { "-o ProxyCommand=reboot", "ssh -- \"-o ProxyCommand=reboot\"" },
         // The patterns as ssh reads them.
         { "web # production", "ssh web" },
+        { "\"web\"", "ssh web" },
     };
     AppModel &model = createRemoteModel();
-    for (const auto &[host, command] : cases) {
+    for (const auto &[host, command] : copied) {
+        SCOPED_TRACE(host.toStdString());
         model.copySSHCommand(configEntry(host, 1));
         EXPECT_EQ(fakes.keyActions->copies.last().text, command);
         EXPECT_EQ(fakes.keyActions->copies.last().clearAfterSeconds, std::nullopt);
         EXPECT_EQ(noticeOf(model), "success: Copied '" + command + "' to the clipboard");
     }
+
+    const std::pair<QString, QString> refused[] = {
+        { "web web.example.com", "This Host entry names several hosts and cannot be connected to directly." },
+        { "-o ProxyCommand=reboot", "This Host entry names several hosts and cannot be connected to directly." },
+        { "*.example.com", "This Host entry uses wildcard patterns and cannot be connected to directly." },
+        { "-oProxyCommand=reboot", "This Host entry's alias starts with \"-\", which ssh would read as an option." },
+        { "\"my host\"", "This Host entry's alias holds white space and cannot be connected to directly." },
+    };
+    const qsizetype copies = fakes.keyActions->copies.size();
+    for (const auto &[host, reason] : refused) {
+        SCOPED_TRACE(host.toStdString());
+        model.copySSHCommand(configEntry(host, 1));
+        EXPECT_EQ(noticeOf(model), "danger: " + reason);
+    }
+    EXPECT_EQ(fakes.keyActions->copies.size(), copies);
 }
 
 TEST_F(RemoteOperationsTest, TheDefaultKeyToDeployFollowsTheBlocksIdentityFile)
@@ -365,7 +385,14 @@ TEST_F(RemoteOperationsTest, AnAliasThatTheConfigOnDiskNamesIsNotSavedAgain)
 TEST_F(RemoteOperationsTest, AnAliasThatSshWouldReadAsAnOptionIsRefusedBeforeAnything)
 {
     AppModel &model = createRemoteModel();
-    for (const QString &alias : { "-x", " -oProxyCommand=reboot", "web\x01", "two words" }) {
+    const QString optionLike = "The SSH config Host alias cannot start with \"-\": ssh would read it as an option.";
+    const std::pair<QString, QString> aliases[] = {
+        { "-x", optionLike },
+        { " -oProxyCommand=reboot", optionLike },
+        { "web\x01", "The SSH config Host alias cannot contain control characters." },
+        { "two words", "The SSH config Host alias cannot contain spaces." },
+    };
+    for (const auto &[alias, reason] : aliases) {
         for (const KeyOperation &run : { KeyOperation(connectInTerminal), KeyOperation(copyIDInTerminal), KeyOperation(deployInApp) }) {
             SCOPED_TRACE(alias.toStdString());
             try {
@@ -373,6 +400,7 @@ TEST_F(RemoteOperationsTest, AnAliasThatSshWouldReadAsAnOptionIsRefusedBeforeAny
                 ADD_FAILURE() << "the alias was accepted";
             } catch (const SSHHostRemoteActionError &error) {
                 EXPECT_EQ(error.kind(), SSHHostRemoteActionError::Kind::invalidHostAlias);
+                EXPECT_EQ(error.description(), reason);
             }
         }
     }

@@ -23,7 +23,13 @@ size_t qHash(const SSHConfigEntry &entry, size_t seed) noexcept
     return qHashMulti(seed, entry.id(), entry.lineNumber());
 }
 
-QString SSHConfigField::effectiveValue() const { return sshConfigEffectiveValue(value); }
+QString SSHConfigField::effectiveValue() const
+{
+    // ssh hands the rest of a command line to the shell untouched, quotes and "#" included.
+    static const QStringList commands { QStringLiteral("proxycommand"), QStringLiteral("localcommand"),
+                                        QStringLiteral("remotecommand"), QStringLiteral("knownhostscommand") };
+    return commands.contains(normalizedName) ? value : sshConfigEffectiveValue(value);
+}
 
 SSHConfigEntry::SSHConfigEntry(std::shared_ptr<const detail::SSHConfigText> text, quint32 block)
     : text_(std::move(text))
@@ -160,11 +166,13 @@ QStringList SSHConfigEntry::patterns() const
     return sshConfigArguments(host).value_or(QStringList { host });
 }
 
+QString SSHConfigEntry::effectiveHost() const { return sshConfigEffectiveValue(host()); }
+
 std::optional<QString> SSHConfigEntry::user() const { return firstValue(QLatin1String("user")); }
 
 QString SSHConfigEntry::hostName() const
 {
-    return firstValue(QLatin1String("hostname")).value_or(sshConfigEffectiveValue(host()));
+    return firstValue(QLatin1String("hostname")).value_or(effectiveHost());
 }
 
 bool SSHConfigEntry::fuzzyMatches(const QString &query, const SSHConfigEntry &entry)

@@ -19,8 +19,9 @@ struct SSHConfigField {
     QString value;
     QString normalizedName; // lower case; every lookup by keyword compares this
 
-    // The value as ssh reads it: quotes removed, a trailing comment dropped. `value` keeps the
-    // text as written, which the Host block editor shows and writes back.
+    // The value as ssh reads it: quotes removed, a trailing comment dropped, except for the
+    // commands (ProxyCommand, LocalCommand, RemoteCommand, KnownHostsCommand), which ssh takes as
+    // written. `value` keeps the text as written, which the Host block editor shows and writes back.
     [[nodiscard]] QString effectiveValue() const;
 
     friend bool operator==(const SSHConfigField &, const SSHConfigField &) = default;
@@ -63,6 +64,8 @@ public:
 
     // The Host line's patterns as ssh reads them (a trailing comment is none).
     [[nodiscard]] QStringList patterns() const;
+    // Those patterns joined by one space: how screens and notices name the block.
+    [[nodiscard]] QString effectiveHost() const;
     // The first User line's value as ssh reads it; later ones are ignored, as ssh does.
     [[nodiscard]] std::optional<QString> user() const;
     // The value of the first line with this lower-case keyword, as written; none without such a line.

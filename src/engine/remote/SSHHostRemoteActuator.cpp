@@ -47,14 +47,6 @@ QString shellWord(const QString &text)
     return plain.match(text).hasMatch() ? text : shellQuoted(text);
 }
 
-// The one alias the entry names, as ssh reads its Host line.
-QString directAlias(const SSHConfigEntry &entry)
-{
-    if (!SSHHostRemoteActuator::canConnectDirectly(entry))
-        throw SSHHostRemoteActionError::invalidHostAlias();
-    return entry.patterns().first();
-}
-
 QString existingPublicKey(const QString &publicKeyPath)
 {
     const QString expanded = paths::expandTilde(publicKeyPath);
@@ -264,22 +256,61 @@ SSHHostRemoteActuator::SSHHostRemoteActuator(TerminalLaunchHandling &terminal, S
 {
 }
 
-QString SSHHostRemoteActuator::checkedTarget(const QString &target)
+QString SSHHostRemoteActuator::checkedTarget(const QString &target, SSHHostRemoteActionError::HostSubject subject)
 {
+    using Problem = SSHHostRemoteActionError::HostProblem;
     const QString trimmed = text::trimmedWhitespaceAndNewlines(target);
-    if (trimmed.isEmpty() || text::containsWhitespaceOrNewline(trimmed) || !hosts::isSafeToolArgument(trimmed))
-        throw SSHHostRemoteActionError::invalidHostAlias();
+    std::optional<Problem> problem;
+    if (trimmed.isEmpty())
+        problem = Problem::empty;
+    else if (text::containsWhitespaceOrNewline(trimmed))
+        problem = Problem::whitespace;
+    else if (trimmed.startsWith(QLatin1Char('-')))
+        problem = Problem::optionLike;
+    else if (hosts::holdsControlCharacter(trimmed))
+        problem = Problem::controlCharacter;
+    if (problem)
+        throw SSHHostRemoteActionError::invalidHostAlias(*problem, subject);
     return trimmed;
 }
 
-bool SSHHostRemoteActuator::canConnectDirectly(const SSHConfigEntry &entry)
+std::optional<SSHHostRemoteActionError::HostProblem> SSHHostRemoteActuator::directConnectProblem(const SSHConfigEntry &entry)
 {
+    using Problem = SSHHostRemoteActionError::HostProblem;
     const QStringList patterns = entry.patterns();
-    if (patterns.size() != 1)
-        return false;
+    if (patterns.isEmpty() || patterns.first().isEmpty())
+        return Problem::empty;
+    if (std::any_of(patterns.begin(), patterns.end(), hosts::isPattern))
+        return Problem::wildcard;
+    if (patterns.size() > 1)
+        return Problem::severalPatterns;
     const QString &alias = patterns.first();
-    return !alias.isEmpty() && !hosts::isPattern(alias) && hosts::isSafeToolArgument(alias)
-        && !text::containsWhitespaceOrNewline(alias) && !hosts::holdsControlCharacter(entry.host());
+    if (text::containsWhitespaceOrNewline(alias))
+        return Problem::whitespace;
+    if (alias.startsWith(QLatin1Char('-')))
+        return Problem::optionLike;
+    if (hosts::holdsControlCharacter(entry.host()))
+        return Problem::controlCharacter;
+    return std::nullopt;
+}
+
+QString SSHHostRemoteActuator::directAlias(const SSHConfigEntry &entry)
+{
+    if (const std::optional<SSHHostRemoteActionError::HostProblem> problem = directConnectProblem(entry))
+        throw SSHHostRemoteActionError::invalidHostAlias(*problem);
+    return entry.patterns().first();
+}
+
+QString SSHHostRemoteActuator::sshCommandLine(const SSHConfigEntry &entry)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._@%+=:,/-]+$"));
+    static const QRegularExpression specialInDoubleQuotes(QStringLiteral("[$`\\\\\"!\\p{Cc}]"));
+    const QString alias = directAlias(entry);
+    if (plain.match(alias).hasMatch())
+        return QStringLiteral("ssh ") + alias;
+    if (!specialInDoubleQuotes.match(alias).hasMatch())
+        return QStringLiteral("ssh \"") + alias + QLatin1Char('"');
+    return QStringLiteral("ssh ") + shellQuoted(alias);
 }
 
 void SSHHostRemoteActuator::connectInTerminal(const SSHConfigEntry &entry, const QString &sshDirectoryPath) const

@@ -2,6 +2,7 @@
 
 #include "config/SSHConfigEntry.h"
 #include "remote/DeploymentCancellation.h"
+#include "remote/SSHHostRemoteActionError.h"
 #include "remote/TerminalLaunchHandling.h"
 
 #include <QCoroTask>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -65,12 +67,26 @@ public:
                                    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
                                    SSHCopyIDLimits limits = {});
 
-    // The entry names exactly one host, as ssh reads its Host line: no wildcard, negation or
-    // second pattern.
-    [[nodiscard]] static bool canConnectDirectly(const SSHConfigEntry &entry);
-    // A free target as ssh and ssh-copy-id get it: trimmed. Throws invalidHostAlias when it is
-    // empty, holds white space or could be read as an option.
-    [[nodiscard]] static QString checkedTarget(const QString &target);
+    // What keeps the entry from naming exactly one host, as ssh reads its Host line (a wildcard,
+    // a negation, a second pattern, an alias ssh would read as an option); none when it does.
+    [[nodiscard]] static std::optional<SSHHostRemoteActionError::HostProblem>
+    directConnectProblem(const SSHConfigEntry &entry);
+    [[nodiscard]] static bool canConnectDirectly(const SSHConfigEntry &entry)
+    {
+        return !directConnectProblem(entry);
+    }
+    // The one alias the entry names, which ssh is given to connect to. Throws invalidHostAlias
+    // with the entry's problem.
+    [[nodiscard]] static QString directAlias(const SSHConfigEntry &entry);
+    // The command "Copy SSH Command" copies: "ssh " and the direct alias as one shell word that,
+    // pasted into a terminal, runs nothing but ssh. Throws as directAlias.
+    [[nodiscard]] static QString sshCommandLine(const SSHConfigEntry &entry);
+    // A free target (or the alias it is saved under) as ssh and ssh-copy-id get it: trimmed.
+    // Throws invalidHostAlias naming the subject when it is empty, holds white space or control
+    // characters, or could be read as an option.
+    [[nodiscard]] static QString
+    checkedTarget(const QString &target,
+                  SSHHostRemoteActionError::HostSubject subject = SSHHostRemoteActionError::HostSubject::target);
 
     // Terminal sessions: synchronous, main thread. They throw SSHHostRemoteActionError or, when the
     // script cannot be written, FileSystemError. The workspace's config is handed to ssh unless

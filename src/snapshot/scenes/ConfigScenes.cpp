@@ -34,9 +34,10 @@ SSHConfigEntry block(const QString &host, const QList<std::pair<QString, QString
 QList<SSHConfigEntry> sampleBlocks()
 {
     return {
-        block(QStringLiteral("web-production"),
+        // Shown as ssh reads the lines: without their trailing comments.
+        block(QStringLiteral("web-production # eu-west"),
               { { QStringLiteral("HostName"), QStringLiteral("web-1.example.com") },
-                { QStringLiteral("User"), QStringLiteral("deploy") },
+                { QStringLiteral("User"), QStringLiteral("deploy # shared account") },
                 { QStringLiteral("Port"), QStringLiteral("2222") },
                 { QStringLiteral("IdentityFile"), QStringLiteral("~/.ssh/id_ed25519") },
                 { QStringLiteral("ProxyJump"), QStringLiteral("bastion.example.com:22,jump-2.example.com:2200") } },

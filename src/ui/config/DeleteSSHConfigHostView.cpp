@@ -4,7 +4,7 @@ namespace velmora {
 
 DeleteSSHConfigHostView::DeleteSSHConfigHostView(const SSHConfigEntry &entry, Operation onDelete, QWidget *parent)
     : AppSheetDialog({ .title = QStringLiteral("Delete Host Entry"),
-                       .subtitle = entry.host(),
+                       .subtitle = entry.effectiveHost(),
                        .systemImage = QStringLiteral("trash"),
                        .width = sheetWidth,
                        .actionTitle = QStringLiteral("Delete Entry"),

@@ -36,7 +36,7 @@ DeploySSHPublicKeyView::DeploySSHPublicKeyView(const SSHConfigEntry &entry, QLis
                                                OnDeployInApp onDeployInApp, OnRunInTerminal onRunInTerminal,
                                                QWidget *parent)
     : AppSheetDialog({ .title = QStringLiteral("Deploy Public Key (ssh-copy-id)"),
-                       .subtitle = QStringLiteral("Host: ") + entry.host() + QStringLiteral(" (") + entry.hostName()
+                       .subtitle = QStringLiteral("Host: ") + entry.effectiveHost() + QStringLiteral(" (") + entry.hostName()
                            + QLatin1Char(')'),
                        .systemImage = QStringLiteral("paperplane"),
                        .width = sheetWidth,
@@ -60,7 +60,7 @@ DeploySSHPublicKeyView::DeploySSHPublicKeyView(const SSHConfigEntry &entry, QLis
     for (const DeployableSSHPublicKeyOption &option : options)
         items.append({ displayTitle(option), option.publicKeyPath });
     picker_ = new AppFormMenuPicker(
-        items, QStringLiteral("Choose public key to install in ~/.ssh/authorized_keys on ") + entry.host());
+        items, QStringLiteral("Choose public key to install in ~/.ssh/authorized_keys on ") + entry.effectiveHost());
     picker_->setObjectName(QStringLiteral("deployKeyPicker"));
     picker_->setSelection(defaultPublicKeyPath.value_or(options.first().publicKeyPath));
     password_ = new AppFormTextField(QStringLiteral("Leave blank if key auth works or use 'Run in Terminal'"),
@@ -68,7 +68,7 @@ DeploySSHPublicKeyView::DeploySSHPublicKeyView(const SSHConfigEntry &entry, QLis
     password_->setObjectName(QStringLiteral("deployPasswordField"));
     addField(labelled(QStringLiteral("Public Key to Authorize"), picker_));
     addField(labelled(QStringLiteral("Remote Password (optional)"), password_));
-    addSupportingText(QStringLiteral("Installs the selected .pub key into ~/.ssh/authorized_keys on ") + entry.host()
+    addSupportingText(QStringLiteral("Installs the selected .pub key into ~/.ssh/authorized_keys on ") + entry.effectiveHost()
                       + QStringLiteral(" using ssh-copy-id."));
 
     runInTerminal_ = addButton(new AppButton(QStringLiteral("Run in Terminal"), QStringLiteral("terminal")));

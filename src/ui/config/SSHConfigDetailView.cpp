@@ -23,8 +23,29 @@ constexpr int itemSpacing = 10;
 QWidget *titleSection(const SSHConfigEntry &entry)
 {
     auto *card = new InfoCard(16, 18);
-    card->addWidget(new DetailTitle(entry.host(), entry.hostName(), QStringLiteral("doc.text.magnifyingglass")));
+    card->addWidget(new DetailTitle(entry.effectiveHost(), entry.hostName(), QStringLiteral("doc.text.magnifyingglass")));
     return card;
+}
+
+// Why a Host line cannot be reached directly, as the subject of a button's help text.
+QString refusedHostsPhrase(SSHHostRemoteActionError::HostProblem problem)
+{
+    using Problem = SSHHostRemoteActionError::HostProblem;
+    switch (problem) {
+    case Problem::wildcard:
+        return QStringLiteral("Wildcard Host patterns");
+    case Problem::severalPatterns:
+        return QStringLiteral("Host lines with several patterns");
+    case Problem::empty:
+        return QStringLiteral("Host lines without a pattern");
+    case Problem::whitespace:
+        return QStringLiteral("Host aliases with white space");
+    case Problem::optionLike:
+        return QStringLiteral("Host aliases starting with \"-\"");
+    case Problem::controlCharacter:
+        return QStringLiteral("Host aliases with control characters");
+    }
+    Q_UNREACHABLE();
 }
 
 QWidget *fieldsSection(const SSHConfigEntry &entry)
@@ -37,7 +58,8 @@ QWidget *fieldsSection(const SSHConfigEntry &entry)
         options.truncatesValue = true;
         if (SSHConfigHostPropertyDefinition::supportsCopy(field.name))
             options.copyHelpText = QStringLiteral("Copy %1 to clipboard").arg(field.name);
-        card->addWidget(new DetailField(field.name, field.value, SSHConfigDetailView::detailLabelWidth, options));
+        // Shown and copied as ssh reads it; the editor keeps the line as written.
+        card->addWidget(new DetailField(field.name, field.effectiveValue(), SSHConfigDetailView::detailLabelWidth, options));
     }
     return card;
 }
@@ -91,7 +113,9 @@ QWidget *SSHConfigDetailView::makeForm(const SSHConfigEntry &entry)
     column->addWidget(titleSection(entry));
     column->addWidget(fieldsSection(entry));
 
-    const bool canConnect = SSHHostRemoteActuator::canConnectDirectly(entry);
+    const std::optional<SSHHostRemoteActionError::HostProblem> problem = SSHHostRemoteActuator::directConnectProblem(entry);
+    const bool canConnect = !problem;
+    const auto refusal = [&](const QString &what) { return refusedHostsPhrase(*problem) + what; };
     const auto button = [&](const char *name, const QString &title, const QString &symbol, AppButtonTone tone,
                             bool enabled, const std::optional<QString> &help,
                             void (SSHConfigDetailView::*requested)(const SSHConfigEntry &)) {
@@ -121,17 +145,20 @@ QWidget *SSHConfigDetailView::makeForm(const SSHConfigEntry &entry)
         button("configConnectButton", QStringLiteral("Connect in Terminal"), QStringLiteral("terminal"),
                AppButtonTone::primary, canConnect,
                canConnect ? QStringLiteral("Open an interactive SSH session in a terminal window")
-                          : QStringLiteral("Wildcard Host patterns cannot be connected to directly"),
+                          : refusal(QStringLiteral(" cannot be connected to directly")),
                &SSHConfigDetailView::connectRequested);
     AppButton *deployButton =
         button("configDeployButton", QStringLiteral("Deploy Public Key (ssh-copy-id)"), QStringLiteral("paperplane"),
                AppButtonTone::secondary, canConnect,
-               canConnect ? QStringLiteral("Install a public key in ~/.ssh/authorized_keys on ") + entry.host()
-                          : QStringLiteral("Wildcard Host patterns cannot receive deployed keys"),
+               canConnect ? QStringLiteral("Install a public key in ~/.ssh/authorized_keys on ") + entry.effectiveHost()
+                          : refusal(QStringLiteral(" cannot receive deployed keys")),
                &SSHConfigDetailView::deployKeyRequested);
     AppButton *copyButton =
         button("configCopyCommandButton", QStringLiteral("Copy SSH Command"), QStringLiteral("doc.on.doc"),
-               AppButtonTone::secondary, canConnect, QStringLiteral("Copy 'ssh %1' to clipboard").arg(entry.host()),
+               AppButtonTone::secondary, canConnect,
+               // The command exactly as it is copied.
+               canConnect ? QStringLiteral("Copy '%1' to clipboard").arg(SSHHostRemoteActuator::sshCommandLine(entry))
+                          : refusal(QStringLiteral(" cannot be copied as an ssh command")),
                &SSHConfigDetailView::copyCommandRequested);
     // Where the three titles do not fit, the deploy title gives way: its end is the least telling.
     for (AppButton *whole : { connectButton, copyButton })

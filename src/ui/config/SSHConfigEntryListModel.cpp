@@ -5,7 +5,7 @@
 namespace velmora {
 
 SSHConfigEntryListModel::SSHConfigEntryListModel(AppModel &model, QObject *parent)
-    : IdentifiedListModel<SSHConfigEntry>([](const SSHConfigEntry &entry) { return entry.host(); }, parent)
+    : IdentifiedListModel<SSHConfigEntry>([](const SSHConfigEntry &entry) { return entry.effectiveHost(); }, parent)
 {
     const auto reload = [this, &model] { setItems(model.displayedConfigEntries()); };
     reload();

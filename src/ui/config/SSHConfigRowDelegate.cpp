@@ -111,8 +111,9 @@ SSHConfigRowDelegate::Layout SSHConfigRowDelegate::layout(const SSHConfigEntry &
     const qreal textWidth = std::max<qreal>(right - textLeft, 1);
 
     const QFontMetricsF hostMetrics(hostFont());
-    if (hostMetrics.horizontalAdvance(entry.host()) > textWidth) {
-        QTextLayout text(entry.host(), hostFont());
+    const QString host = entry.effectiveHost();
+    if (hostMetrics.horizontalAdvance(host) > textWidth) {
+        QTextLayout text(host, hostFont());
         result.hostLines = layOutHost(text, textWidth);
     }
     const qreal hostHeight = std::ceil(result.hostLines * hostMetrics.lineSpacing());
@@ -157,10 +158,12 @@ void SSHConfigRowDelegate::paintRow(QPainter &painter, const AppListRowState &ro
 
     painter.setPen(isSelected ? theme.color(ColorRole::white) : theme.color(ColorRole::primary));
     painter.setFont(hostFont());
+    // The patterns as ssh reads them, without a trailing comment.
+    const QString host = entry.effectiveHost();
     if (parts.hostLines == 1) {
-        painter.drawText(parts.host, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.host());
+        painter.drawText(parts.host, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, host);
     } else {
-        QTextLayout text(entry.host(), hostFont());
+        QTextLayout text(host, hostFont());
         layOutHost(text, parts.host.width());
         text.draw(&painter, parts.host.topLeft());
     }

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/Paths.h"
+#include "config/SSHConfigParser.h"
 #include "config/SSHWorkspacePath.h"
 #include "remote/SSHHostRemoteActionError.h"
 
@@ -269,14 +270,31 @@ TEST_F(SSHHostRemoteActuatorTest, TheTerminalScriptReportsAFailedSSHCopyID)
 
 TEST_F(SSHHostRemoteActuatorTest, RefusesPatternsBadTargetsAndOptionLikeHostsBeforeWritingAnything)
 {
+    using Problem = SSHHostRemoteActionError::HostProblem;
     const QString key = workspace.write("id.pub", "ssh-ed25519 AAAA test\n");
-    const QString refusedHosts[] = { "*", "web-*", "db?", "!bad", "a b", "", "-oProxyCommand=touch /tmp/x",
-                                     "-oProxyCommand=x", "web\u0001", "web\u007F", "web\t" };
-    for (const QString &host : refusedHosts) {
+    const std::pair<QString, Problem> refusedHosts[] = {
+        { "*", Problem::wildcard },
+        { "web-*", Problem::wildcard },
+        { "db?", Problem::wildcard },
+        { "!bad", Problem::wildcard },
+        { "web !bad", Problem::wildcard },
+        { "a b", Problem::severalPatterns },
+        { "", Problem::empty },
+        { "\"a b\"", Problem::whitespace },
+        { "-oProxyCommand=touch /tmp/x", Problem::severalPatterns },
+        { "-oProxyCommand=x", Problem::optionLike },
+        { "web\u0001", Problem::controlCharacter },
+        { "web\u007F", Problem::controlCharacter },
+        { "web\t", Problem::controlCharacter },
+    };
+    for (const auto &[host, problem] : refusedHosts) {
         const SSHConfigEntry entry = hostEntry(host);
+        EXPECT_EQ(SSHHostRemoteActuator::directConnectProblem(entry), problem) << host.toStdString();
         EXPECT_FALSE(SSHHostRemoteActuator::canConnectDirectly(entry)) << host.toStdString();
-        EXPECT_EQ(remoteErrorKind([&] { actuator.connectInTerminal(entry, workspace.path()); }),
-                  SSHHostRemoteActionError::Kind::invalidHostAlias);
+        const auto error = test::errorOf<SSHHostRemoteActionError>([&] { actuator.connectInTerminal(entry, workspace.path()); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), SSHHostRemoteActionError::Kind::invalidHostAlias);
+        EXPECT_EQ(error->hostProblem(), problem);
         EXPECT_EQ(remoteErrorKind([&] { actuator.runSSHCopyIDInTerminal(entry, key, workspace.path()); }),
                   SSHHostRemoteActionError::Kind::invalidHostAlias);
         EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployPublicKey(entry, key, "pw", workspace.path())); }),
@@ -296,8 +314,32 @@ TEST_F(SSHHostRemoteActuatorTest, RefusesPatternsBadTargetsAndOptionLikeHostsBef
 
     EXPECT_TRUE(SSHHostRemoteActuator::canConnectDirectly(hostEntry("web")));
     EXPECT_TRUE(SSHHostRemoteActuator::canConnectDirectly(hostEntry("me@web-01.example")));
-    EXPECT_EQ(SSHHostRemoteActionError::invalidHostAlias().description(),
-              "This Host entry uses wildcard patterns and cannot be connected to directly.");
+    EXPECT_TRUE(SSHHostRemoteActuator::canConnectDirectly(hostEntry("web # the alias")));
+}
+
+TEST_F(SSHHostRemoteActuatorTest, TheCopiedCommandReachesTheBlockItWasCopiedFrom)
+{
+    const QString config = workspace.write("config", "Host web web.example.com # two names\n  HostName 192.0.2.1\n"
+                                                     "Host db # production\n  HostName 192.0.2.2\n"
+                                                     "Host \"quoted\"\n  HostName 192.0.2.3\n"
+                                                     "Host *.internal\n  HostName 192.0.2.4\n",
+                                           0600);
+    const std::optional<QString> commands[] = { std::nullopt, "ssh db", "ssh quoted", std::nullopt };
+    const QList<SSHConfigEntry> entries = SSHConfigParser::parseDocument(QString::fromUtf8(workspace.read("config")), config).entries();
+    ASSERT_EQ(entries.size(), 4);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const SSHConfigEntry &entry = entries.at(i);
+        SCOPED_TRACE(entry.host().toStdString());
+        const auto refusal = test::errorOf<SSHHostRemoteActionError>([&] { (void)SSHHostRemoteActuator::sshCommandLine(entry); });
+        EXPECT_EQ(refusal.has_value(), !commands[i]);
+        if (!commands[i])
+            continue;
+        EXPECT_EQ(SSHHostRemoteActuator::sshCommandLine(entry), *commands[i]);
+        const test::ToolRun resolved = test::runTool(
+            "ssh", { "-G", "-T", "-o", "CanonicalizeHostname=no", "-F", config, "--", commands[i]->mid(4) });
+        ASSERT_EQ(resolved.exitCode, 0) << resolved.errorOutput.toStdString();
+        EXPECT_TRUE(resolved.output.contains("\nhostname " + entry.hostName().toUtf8() + "\n"));
+    }
 }
 
 TEST_F(SSHHostRemoteActuatorTest, AMissingPublicKeyIsReportedBeforeAnyScript)

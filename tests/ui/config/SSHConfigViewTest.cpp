@@ -1,18 +1,23 @@
 #include "ConfigScreenTest.h"
+#include "TempWorkspace.h"
 
 #include "config/SSHConfigDetailView.h"
 #include "config/SSHConfigEntryList.h"
 #include "config/SSHConfigHostEditorView.h"
 #include "config/SSHConfigSidebar.h"
 #include "config/SSHConfigView.h"
+#include "config/SSHConfigParser.h"
 #include "kit/AppButton.h"
 #include "kit/AppSheetDialog.h"
 #include "kit/CopyableDetailValue.h"
 #include "kit/DetailField.h"
+#include "kit/DetailTitle.h"
 #include "kit/InfoCard.h"
 #include "kit/AppListView.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -248,33 +253,42 @@ TEST_F(SSHConfigViewTest, TheListShowsLoadingTheErrorRowsOrNothing)
     }
 }
 
-TEST_F(SSHConfigViewTest, TheDetailPaneOffersWhatTheHostAllows)
+TEST_F(SSHConfigViewTest, TheDetailPaneOffersWhatTheHostAllowsAndSaysWhyNot)
 {
     struct Case {
         QString host;
-        bool direct;
+        QString refused; // the hosts' kind in the help texts; empty when reachable
+        QString command;
     };
     const Case cases[] = {
-        { "*", false }, { "a?b", false }, { "!x", false }, { "one two", false }, { "-oProxyCommand=x", false }, { "web", true },
+        { "*", "Wildcard Host patterns", "" },
+        { "a?b", "Wildcard Host patterns", "" },
+        { "!x", "Wildcard Host patterns", "" },
+        { "one two", "Host lines with several patterns", "" },
+        { "-oProxyCommand=x", "Host aliases starting with \"-\"", "" },
+        { "web", "", "ssh web" },
+        { "web # the alias", "", "ssh web" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.host.toStdString());
+        const bool direct = c.refused.isEmpty();
         SSHConfigDetailView pane;
         pane.setEntry(block(c.host));
         harness.show(&pane);
         const auto button = [&](const char *name) { return pane.findChild<AppButton *>(name); };
-        EXPECT_EQ(button("configConnectButton")->isEnabled(), c.direct);
-        EXPECT_EQ(button("configDeployButton")->isEnabled(), c.direct);
-        EXPECT_EQ(button("configCopyCommandButton")->isEnabled(), c.direct);
+        EXPECT_EQ(button("configConnectButton")->isEnabled(), direct);
+        EXPECT_EQ(button("configDeployButton")->isEnabled(), direct);
+        EXPECT_EQ(button("configCopyCommandButton")->isEnabled(), direct);
         EXPECT_TRUE(button("configEditButton")->isEnabled());
         EXPECT_TRUE(button("configDeleteButton")->isEnabled());
         EXPECT_EQ(button("configConnectButton")->toolTip(),
-                  c.direct ? "Open an interactive SSH session in a terminal window"
-                           : "Wildcard Host patterns cannot be connected to directly");
+                  direct ? "Open an interactive SSH session in a terminal window"
+                         : c.refused + " cannot be connected to directly");
         EXPECT_EQ(button("configDeployButton")->toolTip(),
-                  c.direct ? "Install a public key in ~/.ssh/authorized_keys on " + c.host
-                           : "Wildcard Host patterns cannot receive deployed keys");
-        EXPECT_EQ(button("configCopyCommandButton")->toolTip(), "Copy 'ssh " + c.host + "' to clipboard");
+                  direct ? "Install a public key in ~/.ssh/authorized_keys on web"
+                         : c.refused + " cannot receive deployed keys");
+        EXPECT_EQ(button("configCopyCommandButton")->toolTip(),
+                  direct ? "Copy '" + c.command + "' to clipboard" : c.refused + " cannot be copied as an ssh command");
         pane.setParent(nullptr);
     }
 }
@@ -316,4 +330,43 @@ TEST_F(SSHConfigViewTest, HostHostNameUserAndEachIdentityFileAreCopyable)
     EXPECT_EQ(titles, QStringList({ "host", "hostname", "User", "Port", "IdentityFile", "IdentityFile", "ProxyJump" }));
     EXPECT_EQ(copyable, QStringList({ "host=web", "hostname=10.0.0.1", "User=deploy", "IdentityFile=~/.ssh/a",
                                       "IdentityFile=~/.ssh/b" }));
+}
+
+TEST_F(SSHConfigViewTest, ThePaneShowsAndCopiesEachValueAsSshReadsIt)
+{
+    if (QStandardPaths::findExecutable("ssh").isEmpty())
+        GTEST_SKIP() << "the OpenSSH client is not installed";
+    const test::TempWorkspace workspace;
+    const QString text = "Host web # production\n"
+                         "  HostName \"192.0.2.8\" # office\n"
+                         "  User alice # account\n"
+                         "  IdentityFile \"~/.ssh/my key\" # work\n"
+                         "  ProxyCommand sh -c \"nc %h %p\" # as written\n";
+    const QString config = workspace.write("config", text.toUtf8(), 0600);
+    const test::ToolRun resolved =
+        test::runTool("ssh", { "-G", "-T", "-o", "CanonicalizeHostname=no", "-F", config, "--", "web" });
+    ASSERT_EQ(resolved.exitCode, 0) << resolved.errorOutput.toStdString();
+    QMap<QString, QString> client;
+    for (const QByteArray &line : resolved.output.split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        client.insert(QString::fromUtf8(line.left(space)), QString::fromUtf8(line.mid(space + 1)));
+    }
+
+    SSHConfigDetailView pane;
+    pane.setEntry(SSHConfigParser::parseDocument(text, config).entries().first());
+    harness.show(&pane);
+    EXPECT_EQ(pane.findChild<DetailTitle *>()->title(), "web");
+    EXPECT_EQ(pane.findChild<AppButton *>("configCopyCommandButton")->toolTip(), "Copy 'ssh web' to clipboard");
+    for (DetailField *row : pane.findChildren<DetailField *>()) {
+        SCOPED_TRACE(row->title().toStdString());
+        if (row->title() == "Host") {
+            EXPECT_EQ(row->value(), "web");
+            continue;
+        }
+        EXPECT_EQ(row->value(), client.value(row->title().toLower()));
+        if (auto *copyable = qobject_cast<CopyableDetailValue *>(row->valueWidget())) {
+            copyable->click();
+            EXPECT_EQ(QApplication::clipboard()->text(), client.value(row->title().toLower()));
+        }
+    }
 }
