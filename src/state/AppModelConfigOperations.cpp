@@ -1,7 +1,9 @@
 #include "AppModel.h"
 #include "WorkspaceMutationRunner.h"
 
+#include "config/SSHConfigArguments.h"
 #include "config/SSHConfigLoadError.h"
+#include "config/SSHConfigWriter.h"
 
 #include <algorithm>
 
@@ -58,6 +60,32 @@ QCoro::Task<bool> applyAndReload(AppModel &model, std::shared_ptr<SSHConfigStora
     co_return WorkspaceMutationRunner(model).isCurrentWorkspace(path);
 }
 
+// After a change refused because its block was changed on disk: the list shows the file as it is
+// now. The refusal is what the user reads, also when this reload fails.
+QCoro::Task<void> showChangedFile(AppModel &model, QString path, std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SSHConfigWriterError &error) {
+        if (error.kind() != SSHConfigWriterError::Kind::hostBlockNotFound)
+            co_return;
+    } catch (...) {
+        co_return;
+    }
+    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+        co_return;
+    const std::optional<QString> previousSelection = model.selectedConfigEntryID();
+    try {
+        co_await WorkspaceMutationRunner(model).reloadConfigEntries(path);
+    } catch (...) {
+        co_return;
+    }
+    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+        co_return;
+    WorkspaceMutationRunner(model).invalidateConfigHostReachability();
+    WorkspaceMutationRunner(model).restoreSelectedConfigEntry(std::nullopt, previousSelection, false);
+}
+
 // Adds the block, or replaces editedEntry's block by it.
 QCoro::Task<void> saveHost(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path,
                            SSHConfigHostSaveRequest request, std::optional<SSHConfigEntry> editedEntry)
@@ -66,16 +94,21 @@ QCoro::Task<void> saveHost(AppModel &model, std::shared_ptr<SSHConfigStorageMana
     SSHConfigMutation mutation = editedEntry ? SSHConfigMutation(SSHConfigMutation::Update { *editedEntry, request })
                                              : SSHConfigMutation(SSHConfigMutation::Add { request });
     bool isApplied = false;
+    std::exception_ptr failure;
     try {
         isApplied = co_await applyAndReload(model, storage, path, std::move(mutation));
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await showChangedFile(model, path, failure);
         // Reported even after a workspace switch, and also when only the reload failed. A notice,
         // not the error line: the list stays, only a failed load takes its place.
         model.showNotification((editedEntry ? QStringLiteral("Unable to update SSH config host: ")
                                             : QStringLiteral("Unable to add SSH config host: "))
-                                   + errorDescription(std::current_exception()),
+                                   + errorDescription(failure),
                                AppNotificationKind::danger);
-        throw;
+        std::rethrow_exception(failure);
     }
     if (!isApplied)
         co_return;
@@ -86,27 +119,34 @@ QCoro::Task<void> saveHost(AppModel &model, std::shared_ptr<SSHConfigStorageMana
         host, editedEntry ? std::optional<QString>(editedEntry->id()) : std::nullopt, !editedEntry);
     const QString notice =
         editedEntry ? QStringLiteral("Updated SSH config host ") : QStringLiteral("Added SSH config host ");
-    model.showNotification(notice + host, AppNotificationKind::success);
+    // Named as ssh reads the Host line, without a trailing comment.
+    model.showNotification(notice + sshConfigEffectiveValue(host), AppNotificationKind::success);
 }
 
 QCoro::Task<void> deleteHost(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path,
                              SSHConfigEntry entry, qsizetype position)
 {
     bool isApplied = false;
+    std::exception_ptr failure;
     try {
         isApplied = co_await applyAndReload(model, storage, path, SSHConfigMutation::Delete { entry });
     } catch (...) {
-        model.showNotification(QStringLiteral("Unable to delete SSH config host ") + entry.host() + QStringLiteral(": ")
-                                   + errorDescription(std::current_exception()),
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await showChangedFile(model, path, failure);
+        model.showNotification(QStringLiteral("Unable to delete SSH config host ") + entry.effectiveHost()
+                                   + QStringLiteral(": ") + errorDescription(failure),
                                AppNotificationKind::danger);
-        throw;
+        std::rethrow_exception(failure);
     }
     if (!isApplied)
         co_return;
 
     WorkspaceMutationRunner(model).invalidateConfigHostReachability();
     WorkspaceMutationRunner(model).selectNextConfigEntry(position);
-    model.showNotification(QStringLiteral("Deleted SSH config host ") + entry.host(), AppNotificationKind::success);
+    model.showNotification(QStringLiteral("Deleted SSH config host ") + entry.effectiveHost(),
+                           AppNotificationKind::success);
 }
 
 QCoro::Task<void> createConfig(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path)

@@ -1,9 +1,11 @@
 #include "ModelTest.h"
 
 #include "AwaitTask.h"
+#include "ErrorOf.h"
 #include "TempWorkspace.h"
 #include "common/AppError.h"
 #include "config/SSHConfigLoadError.h"
+#include "config/SSHConfigWriter.h"
 
 #include <QTest>
 
@@ -226,6 +228,38 @@ TEST_F(ConfigOperationsTest, AFailedChangeIsANoticeAndIsPassedOnWithTheListsUnch
         EXPECT_EQ(noticeOf(model), "danger: " + c.message);
         EXPECT_EQ(model.configErrorMessage(), std::nullopt);
         EXPECT_EQ(model.configEntries(), QList<SSHConfigEntry> { configEntry("web", 1) });
+        EXPECT_FALSE(model.isLoadingConfig());
+    }
+}
+
+TEST_F(ConfigOperationsTest, ABlockChangedOnDiskIsReportedSoAndTheListShowsTheFileAsItIsNow)
+{
+    struct Case {
+        Change change;
+        QString message;
+    };
+    const QString changed = "The selected Host block was changed on disk since SSH config was loaded.";
+    const Case cases[] = {
+        { Change::update, "Unable to update SSH config host: " + changed },
+        { Change::deletion, "Unable to delete SSH config host web: " + changed },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        AppModel &model = modelAt("/w", { configEntry("web", 1), configEntry("db", 5) });
+        model.setSelectedConfigEntryID("1:web");
+
+        const std::size_t loadsBefore = loads().count();
+        auto task = runChange(model, c.change);
+        applies().last().gate.fail(SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound));
+        ASSERT_EQ(loads().count(), loadsBefore + 1) << "the file is read again";
+        loads().last().gate.resolve({ configEntry("web", 1, "192.0.2.7"), configEntry("db", 5) });
+
+        const auto error = test::errorOf<SSHConfigWriterError>([&] { test::awaitTask(std::move(task)); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description(), changed);
+        EXPECT_EQ(model.configErrorMessage(), c.message);
+        EXPECT_EQ(model.configEntries().first().hostName(), "192.0.2.7");
+        EXPECT_EQ(model.selectedConfigEntryID(), "1:web");
         EXPECT_FALSE(model.isLoadingConfig());
     }
 }

@@ -24,7 +24,8 @@ QString SSHConfigWriterError::description() const
     case Kind::invalidHost:
         return QStringLiteral("Host alias cannot contain line breaks.");
     case Kind::hostBlockNotFound:
-        return QStringLiteral("The selected Host block could not be found in SSH config.");
+        // Found by its text, so a block edited in another program since the load is not found.
+        return QStringLiteral("The selected Host block was changed on disk since SSH config was loaded.");
     }
     Q_UNREACHABLE();
 }

@@ -62,7 +62,7 @@ TEST_F(DeleteHostSheet, DeletesItsOwnBlockOrNothing)
     harness.click(sheet->defaultButton());
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return !sheet || sheet->errorLine()->isVisible(); }));
     ASSERT_TRUE(sheet) << "closed as if the block had been deleted";
-    EXPECT_EQ(sheet->errorLine()->text(), "The selected Host block could not be found in SSH config.");
+    EXPECT_EQ(sheet->errorLine()->text(), "The selected Host block was changed on disk since SSH config was loaded.");
     EXPECT_EQ(deletes.count(), 1u);
     sheet->reject();
 }

@@ -200,7 +200,7 @@ TEST(SSHConfigHostEditorView, AFailedSaveKeepsEveryInputAndShowsTheErrorInRedUnt
     EXPECT_TRUE(WidgetHarness::waitUntil([&] { return !sheet->isPerforming(); }));
     QLabel *error = sheet->errorLine();
     EXPECT_FALSE(error->isHidden());
-    EXPECT_EQ(error->text(), QStringLiteral("The selected Host block could not be found in SSH config."));
+    EXPECT_EQ(error->text(), QStringLiteral("The selected Host block was changed on disk since SSH config was loaded."));
     EXPECT_TRUE(colorNear(error->palette().color(QPalette::WindowText), Theme(error->palette()).color(ColorRole::red)));
     EXPECT_TRUE(aliasField(sheet)->isEnabled());
     EXPECT_TRUE(addProperty->isEnabled());
@@ -369,4 +369,25 @@ TEST(SSHConfigHostEditorFromTheConfigTab, AnEditedBlockKeepsItsCommentAndTakesIt
     const QString resolved = f.sshG(QStringLiteral("web"));
     EXPECT_TRUE(resolved.contains(QStringLiteral("\nuser deploy\n"))) << resolved.toStdString();
     EXPECT_TRUE(resolved.contains(QStringLiteral("\nhostname web.example\n"))) << resolved.toStdString();
+}
+
+TEST(SSHConfigHostEditorFromTheConfigTab, AValueSshRefusesStaysInTheSheetWithSshsReasonAndNothingIsWritten)
+{
+    const QByteArray original = "Host web\n    HostName web.example\n\nHost other\n    User o\n";
+    RealConfigFixture f(original);
+    f.model->setSelectedConfigEntryID(f.model->configEntries().first().id());
+    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab("configEditButton");
+    ASSERT_TRUE(sheet);
+    sheet->state()->addProperty(QStringLiteral("Port"));
+    QCoreApplication::processEvents();
+    SSHConfigPropertyEditorRow *port = sheet->propertyList()->rowsInOrder().last();
+    typeInto(f.harness, port->findChild<AppFormTextField *>(QStringLiteral("propertyValue")), QStringLiteral("99999"));
+    f.harness.click(sheet->defaultButton());
+
+    auto *error = sheet->findChild<QLabel *>(QStringLiteral("errorLine"));
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), QStringLiteral("Bad port '99999'."));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(f.workspace.read("config"), original);
+    EXPECT_TRUE(f.sshG(QStringLiteral("other")).contains(QStringLiteral("\nuser o\n")));
 }
