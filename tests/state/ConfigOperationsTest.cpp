@@ -257,7 +257,8 @@ TEST_F(ConfigOperationsTest, ABlockChangedOnDiskIsReportedSoAndTheListShowsTheFi
         const auto error = test::errorOf<SSHConfigWriterError>([&] { test::awaitTask(std::move(task)); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->description(), changed);
-        EXPECT_EQ(model.configErrorMessage(), c.message);
+        EXPECT_EQ(noticeOf(model), "danger: " + c.message);
+        EXPECT_EQ(model.configErrorMessage(), std::nullopt);
         EXPECT_EQ(model.configEntries().first().hostName(), "192.0.2.7");
         EXPECT_EQ(model.selectedConfigEntryID(), "1:web");
         EXPECT_FALSE(model.isLoadingConfig());
