@@ -4,6 +4,7 @@
 #include "SSHConfigEntryList.h"
 #include "SSHConfigEntryListModel.h"
 #include "config/SSHWorkspacePath.h"
+#include "kit/LocaleFormats.h"
 #include "kit/AppFormMenuItem.h"
 #include "kit/SearchField.h"
 #include "kit/SortOrderMenu.h"
@@ -43,10 +44,6 @@ void SidebarHostCheckButton::setChecking(bool checking)
     update();
 }
 
-QString SSHConfigSidebar::hostCountTitle(qsizetype count)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("host") : QStringLiteral("hosts"));
-}
 
 SSHConfigSidebar::SSHConfigSidebar(AppModel &model, SSHConfigEntryListModel &rows, QWidget *parent)
     : AppSidebarPanel(parent)
@@ -57,7 +54,9 @@ SSHConfigSidebar::SSHConfigSidebar(AppModel &model, SSHConfigEntryListModel &row
     setRevealHelp(QStringLiteral("Show SSH config in the file manager"));
     connect(this, &AppSidebarPanel::revealPathRequested, &model_, [this] { model_.revealConfigInFinder(); });
 
-    const auto showCount = [this, &rows] { setTitle(hostCountTitle(rows.rowCount())); };
+    const auto showCount = [this, &rows] {
+        setTitle(countTitle(rows.rowCount(), QStringLiteral("host"), QStringLiteral("hosts")));
+    };
     showCount();
     connect(&rows, &QAbstractItemModel::modelReset, this, showCount);
     updatePath();

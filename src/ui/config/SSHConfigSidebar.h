@@ -36,8 +36,6 @@ class SSHConfigSidebar : public AppSidebarPanel {
 public:
     SSHConfigSidebar(AppModel &model, SSHConfigEntryListModel &rows, QWidget *parent = nullptr);
 
-    [[nodiscard]] static QString hostCountTitle(qsizetype count);
-
     [[nodiscard]] SSHConfigEntryList *list() const { return list_; }
 
 signals:

@@ -1,9 +1,9 @@
 #include "SSHKeyMetadataCard.h"
 
 #include "keys/KeyTypes.h"
+#include "kit/LocaleFormats.h"
 #include "kit/DetailField.h"
 
-#include <QLocale>
 
 namespace velmora {
 
@@ -56,7 +56,7 @@ void SSHKeyMetadataCard::setKey(const SSHKeyItem &key, bool isLoadedInAgent)
     fingerprint_->setValue(key.fingerprint);
     showPath(privateKey_, key.privateKeyPath, QStringLiteral("Copy private key path to clipboard"));
     showPath(publicKey_, key.publicKeyPath, QStringLiteral("Copy public key path to clipboard"));
-    created_->setValue(QLocale::system().toString(key.createdAt.toLocalTime().date(), QLocale::ShortFormat));
+    created_->setValue(formattedMediumDate(key.createdAt.toLocalTime().date()));
 }
 
 DetailField *SSHKeyMetadataCard::field(const QString &title) const

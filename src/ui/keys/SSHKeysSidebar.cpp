@@ -4,6 +4,7 @@
 #include "GenerateSSHKeyView.h"
 #include "SSHKeyList.h"
 #include "config/SSHWorkspacePath.h"
+#include "kit/LocaleFormats.h"
 #include "kit/PopoverOptionMenu.h"
 #include "kit/SearchField.h"
 #include "kit/SortOrderMenu.h"
@@ -21,8 +22,10 @@ PopoverOptionMenu *makeFilterMenu(AppModel &model)
     menu->setOptions(
         [&model] {
             return QList<AppFormMenuItem> {
-                formMenuItem(QStringLiteral("Pairs (%1)").arg(model.keys().size()), SSHKeyListKind::completePairs),
-                formMenuItem(QStringLiteral("Other (%1)").arg(model.otherKeys().size()), SSHKeyListKind::otherKeys),
+                formMenuItem(QStringLiteral("Pairs (%1)").arg(formattedCount(model.keys().size())),
+                             SSHKeyListKind::completePairs),
+                formMenuItem(QStringLiteral("Other (%1)").arg(formattedCount(model.otherKeys().size())),
+                             SSHKeyListKind::otherKeys),
             };
         },
         [&model] { return formVariant(model.selectedKeyList()); });
@@ -64,7 +67,9 @@ SSHKeysSidebar::SSHKeysSidebar(AppModel &model, QWidget *parent)
     setSearchAndList(search_, list_);
     setFooter(generate_);
 
-    const auto showTitle = [this] { setTitle(keyCountTitle(model_.displayedKeys().size())); };
+    const auto showTitle = [this] {
+        setTitle(countTitle(model_.displayedKeys().size(), QStringLiteral("key"), QStringLiteral("keys")));
+    };
     const auto showPath = [this] { setPath(SSHWorkspacePath::displayPath(model_.sshDirectoryPath())); };
     const auto showRevealable = [this] { setCanRevealPath(model_.canRevealSSHDirectoryInFinder()); };
     const auto showLoading = [this] {
@@ -93,10 +98,6 @@ SSHKeysSidebar::SSHKeysSidebar(AppModel &model, QWidget *parent)
     connect(generate_, &QAbstractButton::clicked, this, [this] { presentSheet(SSHKeysSidebarSheet::generateKey); });
 }
 
-QString SSHKeysSidebar::keyCountTitle(qsizetype count)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("key") : QStringLiteral("keys"));
-}
 
 void SSHKeysSidebar::presentSheet(SSHKeysSidebarSheet sheet)
 {

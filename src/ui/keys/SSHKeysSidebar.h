@@ -27,9 +27,6 @@ public:
 
     explicit SSHKeysSidebar(AppModel &model, QWidget *parent = nullptr);
 
-    // "0 keys", "1 key", "2 keys".
-    [[nodiscard]] static QString keyCountTitle(qsizetype count);
-
     [[nodiscard]] std::optional<SSHKeysSidebarSheet> activeSheet() const { return activeSheet_.current(); }
     [[nodiscard]] QDialog *activeSheetDialog() const { return activeSheet_.sheet(); }
     // Replaces the sheets this sidebar builds (for previews and tests).

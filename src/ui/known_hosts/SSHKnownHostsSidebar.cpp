@@ -4,6 +4,7 @@
 #include "SSHKnownHostEntryListModel.h"
 #include "SSHKnownHostRowDelegate.h"
 #include "config/SSHWorkspacePath.h"
+#include "kit/LocaleFormats.h"
 #include "kit/AppListView.h"
 #include "kit/ListArea.h"
 #include "kit/ListSelection.h"
@@ -46,7 +47,7 @@ SSHKnownHostsSidebar::SSHKnownHostsSidebar(AppModel &model, QWidget *parent)
     setFooter(scan_);
 
     const auto showEntries = [this] {
-        setTitle(entryCountTitle(rows_->rowCount()));
+        setTitle(countTitle(rows_->rowCount(), QStringLiteral("entry"), QStringLiteral("entries")));
         area_->setState(ListArea::stateFor(false, std::nullopt,
                                            rows_->rowCount() == 0 || model_.isKnownHostsFileMissing()));
     };
@@ -82,9 +83,5 @@ SSHKnownHostsSidebar::SSHKnownHostsSidebar(AppModel &model, QWidget *parent)
     connect(scan_, &QAbstractButton::clicked, this, &SSHKnownHostsSidebar::scanHostRequested);
 }
 
-QString SSHKnownHostsSidebar::entryCountTitle(qsizetype count)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
-}
 
 } // namespace velmora

@@ -23,9 +23,6 @@ public:
 
     explicit SSHKnownHostsSidebar(AppModel &model, QWidget *parent = nullptr);
 
-    // "0 entries", "1 entry", "2 entries".
-    [[nodiscard]] static QString entryCountTitle(qsizetype count);
-
     [[nodiscard]] SidebarRefreshButton *refreshButton() const { return refresh_; }
     [[nodiscard]] SortOrderMenu *sortMenu() const { return sort_; }
     [[nodiscard]] SearchField *searchField() const { return search_; }

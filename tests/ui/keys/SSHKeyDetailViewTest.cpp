@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLocale>
 
 using namespace velmora;
 using test::keyItem;
@@ -121,6 +122,19 @@ TEST_F(KeyDetail, ButtonsAndRowsFollowTheShapeOfTheKey)
         EXPECT_TRUE(isCopyable("Fingerprint")) << "also when it reads Unavailable";
         delete pane;
     }
+}
+
+TEST_F(KeyDetail, TheCreatedRowShowsTheLocalesMediumDate)
+{
+    struct DefaultLocale {
+        QLocale previous;
+        explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+        ~DefaultLocale() { QLocale::setDefault(previous); }
+    } american(QLocale(QLocale::English, QLocale::UnitedStates));
+    SSHKeyItem key = keyShaped("work", SSHKeyKind::completePair);
+    key.createdAt = QDateTime::fromString("2026-12-16T12:00:00Z", Qt::ISODate);
+    showPane({ key });
+    EXPECT_EQ(field("Created")->value(), "Dec 16, 2026");
 }
 
 TEST_F(KeyDetail, EnabledButtonsSayWhatTheyDo)

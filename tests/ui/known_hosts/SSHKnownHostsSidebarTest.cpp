@@ -10,6 +10,7 @@
 #include "KnownHostsTest.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -172,7 +173,7 @@ TEST_F(KnownHostsSidebar, AHundredThousandEntriesRepaintOnlyTheVisibleRows)
     EXPECT_LE(paintedAfter([&] { harness.type("9"); }), paintsOfTheVisibleRows);
     EXPECT_EQ(model->knownHostsSearchText(), "host-9");
     EXPECT_EQ(resets.count(), 2);
-    EXPECT_EQ(sidebar->title(), QStringLiteral("%1 entries").arg(sidebar->rows()->rowCount()));
+    EXPECT_EQ(sidebar->title(), QStringLiteral("%1 entries").arg(QLocale().toString(sidebar->rows()->rowCount())));
 
     EXPECT_LE(paintedAfter([&] { model->setKnownHostsSortOrder(SSHKnownHostSortOrder::hostDescending); }),
               paintsOfTheVisibleRows);
