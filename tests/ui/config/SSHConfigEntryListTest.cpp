@@ -112,6 +112,22 @@ TEST_F(SSHConfigEntryListTest, EachStatusPaintsItsDotSelectedOrNot)
     }
 }
 
+TEST_F(SSHConfigEntryListTest, AScreenReaderHearsEachHostWithItsReachability)
+{
+    const SSHConfigEntry web = block("web", { { "HostName", "10.0.0.1" } });
+    const SSHConfigEntry all = block("*", {}, 5);
+    AppModel &model = loadedModel({ web, all });
+    model.setConfigHostStatuses({ { web.id(), Status::unreachable } });
+    SSHConfigEntryListModel rows(model);
+    const auto spoken = [&](int row) { return rows.data(rows.index(row), Qt::AccessibleTextRole).toString(); };
+
+    EXPECT_EQ(spoken(0), "web, Host is unreachable");
+    EXPECT_EQ(spoken(1), "*") << "a pattern is never checked";
+    model.setConfigHostStatuses({ { web.id(), Status::checking } });
+    EXPECT_EQ(spoken(0), "web, Checking host reachability");
+    EXPECT_EQ(rows.data(rows.index(0), Qt::DisplayRole).toString(), "web") << "typing a name still finds the row";
+}
+
 TEST_F(SSHConfigEntryListTest, AUserOfMoreThanSixteenCharactersIsHeldTo92Pixels)
 {
     const QRectF row(0, 0, 320, 40);
