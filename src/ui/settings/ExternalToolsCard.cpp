@@ -113,6 +113,8 @@ void ExternalToolsCard::refreshStatus()
 void ExternalToolsCard::chooseSSHKeygen()
 {
     const FileChoice choice { FileChoice::Kind::file, QStringLiteral("Choose ssh-keygen Binary"),
+                              QStringLiteral("Select the ssh-keygen executable used to generate keys and change "
+                                             "passphrases."),
                               QStringLiteral("Use Binary"), QFileInfo(model_.sshKeygenPath()).absolutePath() };
     fileChooser_->choose(this, choice, [card = QPointer(this)](const QString &path) {
         if (!card)

@@ -14,6 +14,8 @@ struct FileChoice {
 
     Kind kind;
     QString title;
+    // What to pick and what for, shown above the choices.
+    QString message;
     // The accept button's text.
     QString prompt;
     QString startDirectory;

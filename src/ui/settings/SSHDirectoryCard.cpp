@@ -60,6 +60,7 @@ SSHDirectoryCard::SSHDirectoryCard(AppModel &model, std::shared_ptr<FileChooser>
 void SSHDirectoryCard::chooseFolder()
 {
     const FileChoice choice { FileChoice::Kind::directory, QStringLiteral("Choose SSH Directory"),
+                              QStringLiteral("Select the directory that contains SSH keys and the SSH config file."),
                               QStringLiteral("Use Directory"), model_.sshDirectoryPath() };
     AppModel *model = &model_;
     fileChooser_->choose(this, choice, [card = QPointer(this), model](const QString &path) {

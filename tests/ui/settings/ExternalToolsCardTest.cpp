@@ -111,8 +111,10 @@ TEST_F(ExternalToolsCardTest, AChosenBinaryIsCheckedAndAdoptedOrRefusedKeepingTh
 
     click(find("chooseSSHKeygenButton"));
     ASSERT_EQ(chooser->requests.size(), 1);
-    EXPECT_EQ(chooser->requests[0], (FileChoice { FileChoice::Kind::file, "Choose ssh-keygen Binary", "Use Binary",
-                                                  "/opt/bin" }));
+    EXPECT_EQ(chooser->requests[0],
+              (FileChoice { FileChoice::Kind::file, "Choose ssh-keygen Binary",
+                            "Select the ssh-keygen executable used to generate keys and change passphrases.",
+                            "Use Binary", "/opt/bin" }));
     chooser->answer(wrong);
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return noticeOf(model()) == "danger: Wrong binary selected"; }));
     ASSERT_TRUE(checksEnded());

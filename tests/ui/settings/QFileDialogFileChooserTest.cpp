@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QWidget>
@@ -27,7 +28,7 @@ TEST(QFileDialogFileChooser, OpensQtsOwnDialogShowingHiddenEntriesAndMakingNothi
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.kind));
         const auto parent = std::make_unique<QWidget>();
-        const FileChoice choice { c.kind, "Choose Something", "Use It", start.path() };
+        const FileChoice choice { c.kind, "Choose Something", "Pick something to use.", "Use It", start.path() };
 
         QFileDialog *dialog = QFileDialogFileChooser::makeDialog(parent.get(), choice);
 
@@ -42,6 +43,10 @@ TEST(QFileDialogFileChooser, OpensQtsOwnDialogShowingHiddenEntriesAndMakingNothi
         EXPECT_TRUE(dialog->nameFilters().isEmpty() || dialog->nameFilters() == QStringList { "All Files (*)" });
         EXPECT_EQ(dialog->windowTitle(), "Choose Something");
         EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Use It");
+        auto *message = dialog->findChild<QLabel *>("fileChoiceMessage");
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->text(), "Pick something to use.");
+        EXPECT_TRUE(message->isVisibleTo(dialog));
         EXPECT_EQ(dialog->directory().absolutePath(), QDir(start.path()).absolutePath());
         // The detail columns are wide enough for their texts, the name takes the rest.
         auto *details = dialog->findChild<QTreeView *>();

@@ -16,8 +16,10 @@ TEST_F(SSHDirectoryCardTest, ACancelledChoiceAsksTheModelNothing)
 
     click(find("chooseFolderButton"));
     ASSERT_EQ(chooser->requests.size(), 1);
-    EXPECT_EQ(chooser->requests[0], (FileChoice { FileChoice::Kind::directory, "Choose SSH Directory",
-                                                  "Use Directory", "/srv/keys" }));
+    EXPECT_EQ(chooser->requests[0],
+              (FileChoice { FileChoice::Kind::directory, "Choose SSH Directory",
+                            "Select the directory that contains SSH keys and the SSH config file.", "Use Directory",
+                            "/srv/keys" }));
     chooser->cancel();
     QCoreApplication::processEvents();
 
