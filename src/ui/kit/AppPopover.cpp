@@ -56,9 +56,10 @@ void AppPopover::popUp()
     const QScreen *screen = anchor_->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect(anchorArea.topLeft() - QPoint(10000, 10000), QSize(20000, 20000));
 
-    QPoint position(anchorArea.center().x() - width() / 2, anchorArea.top() - gap - height());
-    if (position.y() < available.top())
-        position.setY(anchorArea.bottom() + 1 + gap);
+    QPoint position(anchorArea.center().x() - width() / 2, anchorArea.bottom() + 1 + gap);
+    const int above = anchorArea.top() - gap - height();
+    if (position.y() + height() > available.bottom() + 1 && above >= available.top())
+        position.setY(above);
     position.setX(std::clamp(position.x(), available.left(), std::max(available.left(), available.right() + 1 - width())));
     move(position);
     show();

@@ -7,8 +7,8 @@ class QMouseEvent;
 
 namespace velmora {
 
-// A small rectangular panel that pops up beside a control: above it when the screen has room,
-// else below, and closed by a click anywhere outside or by Escape. (Without a compositor a
+// A small rectangular panel that pops up beside a control: below it unless the screen has no
+// room there, then above, and closed by a click anywhere outside or by Escape. (Without a compositor a
 // translucent popup paints black, so it has square corners and is opaque.)
 class AppPopover : public QFrame {
     Q_OBJECT

@@ -157,24 +157,26 @@ TEST(SortOrderMenu, ADisabledTileNeverHighlights)
     EXPECT_EQ(menu->accessibleName(), QStringLiteral("Sort order"));
 }
 
-TEST(AppPopover, OpensAboveItsAnchorWhenTheScreenHasRoomElseBelow)
+TEST(AppPopover, OpensBelowItsAnchorUnlessTheScreenHasNoRoomThere)
 {
-    for (const bool roomAbove : { true, false }) {
+    for (const bool roomBelow : { true, false }) {
         WidgetHarness harness;
         auto *menu = harness.show(new SortOrderMenu(QStringLiteral("Sort"), QStringLiteral("Sort order")));
         menu->setOptions([] { return formMenuItems<SSHKeySortOrder>(); }, [] { return QVariant(); });
         const QRect available = menu->screen()->availableGeometry();
-        harness.window()->move(available.left() + 100, roomAbove ? available.top() + 300 : available.top());
+        const int nearBottom = available.bottom() - harness.window()->frameGeometry().height();
+        harness.window()->move(available.left() + 100, roomBelow ? available.top() : nearBottom);
         QApplication::processEvents();
 
         harness.click(menu);
         ASSERT_TRUE(menu->isPresented());
         const QRect anchor(menu->mapToGlobal(QPoint(0, 0)), menu->size());
         const QRect popover = menu->popover()->geometry();
-        if (roomAbove)
-            EXPECT_LT(popover.bottom(), anchor.top());
-        else
+        if (roomBelow)
             EXPECT_GT(popover.top(), anchor.bottom());
+        else
+            EXPECT_LT(popover.bottom(), anchor.top());
+        EXPECT_TRUE(available.contains(popover));
         EXPECT_NEAR(popover.center().x(), anchor.center().x(), 1);
         menu->popover()->close();
     }
