@@ -34,6 +34,11 @@ TEST(WrappingLabel, AWordLongerThanTheLineBreaksInsideItInsteadOfWideningOrBeing
     EXPECT_GE(label->height(), 3 * oneLine);
     EXPECT_EQ(column->width(), 200);
 
+    EXPECT_GE(label->lines(200).size(), 3);
+    for (const QString &line : label->lines(200))
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(line), 200) << line.toStdString();
+    EXPECT_EQ(label->lines(200).join(QString()), path) << "nothing lost where the word breaks";
+
     // Words that fit break between them, as a QLabel's would.
     label->setText(QStringLiteral("short words only"));
     EXPECT_LT(label->heightForWidth(200), 2 * oneLine);
@@ -49,6 +54,25 @@ TEST(WrappingLabel, ATextsOwnLineBreaksStartNewLines)
     EXPECT_GE(label.heightForWidth(400), 3 * oneLine);
     label.setText(QStringLiteral("ERROR: one ERROR: two ERROR: three"));
     EXPECT_LT(label.heightForWidth(400), 2 * oneLine);
+}
+
+TEST(WrappingLabel, BreaksBetweenWordsOnlyNeverAtAHyphen)
+{
+    struct Case {
+        QString text;
+        QString fitsOnALine; // the start that fits the width
+        QStringList lines;
+    };
+    const Case cases[] = {
+        { "Deploy Public Key (ssh-copy-id)", "Deploy Public Key (ssh-", { "Deploy Public Key", "(ssh-copy-id)" } },
+        { "Remove Known Host Entry", "Remove Known Host", { "Remove Known Host", "Entry" } },
+        { "first line\nsecond", "first line second", { "first line", "second" } },
+    };
+    for (const Case &c : cases) {
+        WrappingLabel label(c.text);
+        const int width = label.fontMetrics().horizontalAdvance(c.fitsOnALine) + 1;
+        EXPECT_EQ(label.lines(width), c.lines) << c.text.toStdString();
+    }
 }
 
 TEST(WrappingLabel, ADetailTitleKeepsALongNameWithinItsColumn)
