@@ -6,7 +6,6 @@
 #include "kit/PlainTextLabel.h"
 #include "remote/DeploymentCancellation.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -76,7 +75,6 @@ DeploySSHPublicKeyView::DeploySSHPublicKeyView(const SSHConfigEntry &entry, QLis
     runInTerminal_->setToolTip(QStringLiteral("Open an interactive terminal window to complete ssh-copy-id"));
     connect(runInTerminal_, &QAbstractButton::clicked, this, &DeploySSHPublicKeyView::runInTerminal);
     connect(picker_, &AppFormMenuPicker::chosen, this, &AppSheetDialog::refresh);
-    picker_->installEventFilter(this);
     setStopAction([this] {
         if (cancellation_)
             cancellation_->cancel();
@@ -107,20 +105,6 @@ AppSheetDialog::Operation DeploySSHPublicKeyView::submitOperation()
     // The password as typed, spaces and all, and empty when left blank.
     return [onDeploy = onDeployInApp_, path = selectedPublicKeyPath(), password = password_->text(),
             cancellation = cancellation_] { return onDeploy(path, password, cancellation); };
-}
-
-bool DeploySSHPublicKeyView::eventFilter(QObject *watched, QEvent *event)
-{
-    // The sheet opens with the focus on the key menu, which would take Return to open itself:
-    // Return deploys, as in every sheet; Space and Down still open the menu.
-    if (watched == picker_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            submit();
-            return true;
-        }
-    }
-    return AppSheetDialog::eventFilter(watched, event);
 }
 
 void DeploySSHPublicKeyView::runInTerminal()

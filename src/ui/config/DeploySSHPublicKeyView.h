@@ -44,7 +44,6 @@ public:
 protected:
     [[nodiscard]] bool canSubmit() const override;
     [[nodiscard]] Operation submitOperation() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void runInTerminal();

@@ -2,14 +2,16 @@
 
 #include "config/SSHConfigHostPropertyDefinition.h"
 #include "kit/AppButton.h"
+#include "kit/ButtonRowLayout.h"
 #include "kit/DetailField.h"
 #include "kit/DetailTitle.h"
 #include "kit/InfoCard.h"
+#include "kit/VerticalScrollArea.h"
 #include "remote/SSHHostRemoteActuator.h"
 
-#include <QHBoxLayout>
-#include <QScrollArea>
 #include <QStackedWidget>
+
+#include <memory>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -70,19 +72,17 @@ SSHConfigDetailView::SSHConfigDetailView(QWidget *parent)
     : QWidget(parent)
     , pages_(new QStackedWidget(this))
     , emptyState_(new AppEmptyStateView)
-    , scrollArea_(new QScrollArea)
+    , scrollArea_(new VerticalScrollArea)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages_);
     emptyState_->setObjectName(QStringLiteral("configDetailEmptyState"));
     scrollArea_->setObjectName(QStringLiteral("configDetailForm"));
-    scrollArea_->setWidgetResizable(true);
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea_->viewport()->setAutoFillBackground(false);
     pages_->addWidget(emptyState_);
     pages_->addWidget(scrollArea_);
+    // As wide without an entry as with one, so that selecting one does not widen the window.
+    setMinimumWidth(widths().minimum);
 }
 
 void SSHConfigDetailView::setEntry(std::optional<SSHConfigEntry> entry)
@@ -97,13 +97,29 @@ void SSHConfigDetailView::setEntry(std::optional<SSHConfigEntry> entry)
     }
     // The old form goes with its buttons, whose slots hold the entry they were made for.
     delete scrollArea_->takeWidget();
-    scrollArea_->setWidget(makeForm(*entry_));
+    scrollArea_->setWidget(makeForm(*entry_, this));
     pages_->setCurrentWidget(scrollArea_);
 }
 
 void SSHConfigDetailView::setEmptyState(AppEmptyStateContent content) { emptyState_->setContent(std::move(content)); }
 
-QWidget *SSHConfigDetailView::makeForm(const SSHConfigEntry &entry)
+ContentWidths SSHConfigDetailView::widths()
+{
+    // Every form has the same buttons: one for a plain alias measures them all.
+    static const ContentWidths measured = [] {
+        const QString id = QStringLiteral("1:host");
+        const std::unique_ptr<QWidget> form(makeForm(
+            SSHConfigEntry::assembled(id, QStringLiteral("host"), 1,
+                                      { { id + QStringLiteral(":host"), QStringLiteral("Host"), QStringLiteral("host"),
+                                          QStringLiteral("host") } }),
+            nullptr));
+        const int scrollBar = VerticalScrollArea::scrollBarWidth();
+        return ContentWidths { form->minimumSizeHint().width() + scrollBar, form->sizeHint().width() + scrollBar };
+    }();
+    return measured;
+}
+
+QWidget *SSHConfigDetailView::makeForm(const SSHConfigEntry &entry, SSHConfigDetailView *receiver)
 {
     auto *form = new QWidget;
     form->setAutoFillBackground(false);
@@ -124,17 +140,18 @@ QWidget *SSHConfigDetailView::makeForm(const SSHConfigEntry &entry)
         b->setEnabled(enabled);
         if (help)
             b->setToolTip(*help);
-        connect(b, &AppButton::clicked, this, [this, requested, entry] { emit(this->*requested)(entry); });
+        if (receiver) {
+            connect(b, &AppButton::clicked, receiver,
+                    [receiver, requested, entry] { emit(receiver->*requested)(entry); });
+        }
         return b;
     };
     const auto actionCard = [](std::initializer_list<AppButton *> buttons) {
         auto *card = new InfoCard(12, 16);
         auto *row = new QWidget;
-        auto *layout = new QHBoxLayout(row);
+        auto *layout = new ButtonRowLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(itemSpacing);
-        // Each button keeps its title's width and they share the rest equally: equal shares would
-        // cut the longer titles while the shorter ones have room to spare.
         for (AppButton *b : buttons)
             layout->addWidget(b);
         card->addWidget(row);
@@ -160,10 +177,6 @@ QWidget *SSHConfigDetailView::makeForm(const SSHConfigEntry &entry)
                canConnect ? QStringLiteral("Copy '%1' to clipboard").arg(SSHHostRemoteActuator::sshCommandLine(entry))
                           : refusal(QStringLiteral(" cannot be copied as an ssh command")),
                &SSHConfigDetailView::copyCommandRequested);
-    // Where the three titles do not fit, the deploy title gives way: its end is the least telling.
-    for (AppButton *whole : { connectButton, copyButton })
-        whole->setMinimumWidth(whole->sizeHint().width());
-
     auto *actions = new QVBoxLayout;
     actions->setSpacing(contentSpacing);
     actions->addWidget(actionCard({ connectButton, deployButton, copyButton }));

@@ -2,15 +2,17 @@
 
 #include "config/SSHConfigEntry.h"
 #include "kit/AppEmptyStateView.h"
+#include "kit/Divider.h"
 
 #include <QWidget>
 
 #include <optional>
 
-class QScrollArea;
 class QStackedWidget;
 
 namespace velmora {
+
+class VerticalScrollArea;
 
 // The right-hand pane of the Config tab: the shown Host block's title, one row per line of the
 // block (Host, HostName, User and IdentityFile values copyable) and its actions; without an entry,
@@ -22,6 +24,9 @@ public:
     static constexpr int detailLabelWidth = 180;
 
     explicit SSHConfigDetailView(QWidget *parent = nullptr);
+
+    // What the pane needs across for any Host block.
+    [[nodiscard]] static ContentWidths widths();
 
     [[nodiscard]] const std::optional<SSHConfigEntry> &entry() const { return entry_; }
     // Rebuilds the form only when the entry differs from the one shown.
@@ -37,12 +42,13 @@ signals:
     void deleteRequested(const SSHConfigEntry &entry);
 
 private:
-    [[nodiscard]] QWidget *makeForm(const SSHConfigEntry &entry);
+    // The form of an entry, its buttons reporting to `receiver` (none when the form is measured).
+    [[nodiscard]] static QWidget *makeForm(const SSHConfigEntry &entry, SSHConfigDetailView *receiver);
 
     std::optional<SSHConfigEntry> entry_;
     QStackedWidget *pages_;
     AppEmptyStateView *emptyState_;
-    QScrollArea *scrollArea_;
+    VerticalScrollArea *scrollArea_;
 };
 
 } // namespace velmora

@@ -49,6 +49,8 @@ SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
     updateDetail();
 }
 
+ContentWidths SSHConfigView::widths() { return listTabWidths(SSHConfigDetailView::widths()); }
+
 void SSHConfigView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

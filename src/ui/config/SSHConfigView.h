@@ -3,6 +3,7 @@
 #include "SSHConfigSheet.h"
 #include "kit/ActiveSheet.h"
 #include "kit/AppEmptyStateView.h"
+#include "kit/Divider.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -27,6 +28,8 @@ class SSHConfigView : public QWidget {
 
 public:
     explicit SSHConfigView(AppModel &model, QWidget *parent = nullptr);
+
+    [[nodiscard]] static ContentWidths widths();
 
     // What the detail pane shows without a host: loading, the load error, the missing file (with
     // "Create Config"), a prompt to select a host, or the empty file, the first that applies.

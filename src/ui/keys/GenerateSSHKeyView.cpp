@@ -49,7 +49,6 @@ GenerateSSHKeyView::GenerateSSHKeyView(const QString &sshDirectoryPath, Availabl
     setObjectName(QStringLiteral("generateKeySheet"));
     keyType_->setObjectName(QStringLiteral("keyTypePicker"));
     keyType_->setSelection(formVariant(keyTypeValue_));
-    keyType_->setFocusProxy(keyType_->comboBox());
     fileName_->setText(defaultFileName(keyTypeValue_));
 
     suggestionRow_->setObjectName(QStringLiteral("suggestionRow"));

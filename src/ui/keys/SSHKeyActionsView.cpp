@@ -2,9 +2,9 @@
 
 #include "keys/KeyTypes.h"
 #include "kit/AppButton.h"
+#include "kit/ButtonRowLayout.h"
 #include "kit/InfoCard.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -41,11 +41,11 @@ SSHKeyActionsView::SSHKeyActionsView(int cardSpacing, int itemSpacing, QWidget *
     auto *cards = new QVBoxLayout(this);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(cardSpacing);
-    QHBoxLayout *row = nullptr;
+    ButtonRowLayout *row = nullptr;
     const auto addCard = [&] {
         auto *card = new InfoCard(cardInnerSpacing, cardPadding);
         auto *buttons = new QWidget;
-        row = new QHBoxLayout(buttons);
+        row = new ButtonRowLayout(buttons);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(itemSpacing);
         card->addWidget(buttons);
@@ -56,8 +56,6 @@ SSHKeyActionsView::SSHKeyActionsView(int cardSpacing, int itemSpacing, QWidget *
         auto *button = new AppButton(title, symbol, tone, true);
         button->setObjectName(QLatin1String(name));
         connect(button, &QAbstractButton::clicked, this, action);
-        // Without stretch each button keeps its title's width and the buttons share what is left
-        // equally: equal shares would cut the long titles at the window's default width.
         row->addWidget(button);
         return button;
     };

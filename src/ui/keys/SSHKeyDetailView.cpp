@@ -17,8 +17,8 @@
 #include "kit/DetailTitle.h"
 #include "kit/InfoCard.h"
 #include "kit/StartFromView.h"
+#include "kit/VerticalScrollArea.h"
 
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,7 +41,7 @@ SSHKeyDetailView::SSHKeyDetailView(AppModel &model, QWidget *parent)
     , model_(model)
     , pages_(new QStackedLayout(this))
     , empty_(new AppEmptyStateView)
-    , content_(new QScrollArea)
+    , content_(new VerticalScrollArea)
     , title_(new DetailTitle({}, {}, QStringLiteral("key.viewfinder")))
     , metadata_(new SSHKeyMetadataCard(labelWidth, [this] { model_.copySelectedFingerprint(); }))
     , actions_(new SSHKeyActionsView(actionCardSpacing, actionItemSpacing))
@@ -58,9 +58,6 @@ SSHKeyDetailView::SSHKeyDetailView(AppModel &model, QWidget *parent)
     stack->addStretch();
     content_->setObjectName(QStringLiteral("keyDetail"));
     metadata_->setObjectName(QStringLiteral("keyMetadata"));
-    content_->setFrameShape(QFrame::NoFrame);
-    content_->setWidgetResizable(true);
-    content_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content_->setWidget(column);
     empty_->setObjectName(QStringLiteral("keyDetailEmptyState"));
     pages_->addWidget(empty_);
@@ -90,6 +87,23 @@ SSHKeyDetailView::SSHKeyDetailView(AppModel &model, QWidget *parent)
     connect(&model_, &AppModel::selectedKeyChanged, this, &SSHKeyDetailView::showSelectedKey);
     connect(&model_, &AppModel::loadedAgentFingerprintsChanged, this, &SSHKeyDetailView::showSelectedKey);
     showSelectedKey();
+}
+
+ContentWidths SSHKeyDetailView::widths()
+{
+    // Measured once on a key that shows every button: a pair with a passphrase, not in the agent.
+    static const ContentWidths measured = [] {
+        SSHKeyActionsView actions(actionCardSpacing, actionItemSpacing);
+        actions.setFlags({ .canCopyPublicKey = true,
+                           .canCopyPrivateKey = true,
+                           .canEditComment = true,
+                           .hasPrivateKey = true,
+                           .isPassphraseProtected = true,
+                           .isLoadedInAgent = false });
+        const int margins = 2 * contentPadding + VerticalScrollArea::scrollBarWidth();
+        return ContentWidths { actions.minimumSizeHint().width() + margins, actions.sizeHint().width() + margins };
+    }();
+    return measured;
 }
 
 void SSHKeyDetailView::setEmptyState(AppEmptyStateContent content) { empty_->setContent(std::move(content)); }

@@ -4,6 +4,7 @@
 #include "keys/KeyTypes.h"
 #include "kit/ActiveSheet.h"
 #include "kit/AppEmptyStateView.h"
+#include "kit/Divider.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class QScrollArea;
 class QStackedLayout;
 
 namespace velmora {
@@ -21,6 +21,7 @@ class AppModel;
 class DetailTitle;
 class SSHKeyActionsView;
 class SSHKeyMetadataCard;
+class VerticalScrollArea;
 
 // The right-hand pane of the Keys tab. With no key selected (or the selected one hidden by the
 // list choice or the search) it shows the empty state it is given; with one, a title card, the
@@ -40,6 +41,9 @@ public:
 
     explicit SSHKeyDetailView(AppModel &model, QWidget *parent = nullptr);
     ~SSHKeyDetailView() override;
+
+    // What the pane needs across for a key that shows every button.
+    [[nodiscard]] static ContentWidths widths();
 
     void setEmptyState(AppEmptyStateContent content);
     [[nodiscard]] AppEmptyStateView *emptyStateView() const { return empty_; }
@@ -77,7 +81,7 @@ private:
     std::optional<SSHKeyItem> key_;
     QStackedLayout *pages_;
     AppEmptyStateView *empty_;
-    QScrollArea *content_;
+    VerticalScrollArea *content_;
     DetailTitle *title_;
     SSHKeyMetadataCard *metadata_;
     SSHKeyActionsView *actions_;

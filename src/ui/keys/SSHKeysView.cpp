@@ -28,6 +28,8 @@ SSHKeysView::SSHKeysView(AppModel &model, QWidget *parent)
     });
 }
 
+ContentWidths SSHKeysView::widths() { return listTabWidths(SSHKeyDetailView::widths()); }
+
 AppEmptyStateContent SSHKeysView::keyDetailEmptyState() const
 {
     if (model_.isLoadingKeys()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/AppEmptyStateView.h"
+#include "kit/Divider.h"
 
 #include <QWidget>
 
@@ -18,6 +19,8 @@ class SSHKeysView : public QWidget {
 
 public:
     explicit SSHKeysView(AppModel &model, QWidget *parent = nullptr);
+
+    [[nodiscard]] static ContentWidths widths();
 
     // What the detail pane shows while no key is: loading, the key error, or a prompt to select.
     [[nodiscard]] AppEmptyStateContent keyDetailEmptyState() const;

@@ -1,5 +1,6 @@
 #include "AppButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/FontRole.h"
 #include "kit/OpacityLayer.h"
 #include "kit/RoundedShape.h"
@@ -87,8 +88,11 @@ QSize AppButton::sizeHint() const
 
 QSize AppButton::minimumSizeHint() const
 {
+    // A layout may shrink the title to its smallest size, never cut it: only a width the caller
+    // fixes below this cuts a title.
     const int icon = systemImage_ ? iconFrame + iconSpacing : 0;
-    return { 2 * horizontalPadding + icon + fontMetrics().horizontalAdvance(QStringLiteral("…")), buttonHeight };
+    const int title = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(title_) * smallestTitleScale));
+    return { 2 * horizontalPadding + icon + title, buttonHeight };
 }
 
 AppButton::Look AppButton::lookFor(bool hovered, bool pressed) const
@@ -202,8 +206,8 @@ void AppButton::paintEvent(QPaintEvent *)
         const RoundedShape shape(rect(), cornerRadius);
         shape.fill(p, animated(&Look::background));
         shape.strokeInside(p, animated(&Look::border));
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
-            shape.strokeInside(p, Theme::of(this).color(ColorRole::accent, 0.7), 2);
+        if (showsFocusRing(this))
+            paintFocusRing(p, shape, Theme::of(this), tone_ == AppButtonTone::primary);
 
         // The symbol and the title, centred together.
         const QColor foreground = animated(&Look::foreground);

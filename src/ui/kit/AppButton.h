@@ -19,7 +19,8 @@ enum class AppButtonTone {
 // The 32-pixel push button of every screen and sheet: a title with an optional leading symbol
 // on a rounded surface coloured by its tone. It hugs its label (14 pixels each side) unless it
 // expands; buttons that expand in one row share it equally when added with equal stretch. A
-// title that does not fit shrinks to 90 % of its size, then is cut with "…". The title is title(),
+// title that does not fit shrinks to 90 % of its size, then is cut with "…"; its minimum size
+// keeps the shrunk title whole, so only a width the caller fixes cuts it. The title is title(),
 // not QAbstractButton::text(), which stays empty. Callers connect to clicked().
 class AppButton : public QAbstractButton {
     Q_OBJECT

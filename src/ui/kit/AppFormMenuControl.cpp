@@ -1,5 +1,6 @@
 #include "AppFormMenuControl.h"
 
+#include "kit/FocusRing.h"
 #include "kit/AppPopover.h"
 #include "kit/FontRole.h"
 #include "kit/MenuTitle.h"
@@ -7,6 +8,7 @@
 #include "kit/Symbol.h"
 #include "kit/Theme.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -155,6 +157,15 @@ void AppFormMenuControl::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // In a sheet Return is the default action's, wherever the focus rests; Space and Down
+        // still open the menu there.
+        if (qobject_cast<QDialog *>(window())) {
+            event->ignore();
+            return;
+        }
+        openMenu();
+        event->accept();
+        return;
     case Qt::Key_Down:
         openMenu();
         event->accept();
@@ -177,8 +188,8 @@ void AppFormMenuControl::paintEvent(QPaintEvent *)
                               : theme.color(ColorRole::controlBackground, 0.52));
     box.strokeInside(painter, Theme::mix(theme.color(ColorRole::separator, 0.34),
                                          theme.color(ColorRole::separator, 0.58), hovered));
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
-        box.strokeInside(painter, theme.color(ColorRole::accent, 0.7), 2);
+    if (showsFocusRing(this))
+        paintFocusRing(painter, box, theme);
 
     const QColor foreground = theme.color(enabled ? ColorRole::primary : ColorRole::secondary);
     const QColor chevron = theme.color(ColorRole::secondary, enabled ? 1.0 : 0.65);

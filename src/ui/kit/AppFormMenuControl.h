@@ -14,9 +14,10 @@
 namespace velmora {
 
 // What the form's pull-down controls share: a painted 30-pixel label that opens a menu of
-// entries below it, at least as wide as itself, on a click or on Space, Return or Down. Choosing
-// an entry signals its value. The entries are given as a list, or by a provider that is asked
-// each time the menu opens.
+// entries below it, at least as wide as itself, on a click, on Space or Down, and on Return
+// outside a dialog (in a sheet Return submits, wherever the focus rests). Choosing an entry
+// signals its value. The entries are given as a list, or by a provider that is asked each time
+// the menu opens.
 class AppFormMenuControl : public QAbstractButton {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "AppFormPlainIconButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/RoundedShape.h"
 #include "kit/Symbol.h"
 #include "kit/Theme.h"
@@ -48,8 +49,8 @@ void AppFormPlainIconButton::paintEvent(QPaintEvent *)
         shape.fill(face, Theme::mix(QColor(Qt::transparent), theme.hoverFill(), hovered));
         const qreal inset = (side - symbolFrame) / 2.0;
         Symbol::paint(face, QRectF(rect()).adjusted(inset, inset, -inset, -inset), systemImage_, symbolSize, foreground);
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
-            shape.strokeInside(face, theme.color(ColorRole::accent, 0.7), 2);
+        if (showsFocusRing(this))
+            paintFocusRing(face, shape, theme);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "AppInlineButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/FontRole.h"
 #include "kit/RoundedShape.h"
 #include "kit/Theme.h"
@@ -59,6 +60,8 @@ void AppInlineButton::paintEvent(QPaintEvent *)
         RoundedShape::capsule(rect()).fill(face, Theme::mix(Qt::transparent, hovered, hoverAnimation_.progress()));
         face.setPen(theme.color(isEnabled() ? ColorRole::accent : ColorRole::secondary));
         face.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, title_);
+        if (showsFocusRing(this))
+            paintFocusRing(face, RoundedShape::capsule(rect()), theme);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "AppListRowDelegate.h"
 
 #include "kit/AppListView.h"
+#include "kit/FocusRing.h"
 #include "kit/FontRole.h"
 #include "kit/RoundedShape.h"
 
@@ -71,7 +72,12 @@ void AppListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const AppListRowState row = rowState(option, index);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    RoundedShape(row.rect, cornerRadius).fill(*painter, backgroundColor(row.theme, row.isSelected, row.hoverProgress));
+    const RoundedShape shape(row.rect, cornerRadius);
+    shape.fill(*painter, backgroundColor(row.theme, row.isSelected, row.hoverProgress));
+    // The keyboard's row: where the arrow keys move on from.
+    const AppListView *view = listViewOf(option);
+    if (view && showsFocusRing(view) && view->currentIndex() == index)
+        paintFocusRing(*painter, shape, row.theme, row.isSelected);
     painter->setClipRect(row.rect);
     paintRow(*painter, row, index);
     painter->restore();

@@ -54,6 +54,21 @@ std::optional<int> AppListView::shownSelectedRow() const
     return rows.first().row();
 }
 
+void AppListView::enterFromAbove()
+{
+    if (!isVisible() || !model() || model()->rowCount(rootIndex()) == 0)
+        return;
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    setFocus(Qt::TabFocusReason);
+    if (const std::optional<int> selected = shownSelectedRow()) {
+        selectionModel()->setCurrentIndex(model()->index(*selected, modelColumn(), rootIndex()),
+                                          QItemSelectionModel::NoUpdate);
+        return;
+    }
+    setCurrentIndex(model()->index(0, modelColumn(), rootIndex()));
+    emit rowChosen(0);
+}
+
 qreal AppListView::hoverProgress(const QModelIndex &index) const
 {
     if (hovered_.animation && hovered_.index == index)

@@ -34,6 +34,9 @@ public:
     // Off for a list that leaves its scroll position to the user when the selection changes.
     void setScrollsToShownSelection(bool scrolls) { scrollsToShownSelection_ = scrolls; }
     [[nodiscard]] std::optional<int> shownSelectedRow() const;
+    // The keyboard comes in from the search field above: the focus goes to the selected row, or
+    // to the first row, which is then chosen.
+    void enterFromAbove();
     // 0 when the row is not hovered, 1 when it is, in between while its look changes.
     [[nodiscard]] qreal hoverProgress(const QModelIndex &index) const;
 

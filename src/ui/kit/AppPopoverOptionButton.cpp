@@ -1,5 +1,6 @@
 #include "AppPopoverOptionButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/FontRole.h"
 #include "kit/RoundedShape.h"
 #include "kit/Symbol.h"
@@ -79,8 +80,8 @@ void AppPopoverOptionButton::paintEvent(QPaintEvent *)
         face.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       fontMetrics().elidedText(title_, Qt::ElideRight, int(titleRect.width())));
         // Rows are walked with the arrow keys; the one that Return would choose shows it.
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
-            RoundedShape(rowRect(), cornerRadius).strokeInside(face, theme.color(ColorRole::accent, 0.7), 2);
+        if (showsFocusRing(this))
+            paintFocusRing(face, RoundedShape(rowRect(), cornerRadius), theme);
     });
 }
 

@@ -40,6 +40,8 @@ AppPopupPicker::AppPopupPicker(const QString &title, const QList<AppFormMenuItem
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
+    // The box takes the focus given to the picker, and the picker's place in the Tab order.
+    setFocusProxy(combo_);
     connect(combo_, &QComboBox::activated, this, [this](int index) { emit chosen(combo_->itemData(index)); });
 }
 

@@ -8,10 +8,13 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -250,20 +253,73 @@ bool AppSheetDialog::event(QEvent *event)
 
 void AppSheetDialog::arrangeFocus()
 {
-    // The buttons were made before the content: put them last, in the order they stand.
-    std::vector<QWidget *> order(inputs_.begin(), inputs_.end());
-    order.insert(order.end(), extraButtons_.begin(), extraButtons_.end());
-    order.push_back(cancelButton_);
-    order.push_back(defaultButton_);
-    for (std::size_t i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
-
     // A sheet opens ready to type into its first field, its text selected to be replaced.
     if (!firstField_)
         return;
     firstField_->setFocus(Qt::OtherFocusReason);
     if (auto *textField = qobject_cast<AppFormTextField *>(firstField_))
         textField->lineEdit()->selectAll();
+}
+
+std::vector<QWidget *> AppSheetDialog::focusStops() const
+{
+    // Tab goes on from the field the sheet opens in: the fields and content after it, then those
+    // above it (a picker over the first field), then the buttons, which were made before the
+    // content, in the order they stand.
+    std::vector<QWidget *> content(inputs_.begin(), inputs_.end());
+    std::rotate(content.begin(), std::find(content.begin(), content.end(), firstField_), content.end());
+    content.insert(content.end(), extraButtons_.begin(), extraButtons_.end());
+    content.push_back(cancelButton_);
+    content.push_back(defaultButton_);
+
+    // Inside a group (a list of rows, a suggestion line with its button) its controls go in Qt's
+    // order, which the group may have arranged.
+    QHash<const QWidget *, int> chainIndex;
+    int index = 0;
+    for (const QWidget *widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain())
+        chainIndex.insert(widget, index++);
+    const auto takesTab = [](const QWidget *widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled();
+    };
+    std::vector<QWidget *> stops;
+    for (QWidget *widget : content) {
+        if (!widget->isVisible() || !widget->isEnabled())
+            continue;
+        if (!(widget->focusPolicy() & Qt::TabFocus) && widget->focusProxy())
+            widget = widget->focusProxy();
+        if (takesTab(widget)) {
+            stops.push_back(widget);
+            continue;
+        }
+        std::vector<QWidget *> inside;
+        for (QWidget *child : widget->findChildren<QWidget *>()) {
+            // A field's line edit is reached through the field, which passes it the focus.
+            const QWidget *parent = child->parentWidget();
+            if (takesTab(child) && !(parent && parent->focusProxy() == child && (parent->focusPolicy() & Qt::TabFocus)))
+                inside.push_back(child);
+        }
+        std::sort(inside.begin(), inside.end(),
+                  [&](const QWidget *a, const QWidget *b) { return chainIndex.value(a) < chainIndex.value(b); });
+        stops.insert(stops.end(), inside.begin(), inside.end());
+    }
+    return stops;
+}
+
+bool AppSheetDialog::focusNextPrevChild(bool next)
+{
+    const std::vector<QWidget *> stops = focusStops();
+    if (stops.empty())
+        return QDialog::focusNextPrevChild(next);
+    const QWidget *focused = focusWidget();
+    const auto current = std::find_if(stops.begin(), stops.end(), [&](const QWidget *stop) {
+        return focused && (stop == focused || stop->isAncestorOf(focused));
+    });
+    const auto count = std::ptrdiff_t(stops.size());
+    std::ptrdiff_t target = next ? 0 : count - 1;
+    if (current != stops.end())
+        target = ((current - stops.begin()) + (next ? 1 : -1) + count) % count;
+    stops[std::size_t(target)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void AppSheetDialog::fitHeight()

@@ -48,8 +48,9 @@ class DetailTitle;
 //
 //     (new RenameSheet(&model, pane))->open();   // never exec(); the sheet deletes itself on close
 //
-// The sheet opens with the focus in its first field, that field's text selected; Tab goes through
-// the fields and content, then the buttons from left to right.
+// The sheet opens with the focus in its first field, that field's text selected; Tab goes from it
+// through the fields and content after it, then the content above it, then the buttons from left
+// to right.
 //
 // Layout, top to bottom, 18 apart inside a padding of 24: the title block; the content in the
 // order added (fields, supporting texts, validation messages, other content), then the error line,
@@ -139,6 +140,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void addFieldWidget(QWidget *field);
@@ -148,6 +150,8 @@ private:
     void showError(const std::optional<QString> &message);
     void fitHeight();
     void arrangeFocus();
+    // The controls Tab goes through, in order, that can take the focus now.
+    [[nodiscard]] std::vector<QWidget *> focusStops() const;
     void forgetSecrets();
 
     struct ValidationMessage {

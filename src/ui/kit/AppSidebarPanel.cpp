@@ -1,8 +1,10 @@
 #include "AppSidebarPanel.h"
 
+#include "kit/AppListView.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FontRole.h"
 #include "kit/RoundedShape.h"
+#include "kit/SearchField.h"
 #include "kit/Theme.h"
 
 #include <QEvent>
@@ -154,6 +156,12 @@ void AppSidebarPanel::setContent(QWidget *content)
 
 void AppSidebarPanel::setSearchAndList(QWidget *search, QWidget *list)
 {
+    auto *field = qobject_cast<SearchField *>(search);
+    auto *rows = qobject_cast<AppListView *>(list);
+    if (!rows)
+        rows = list->findChild<AppListView *>();
+    if (field && rows)
+        connect(field, &SearchField::downPressed, rows, &AppListView::enterFromAbove);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

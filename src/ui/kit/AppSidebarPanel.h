@@ -75,7 +75,8 @@ public:
     void addTrailingAction(QWidget *action);
     // Each replaces (and deletes) the one set before.
     void setContent(QWidget *content);
-    // The list tabs' content: the search field over the list, which takes the height left.
+    // The list tabs' content: the search field over the list, which takes the height left. Down in
+    // the search field goes on to the list.
     void setSearchAndList(QWidget *search, QWidget *list);
     void setFooter(QWidget *footer);
     [[nodiscard]] QWidget *header() const { return header_; }

@@ -1,5 +1,6 @@
 #include "AppSwitch.h"
 
+#include "kit/FocusRing.h"
 #include "kit/OpacityLayer.h"
 #include "kit/RoundedShape.h"
 #include "kit/Theme.h"
@@ -11,8 +12,9 @@ namespace velmora {
 namespace {
 
 constexpr QSizeF trackSize(38, 22);
-// Room around the track for the keyboard focus ring.
-constexpr int margin = 2;
+// Room around the track for the keyboard focus ring and a pixel of gap, so that the ring shows
+// beside an accent track too.
+constexpr int margin = 3;
 constexpr qreal knobInset = 2;
 constexpr qreal disabledOpacity = 0.5;
 
@@ -58,12 +60,8 @@ void AppSwitch::paintEvent(QPaintEvent *)
         RoundedShape::capsule(knob).fill(p, theme.isDark() ? QColor(0xE8E8E8) : QColor(Qt::white));
     });
 
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(theme.color(ColorRole::accent, 0.7), 2));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF ring = track.adjusted(-1, -1, 1, 1);
-        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
-    }
+    if (showsFocusRing(this))
+        paintFocusRing(painter, RoundedShape::capsule(track.adjusted(-margin, -margin, margin, margin)), theme);
 }
 
 } // namespace velmora

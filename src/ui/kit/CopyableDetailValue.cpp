@@ -1,5 +1,6 @@
 #include "CopyableDetailValue.h"
 
+#include "kit/FocusRing.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FontRole.h"
 #include "kit/RoundedShape.h"
@@ -65,13 +66,26 @@ void CopyableDetailValue::setValue(const QString &value)
     line_ = ElidedLabel::singleLine(value);
     updateGeometry();
     update();
+    updateToolTip();
 }
 
 void CopyableDetailValue::setHelpText(const QString &helpText)
 {
     helpText_ = helpText;
-    setToolTip(helpText);
     setAccessibleName(helpText);
+    updateToolTip();
+}
+
+void CopyableDetailValue::updateToolTip()
+{
+    // A value cut in its middle shows whole under its help.
+    setToolTip(displayedValue() == line_ ? helpText_ : helpText_ + QLatin1Char('\n') + line_);
+}
+
+void CopyableDetailValue::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    updateToolTip();
 }
 
 void CopyableDetailValue::setOnCopy(std::function<void()> onCopy) { onCopy_ = std::move(onCopy); }
@@ -149,8 +163,8 @@ void CopyableDetailValue::paintEvent(QPaintEvent *)
         const RoundedShape pill(pillRect(), pillRadius);
         pill.fill(face, Theme::mix(off.background, on.background, hovered));
         pill.strokeInside(face, Theme::mix(off.border, on.border, hovered));
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
-            pill.strokeInside(face, theme.color(ColorRole::accent, 0.7), 2);
+        if (showsFocusRing(this))
+            paintFocusRing(face, pill, theme);
 
         face.setPen(theme.color(isEnabled() ? ColorRole::primary : ColorRole::secondary));
         face.drawText(pillRect().adjusted(pillPadding, 0, -pillPadding, 0),

@@ -13,7 +13,8 @@ namespace velmora {
 // A value that copies itself when clicked: the text in a monospaced pill, cut in its middle
 // when narrow, beside a copy symbol that shows while the pointer is over an enabled value (its
 // place is kept meanwhile). The whole value is copied, never a selection of it: to the
-// clipboard, or through onCopy when one is given.
+// clipboard, or through onCopy when one is given. The tool-tip is the help text, followed by the
+// whole value while it is cut.
 class CopyableDetailValue : public QAbstractButton {
     Q_OBJECT
 
@@ -42,8 +43,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void updateToolTip();
     void copy();
     void followState();
     [[nodiscard]] int pillWidthFor(const QString &text) const;

@@ -3,6 +3,7 @@
 #include "kit/CopyableDetailValue.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FontRole.h"
+#include "kit/SelectableValueLine.h"
 #include "kit/SymbolView.h"
 
 #include <QHBoxLayout>
@@ -62,8 +63,8 @@ void DetailField::setValue(const QString &value)
     value_ = value;
     if (auto *copyable = qobject_cast<CopyableDetailValue *>(valueWidget_))
         copyable->setValue(value);
-    else if (auto *elided = qobject_cast<ElidedLabel *>(valueWidget_))
-        elided->setText(value);
+    else if (auto *line = qobject_cast<SelectableValueLine *>(valueWidget_))
+        line->setValue(value);
     else if (auto *label = qobject_cast<QLabel *>(valueWidget_))
         label->setText(value);
 }
@@ -120,11 +121,14 @@ void DetailField::rebuild()
     }
     const QFont font = options_.isMonospaced ? monospacedFontFor(FontRole::body) : fontFor(FontRole::body);
     if (options_.truncatesValue) {
-        auto *label = new ElidedLabel(value_);
-        label->setFont(font);
-        label->setFixedHeight(plainRowHeight);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        valueWidget_ = label;
+        auto *line = new SelectableValueLine;
+        line->setFont(font);
+        line->setValue(value_);
+        line->setFixedHeight(plainRowHeight);
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        // Selected with the pointer; the keyboard walks the pane's controls, not its every value.
+        line->setFocusPolicy(Qt::ClickFocus);
+        valueWidget_ = line;
     } else {
         valueWidget_ = selectableValue(value_, font);
     }

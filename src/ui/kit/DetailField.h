@@ -26,9 +26,10 @@ struct DetailFieldOptions {
 
 // A label and its value on one row of a detail card. The label column has the width the pane
 // gives every row, so that the values of a card line up; an optional symbol stands before the
-// label. A plain value can be selected and stays within its 22-pixel row (wrapped text is
-// clipped, or the value is cut at its end when it truncates); a value with a copy help text is
-// a CopyableDetailValue and the row is 24 pixels high.
+// label. A plain value can be selected and stays within its 22-pixel row: wrapped text is
+// clipped, or, when it truncates, the value is cut at its end until a click shows it whole and
+// selected (its tool-tip holds it whole meanwhile). A value with a copy help text is a
+// CopyableDetailValue and the row is 24 pixels high.
 class DetailField : public QWidget {
     Q_OBJECT
 
@@ -50,7 +51,7 @@ public:
     void setOnCopy(std::function<void()> onCopy);
     void setSystemImage(std::optional<QString> systemImage);
 
-    // The widget that shows the value: a QLabel, an ElidedLabel or a CopyableDetailValue.
+    // The widget that shows the value: a QLabel, a SelectableValueLine or a CopyableDetailValue.
     [[nodiscard]] QWidget *valueWidget() const { return valueWidget_; }
     [[nodiscard]] int rowHeight() const { return options_.copyHelpText ? copyableRowHeight : plainRowHeight; }
 

@@ -1,5 +1,6 @@
 #include "Divider.h"
 
+#include "kit/AppSidebarPanel.h"
 #include "kit/Theme.h"
 
 #include <QHBoxLayout>
@@ -22,6 +23,12 @@ Divider::Divider(Qt::Orientation orientation, QWidget *parent)
 void Divider::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), Theme::of(this).color(ColorRole::separator));
+}
+
+ContentWidths listTabWidths(ContentWidths detail)
+{
+    const int sidebar = AppSidebarPanel::contentWidth + 2 * AppSidebarPanel::padding + 1;
+    return { sidebar + detail.minimum, sidebar + detail.preferred };
 }
 
 void layOutListTab(QWidget *tab, QWidget *sidebar, QWidget *detail)

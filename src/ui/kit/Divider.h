@@ -20,4 +20,14 @@ protected:
 // the rest.
 void layOutListTab(QWidget *tab, QWidget *sidebar, QWidget *detail);
 
+// How wide a screen or a pane needs to be whatever it shows: at least `minimum`, and `preferred`
+// to show every row of buttons on one line.
+struct ContentWidths {
+    int minimum = 0;
+    int preferred = 0;
+};
+
+// A list tab's widths: the sidebar's, the divider's and the detail pane's.
+[[nodiscard]] ContentWidths listTabWidths(ContentWidths detail);
+
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 namespace velmora {
@@ -63,16 +64,23 @@ void bindTextField(AppFormTextField *field, Object *object, Getter getter, Sette
         [](const QString &text) { return std::optional<QString>(text); });
 }
 
+// Follows every change of the switch's state, not only a click: the accessibility "Toggle"
+// action and a program's setChecked() change it without one.
 template<typename Object, typename Getter, typename Setter, typename Signal>
 void bindSwitch(AppSwitch *toggle, Object *object, Getter getter, Setter setter, Signal changed)
 {
+    // Set while the switch shows the object's value: that change is no user's.
+    auto showing = std::make_shared<bool>(false);
     formbinding::bind(
-        toggle, &AppSwitch::clicked, object, getter, setter, changed,
-        [toggle](bool on) {
-            if (toggle->isChecked() != on)
-                toggle->setChecked(on);
+        toggle, &AppSwitch::toggled, object, getter, setter, changed,
+        [toggle, showing](bool on) {
+            if (toggle->isChecked() == on)
+                return;
+            *showing = true;
+            toggle->setChecked(on);
+            *showing = false;
         },
-        [](bool checked) { return std::optional<bool>(checked); });
+        [showing](bool checked) { return *showing ? std::nullopt : std::optional<bool>(checked); });
 }
 
 // For an AppFormMenuPicker or an AppPopupPicker, whose items carry values made by formVariant()

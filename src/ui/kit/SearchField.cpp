@@ -1,5 +1,6 @@
 #include "SearchField.h"
 
+#include "kit/FocusRing.h"
 #include "kit/FontRole.h"
 #include "kit/RoundedShape.h"
 #include "kit/Symbol.h"
@@ -8,6 +9,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -108,10 +110,30 @@ void SearchField::setText(const QString &text)
 
 bool SearchField::isFocused() const { return edit_->hasFocus(); }
 
+void SearchField::focusForTyping()
+{
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    edit_->setFocus(Qt::ShortcutFocusReason);
+    edit_->selectAll();
+}
+
 bool SearchField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Down) {
+            emit downPressed();
+            return true;
+        }
+        // An empty field leaves Escape to whatever holds it.
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Escape && !edit_->text().isEmpty()) {
+            edit_->clear();
+            emit textEdited(QString());
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -129,6 +151,8 @@ void SearchField::paintEvent(QPaintEvent *)
     const RoundedShape box(rect(), 8);
     box.fill(painter, theme.color(ColorRole::primary, isHovered() || isFocused() ? 0.08 : 0.04));
     box.strokeInside(painter, theme.color(ColorRole::primary, 0.1));
+    if (showsFocusRing(edit_))
+        paintFocusRing(painter, box, theme);
 }
 
 } // namespace velmora

@@ -10,8 +10,9 @@ class QLineEdit;
 namespace velmora {
 
 // The rounded search box above each list. Every keystroke is reported at once through
-// textEdited; the clear button shows while there is text and empties the field. The box
-// shows a stronger fill while the pointer is over it or it has keyboard focus.
+// textEdited; the clear button shows while there is text and empties the field, and so does
+// Escape. Down asks to go on to the list (downPressed). The box shows a stronger fill while the
+// pointer is over it or it has keyboard focus, and the focus ring when the keyboard gave it.
 class SearchField : public QWidget {
     Q_OBJECT
 
@@ -25,10 +26,13 @@ public:
     [[nodiscard]] bool isHovered() const { return hover_.isHovered(); }
     [[nodiscard]] bool isFocused() const;
     [[nodiscard]] QLineEdit *lineEdit() const { return edit_; }
+    // The keyboard's way in (Ctrl+F): the focus, with the text selected to be typed over.
+    void focusForTyping();
 
 signals:
     // The user typed or cleared.
     void textEdited(const QString &text);
+    void downPressed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

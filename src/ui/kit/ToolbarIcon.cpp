@@ -1,5 +1,6 @@
 #include "ToolbarIcon.h"
 
+#include "kit/FocusRing.h"
 #include "kit/OpacityLayer.h"
 #include "kit/RoundedShape.h"
 #include "kit/Symbol.h"
@@ -64,8 +65,8 @@ void ToolbarIconButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     style_.paint(painter, rect(), [&](QPainter &face) { icon.paint(face, rect(), theme, isEnabled()); });
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
-        RoundedShape(icon.tileRect(rect()), icon.cornerRadius).strokeInside(painter, theme.color(ColorRole::accent, 0.7), 2);
+    if (showsFocusRing(this))
+        paintFocusRing(painter, RoundedShape(icon.tileRect(rect()), icon.cornerRadius), theme);
 }
 
 } // namespace velmora

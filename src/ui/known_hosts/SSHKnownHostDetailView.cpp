@@ -2,12 +2,12 @@
 
 #include "AppModel.h"
 #include "kit/AppButton.h"
+#include "kit/ButtonRowLayout.h"
+#include "kit/VerticalScrollArea.h"
 #include "kit/DetailField.h"
 #include "kit/DetailTitle.h"
 #include "kit/InfoCard.h"
 
-#include <QHBoxLayout>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -35,7 +35,7 @@ SSHKnownHostDetailView::SSHKnownHostDetailView(AppModel &model, QWidget *parent)
     , model_(model)
     , pages_(new QStackedLayout(this))
     , empty_(new AppEmptyStateView)
-    , content_(new QScrollArea)
+    , content_(new VerticalScrollArea)
     , title_(new DetailTitle({}, {}, QStringLiteral("network.badge.shield.half.filled")))
     , hostPattern_(field(QStringLiteral("Host Pattern"),
                          { .isMonospaced = true, .truncatesValue = true,
@@ -66,11 +66,11 @@ SSHKnownHostDetailView::SSHKnownHostDetailView(AppModel &model, QWidget *parent)
         fieldCard->addWidget(row);
     auto *actionCard = new InfoCard(actionCardSpacing, actionCardPadding);
     auto *actions = new QWidget;
-    auto *actionRow = new QHBoxLayout(actions);
+    auto *actionRow = new ButtonRowLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(actionSpacing);
-    actionRow->addWidget(copyFullEntry_, 1);
-    actionRow->addWidget(remove_, 1);
+    actionRow->addWidget(copyFullEntry_);
+    actionRow->addWidget(remove_);
     actionCard->addWidget(actions);
 
     copyFullEntry_->setObjectName(QStringLiteral("copyKnownHostEntry"));
@@ -86,9 +86,6 @@ SSHKnownHostDetailView::SSHKnownHostDetailView(AppModel &model, QWidget *parent)
     stack->addWidget(actionCard);
     stack->addStretch();
     content_->setObjectName(QStringLiteral("knownHostDetail"));
-    content_->setFrameShape(QFrame::NoFrame);
-    content_->setWidgetResizable(true);
-    content_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content_->setWidget(column);
     empty_->setObjectName(QStringLiteral("knownHostDetailEmptyState"));
     pages_->addWidget(empty_);

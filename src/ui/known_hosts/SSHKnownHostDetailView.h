@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class QScrollArea;
 class QStackedLayout;
 
 namespace velmora {
@@ -16,6 +15,7 @@ class AppButton;
 class AppModel;
 class DetailField;
 class DetailTitle;
+class VerticalScrollArea;
 
 // The right-hand pane of the Known Hosts tab. With no entry selected (or the selected one hidden
 // by the search) it shows the empty state it is given; with one, a title card, the entry's
@@ -52,7 +52,7 @@ private:
     std::optional<SSHKnownHostEntry> entry_;
     QStackedLayout *pages_;
     AppEmptyStateView *empty_;
-    QScrollArea *content_;
+    VerticalScrollArea *content_;
     DetailTitle *title_;
     DetailField *hostPattern_;
     DetailField *algorithm_;

@@ -1,6 +1,8 @@
 #include "settings/SettingsFooter.h"
 
+#include "kit/FocusRing.h"
 #include "kit/FontRole.h"
+#include "kit/RoundedShape.h"
 #include "kit/StateAnimation.h"
 #include "kit/Symbol.h"
 #include "kit/Theme.h"
@@ -13,6 +15,7 @@
 #include <QVariantAnimation>
 
 #include <functional>
+#include <utility>
 
 namespace velmora {
 
@@ -57,7 +60,8 @@ private:
     std::function<qreal()> scale_;
 };
 
-// "OpenSSH", underlined in the accent colour, opening the site in the desktop's browser.
+// "OpenSSH", underlined in the accent colour, opening the site in the desktop's browser. It
+// keeps a little room around its text for the focus ring.
 class FooterLink : public QAbstractButton {
 public:
     FooterLink()
@@ -67,21 +71,28 @@ public:
         setFont(font);
         setText(QStringLiteral("OpenSSH"));
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         connect(this, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(SettingsFooter::linkUrl()); });
     }
 
     [[nodiscard]] QSize sizeHint() const override
     {
-        return { fontMetrics().horizontalAdvance(text()), fontMetrics().height() };
+        return { fontMetrics().horizontalAdvance(text()) + 2 * ringRoom, fontMetrics().height() + 2 * ringRoom };
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        const Theme theme = Theme::of(this);
         QPainter painter(this);
-        painter.setPen(Theme::of(this).color(ColorRole::accent));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        painter.setPen(theme.color(ColorRole::accent));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+        if (showsFocusRing(this))
+            paintFocusRing(painter, RoundedShape(rect(), 4), theme);
     }
+
+private:
+    static constexpr int ringRoom = 3;
 };
 
 } // namespace
@@ -126,7 +137,10 @@ QUrl SettingsFooter::linkUrl() { return QUrl(QStringLiteral("https://www.openssh
 void SettingsFooter::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    animateHeartBeat();
+    // The footer is made with its tab: its first showing is the tab's. Later ones are the window's
+    // coming back from the tray or from being minimized.
+    if (!std::exchange(shownBefore_, true))
+        animateHeartBeat();
 }
 
 void SettingsFooter::animateHeartBeat()

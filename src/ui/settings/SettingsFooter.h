@@ -7,7 +7,8 @@
 namespace velmora {
 
 // The small line at the end of Settings: "Made with ♥ for OpenSSH users.", with a heart that
-// beats twice each time the line is shown and "OpenSSH" linking to the project's site.
+// beats twice when the line is first shown (the Settings tab makes it anew each time it is
+// selected) and "OpenSSH" linking to the project's site.
 class SettingsFooter : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ private:
 
     QWidget *heart_;
     qreal heartScale_ = 1;
+    bool shownBefore_ = false;
     QSequentialAnimationGroup beat_;
 };
 

@@ -53,13 +53,10 @@ SettingsView::Desktop SettingsView::Desktop::live()
 }
 
 SettingsView::SettingsView(AppModel &model, Desktop desktop, QWidget *parent)
-    : QScrollArea(parent)
+    : VerticalScrollArea(parent)
     , externalTools_(new ExternalToolsCard(model, desktop.fileChooser))
 {
     setObjectName(QStringLiteral("settingsView"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto *column = new QWidget;
@@ -82,13 +79,12 @@ SettingsView::SettingsView(AppModel &model, Desktop desktop, QWidget *parent)
     alignPickers(column->findChildren<AppFormMenuPicker *>());
     setWidget(column);
     // The window's own colour shows through, as behind the other tabs.
-    viewport()->setAutoFillBackground(false);
     column->setAutoFillBackground(false);
 }
 
 void SettingsView::showEvent(QShowEvent *event)
 {
-    QScrollArea::showEvent(event);
+    VerticalScrollArea::showEvent(event);
     if (!event->spontaneous())
         externalTools_->refreshStatus();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QScrollArea>
+#include "kit/VerticalScrollArea.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +14,7 @@ class FileChooser;
 // The Settings tab: one scrolling column of setting cards and a footer. Every control writes
 // the model at once; the model stores and applies the value. Each time the tab is shown the
 // configured ssh-keygen is checked again.
-class SettingsView : public QScrollArea {
+class SettingsView : public VerticalScrollArea {
     Q_OBJECT
 
 public:

@@ -2,39 +2,23 @@
 
 #include "AppModel.h"
 #include "shell/HeaderTabsView.h"
+#include "kit/Divider.h"
 #include "kit/NotificationBannerView.h"
 #include "kit/NotificationOverlay.h"
-#include "kit/Theme.h"
+#include "kit/SearchField.h"
 
-#include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
-
-namespace {
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), Theme::of(this).color(ColorRole::separator));
-    }
-};
-
-} // namespace
 
 AppShellView::AppShellView(AppModel &model, TabRoots roots, QWidget *parent)
     : QWidget(parent)
     , model_(model)
     , roots_(std::move(roots))
+    , widths_(roots_.widths())
     , header_(new HeaderTabsView(model, this))
     , layout_(new QVBoxLayout(this))
 {
@@ -44,10 +28,28 @@ AppShellView::AppShellView(AppModel &model, TabRoots roots, QWidget *parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     layout_->addWidget(header_);
-    layout_->addWidget(new Divider(this));
+    layout_->addWidget(new Divider(Qt::Horizontal, this));
     overlay_ = new NotificationOverlay(&model_, this);
     showSelectedTab();
     connect(&model_, &AppModel::selectedTabChanged, this, &AppShellView::showSelectedTab);
+
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (auto *search = tabRoot_ ? tabRoot_->findChild<SearchField *>() : nullptr)
+            search->focusForTyping();
+    });
+}
+
+QSize AppShellView::sizeHint() const
+{
+    const QSize content = QWidget::sizeHint();
+    return { std::max(content.width(), widths_.preferred), content.height() };
+}
+
+QSize AppShellView::minimumSizeHint() const
+{
+    const QSize content = QWidget::minimumSizeHint();
+    return { std::max(content.width(), widths_.minimum), std::max(content.height(), tallestMinimum_) };
 }
 
 void AppShellView::showSelectedTab()
@@ -62,6 +64,9 @@ void AppShellView::showSelectedTab()
     tabRoot_->setParent(this);
     layout_->addWidget(tabRoot_, 1);
     tabRoot_->show();
+    // The window keeps the height a tab needed: going to a shorter tab does not let it shrink
+    // below what the others need, so that coming back does not make it grow.
+    tallestMinimum_ = std::max(tallestMinimum_, layout_->minimumSize().height());
     // The banner stays over the root, which as the newer child would cover it.
     overlay_->raise();
 }

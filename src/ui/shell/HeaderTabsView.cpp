@@ -194,7 +194,13 @@ HeaderTabsView::HeaderTabsView(AppModel &model, QWidget *parent)
         auto *button = new HeaderTabButton(tab, picker);
         picker->layout()->addWidget(button);
         buttons_->addButton(button, int(tab));
-        connect(button, &QAbstractButton::clicked, this, [this, tab] { model_.setSelectedTab(tab); });
+        // A tab checked in any way selects it: a click, or the accessibility "Toggle" action,
+        // which checks the button without clicking it. Following the model checks it too, and
+        // then writes the tab that is selected already, which changes nothing.
+        connect(button, &QAbstractButton::toggled, this, [this, tab](bool checked) {
+            if (checked)
+                model_.setSelectedTab(tab);
+        });
         auto *shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+") + keyboardShortcut(tab)), this);
         connect(shortcut, &QShortcut::activated, this, [this, tab] { model_.setSelectedTab(tab); });
     }

@@ -5,17 +5,22 @@
 #include "shell/AppShellView.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace velmora {
 
 namespace {
 
-constexpr QSize contentSize { 960, 660 };
+// The size the window is designed for; it opens wider when a tab's content asks for it.
+constexpr QSize idealSize { 960, 660 };
+// Before the window is first shown its frame is unknown: room for a title bar is kept.
+constexpr QMargins frameAllowance { 0, 40, 0, 0 };
 
 // Loads stay in this order: each load-if-needed joins a load of the same workspace that the
 // tray or a tab already started.
@@ -45,8 +50,7 @@ MainWindow::MainWindow(AppModel &model, AppController &controller, TabRoots root
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Velmora"));
-    setMinimumSize(contentSize);
-    resize(contentSize);
+    // The layout keeps the window at least as large as the content's minimum.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(shell_);
@@ -58,6 +62,11 @@ MainWindow::MainWindow(AppModel &model, AppController &controller, TabRoots root
 void MainWindow::present(const ActivationToken &token)
 {
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!placed_) {
+        placed_ = true;
+        fitIntoScreen(true);
+        fitsAfterShow_ = true;
+    }
     showAtFront(this, token);
     for (const QPointer<QWidget> &sheet : std::exchange(sheetsHiddenWithWindow_, {})) {
         if (sheet) {
@@ -78,9 +87,38 @@ void MainWindow::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { (void)loadWorkspace(this, &model_); });
 }
 
+void MainWindow::fitIntoScreen(bool centre)
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins = frame == client ? frameAllowance
+                                             : QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QSize room = available.size().shrunkBy(margins).expandedTo(minimumSize());
+    const QSize fitted = (centre ? sizeHint().expandedTo(idealSize) : size()).boundedTo(room);
+    if (fitted != size())
+        resize(fitted);
+
+    const QSize outer = fitted.grownBy(margins);
+    const QPoint centred = available.center() - QPoint(outer.width() / 2, outer.height() / 2) + QPoint(1, 1);
+    const QPoint wanted = centre ? centred : frame.topLeft();
+    const QPoint last = available.bottomRight() + QPoint(1, 1) - QPoint(outer.width(), outer.height());
+    const QPoint topLeft(std::clamp(wanted.x(), available.left(), std::max(available.left(), last.x())),
+                         std::clamp(wanted.y(), available.top(), std::max(available.top(), last.y())));
+    if (topLeft != frame.topLeft())
+        move(topLeft);
+}
+
 void MainWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    // Shown, the window knows its frame: if the room kept for it was too little, it fits now.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && std::exchange(fitsAfterShow_, false))
+        fitIntoScreen(false);
     // Hidden on the next turn: the window manager is still busy minimizing it now.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && controller_.hidesToTray())
         QTimer::singleShot(0, this, &MainWindow::hideToTray);

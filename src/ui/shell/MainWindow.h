@@ -13,9 +13,11 @@ class AppController;
 class AppModel;
 class AppShellView;
 
-// The one window: "Velmora", at least 960 by 660, showing the shell. When it is shown for the
-// first time, and again after it was closed, it loads what the workspace lists still lack and
-// asks ssh-agent which keys it holds. Minimizing and closing hide it to the tray when the
+// The one window: "Velmora", showing the shell, never smaller than the shell's minimum. It opens
+// centred on its screen at the size the content asks for (at least 960 by 660 where there is
+// room), never larger than the screen's available area with the window's frame. When it is shown
+// for the first time, and again after it was closed, it loads what the workspace lists still
+// lack and asks ssh-agent which keys it holds. Minimizing and closing hide it to the tray when the
 // controller says so; closing otherwise quits.
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -39,12 +41,17 @@ protected:
 
 private:
     void hideToTray();
+    // Makes the window, with its frame, fit the screen's available area: at the size it wants,
+    // centred, or as it is, moved and shrunk only as far as needed.
+    void fitIntoScreen(bool centre);
     [[nodiscard]] QList<QWidget *> openSheets() const;
 
     AppModel &model_;
     AppController &controller_;
     AppShellView *shell_;
     bool launchPending_ = true;
+    bool placed_ = false;
+    bool fitsAfterShow_ = false;
     QList<QPointer<QWidget>> sheetsHiddenWithWindow_;
 };
 

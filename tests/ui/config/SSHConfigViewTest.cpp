@@ -293,17 +293,23 @@ TEST_F(SSHConfigViewTest, TheDetailPaneOffersWhatTheHostAllowsAndSaysWhyNot)
     }
 }
 
-TEST_F(SSHConfigViewTest, AtTheWindowsSmallestWidthOnlyTheDeployTitleGivesWay)
+TEST_F(SSHConfigViewTest, TheActionButtonsTakeMoreRowsRatherThanCutATitle)
 {
     AppModel &model = loadedModel({ block("web", { { "HostName", "10.0.0.1" } }) });
     SSHConfigView *view = showView(model);
-    for (const char *name : { "configConnectButton", "configCopyCommandButton", "configEditButton", "configDeleteButton" }) {
-        const auto *button = view->findChild<AppButton *>(name);
-        EXPECT_EQ(button->titleLayout().text, button->title()) << name;
-        EXPECT_EQ(button->titleLayout().scale, 1.0) << name;
+    const auto *connect = view->findChild<AppButton *>("configConnectButton");
+    const auto *copy = view->findChild<AppButton *>("configCopyCommandButton");
+    for (const int width : { SSHConfigView::widths().preferred, SSHConfigView::widths().minimum }) {
+        SCOPED_TRACE(width);
+        view->setFixedWidth(width);
+        (void)harness.grab();
+        for (const AppButton *button : view->findChildren<AppButton *>()) {
+            EXPECT_EQ(button->titleLayout().text, button->title());
+            EXPECT_EQ(button->titleLayout().scale, 1.0) << button->title().toStdString();
+        }
+        // One row where the width asks for it; the narrowest pane puts each button on a row of its own.
+        EXPECT_EQ(copy->y() == connect->y(), width == SSHConfigView::widths().preferred);
     }
-    const auto *deploy = view->findChild<AppButton *>("configDeployButton");
-    EXPECT_GE(deploy->width(), 100) << "room for its symbol and the start of its title";
 }
 
 TEST_F(SSHConfigViewTest, HostHostNameUserAndEachIdentityFileAreCopyable)

@@ -292,3 +292,27 @@ TEST_F(GenerateKeySheet, TheRequestCarriesTheTrimmedNameAndTheCommentAndAFailure
     EXPECT_TRUE(waitUntilGone(guard));
     EXPECT_EQ(test::noticeOf(*model), "success: Generated k_1");
 }
+
+TEST_F(GenerateKeySheet, TabGoesFromTheNameThroughTheFieldsAndTheKeyTypeToTheButtonsAndRound)
+{
+    GenerateSSHKeyView *sheet = open();
+    ASSERT_EQ(nameChecks().count(), 1u);
+    nameChecks().last().gate.resolve(QString("id_ed25519_1"));
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return sheet->suggestionRow()->isVisible(); }));
+    const auto named = [](QWidget *focused) {
+        for (QWidget *widget = focused; widget; widget = widget->parentWidget()) {
+            if (!widget->objectName().isEmpty() && widget->objectName() != "input" && widget->objectName() != "popup")
+                return widget->objectName();
+        }
+        return QString();
+    };
+    QStringList order;
+    for (int i = 0; i < 9; ++i) {
+        order.append(named(QApplication::focusWidget()));
+        pressKey(sheet, Qt::Key_Tab);
+    }
+    // "Generate" is disabled while a name is taken: Tab passes it by.
+    EXPECT_EQ(order, QStringList({ "fileNameField", "useSuggestion", "commentField", "passphraseField",
+                                   "confirmPassphraseField", "keyTypePicker", "cancelButton", "fileNameField",
+                                   "useSuggestion" }));
+}

@@ -252,7 +252,7 @@ TEST(AppButton, HugsItsLabelOrSharesTheRowAndLeavesNoSlotWithoutASymbol)
     EXPECT_LE(firstInk, 16);
 
     auto *row = new QWidget;
-    row->setFixedWidth(400);
+    row->setFixedWidth(500);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
@@ -264,7 +264,13 @@ TEST(AppButton, HugsItsLabelOrSharesTheRowAndLeavesNoSlotWithoutASymbol)
     harness.show(row);
     (void)harness.grab();
     EXPECT_EQ(copy->width(), remove->width());
-    EXPECT_EQ(copy->width() + remove->width() + 10, 400);
+    EXPECT_EQ(copy->width() + remove->width() + 10, 500);
+
+    // Where an equal share would cut the long title, the layout gives it what it needs first.
+    row->setFixedWidth(360);
+    (void)harness.grab();
+    EXPECT_EQ(remove->titleLayout().text, remove->title());
+    EXPECT_EQ(copy->width() + remove->width() + 10, 360);
 }
 
 TEST(AppButton, ALongTitleShrinksToNinetyPercentBeforeItIsCut)

@@ -1,8 +1,8 @@
 #include "kit/BusyIndicator.h"
 #include "kit/CopyableDetailValue.h"
 #include "kit/DetailField.h"
-#include "kit/ElidedLabel.h"
 #include "kit/InfoCard.h"
+#include "kit/SelectableValueLine.h"
 
 #include "QtPrinters.h"
 #include "WidgetHarness.h"
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -90,10 +91,25 @@ TEST(DetailField, KeepsALongValueInItsRowAsEachKindOfValueShouldCutIt)
     EXPECT_EQ(label->height(), 22);
     EXPECT_EQ(wrapped->height(), 22);
 
-    auto *elided = qobject_cast<ElidedLabel *>(truncated->valueWidget());
-    ASSERT_NE(elided, nullptr);
-    EXPECT_TRUE(elided->displayedText().startsWith(QStringLiteral("/home/ada/")));
-    EXPECT_TRUE(elided->displayedText().endsWith(QStringLiteral("…")));
+    auto *line = qobject_cast<SelectableValueLine *>(truncated->valueWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->displayedText().startsWith(QStringLiteral("/home/ada/")));
+    EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(line->toolTip(), value) << "a cut value shows whole in its tool-tip";
+    EXPECT_EQ(truncated->height(), 22);
+    // Cut, it is still selected and copied whole.
+    harness.click(line);
+    EXPECT_EQ(line->selectedText(), value);
+    QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), value);
+    harness.click(wrapped->valueWidget());
+    EXPECT_FALSE(line->hasSelectedText());
+    EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
+    // With the room for it, it is not cut and needs no tool-tip.
+    truncated->setFixedWidth(labelWidth + 12 + line->sizeHint().width());
+    layOut(harness);
+    EXPECT_EQ(line->displayedText(), value);
+    EXPECT_EQ(line->toolTip(), QString());
 
     auto *pill = qobject_cast<CopyableDetailValue *>(copyable->valueWidget());
     ASSERT_NE(pill, nullptr);
@@ -152,8 +168,11 @@ TEST(CopyableDetailValue, CopiesTheWholeValueOrHandsTheClickToOnCopy)
         harness.click(pill);
         EXPECT_EQ(QApplication::clipboard()->text(), c.clipboardAfter) << c.name;
         EXPECT_EQ(calls, c.onCopyCalls) << c.name;
-        EXPECT_EQ(pill->toolTip(), QStringLiteral("Copy public key"));
+        EXPECT_EQ(pill->toolTip(), QStringLiteral("Copy public key\n") + value) << "cut, shown whole under the help";
         EXPECT_EQ(pill->accessibleName(), QStringLiteral("Copy public key"));
+        field->setFixedWidth(field->sizeHint().width());
+        (void)harness.grab();
+        EXPECT_EQ(pill->toolTip(), QStringLiteral("Copy public key"));
     }
 }
 

@@ -27,7 +27,7 @@ public slots:
 
 } // namespace
 
-TEST(SettingsFooter, TheHeartBeatsWhenShownAndTheLinkOpensTheSite)
+TEST(SettingsFooter, TheHeartBeatsWhenFirstShownAndTheLinkOpensTheSite)
 {
     WidgetHarness harness;
     StateAnimation::setAnimationsEnabled(true);
@@ -45,9 +45,10 @@ TEST(SettingsFooter, TheHeartBeatsWhenShownAndTheLinkOpensTheSite)
     EXPECT_FALSE(footer->isHeartBeating()) << "only showing makes it beat";
     EXPECT_EQ(catcher.opened, QList<QUrl> { QUrl("https://www.openssh.com") });
 
-    footer->hide();
-    footer->show();
-    EXPECT_TRUE(footer->isHeartBeating());
+    // The window back from the tray shows the footer again: that is no new visit to the tab.
+    harness.window()->hide();
+    harness.window()->show();
+    EXPECT_FALSE(footer->isHeartBeating());
 }
 
 #include "SettingsFooterTest.moc"

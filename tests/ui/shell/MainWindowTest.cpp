@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -45,17 +46,22 @@ void resolvePending(Method &method, const Value &value)
 
 } // namespace
 
-TEST_F(MainWindowTest, OpensAsVelmoraOnKeysAndCannotBeMadeSmaller)
+TEST_F(MainWindowTest, OpensAsVelmoraOnKeysWithinTheScreenAndCannotBeMadeSmallerThanItsContent)
 {
     answerLoadsAtOnce();
     AppModel &model = createModel();
     MainWindow &window = showWindow(createController(model));
 
     EXPECT_EQ(window.windowTitle(), "Velmora");
-    EXPECT_EQ(window.size(), QSize(960, 660));
     EXPECT_EQ(model.selectedTab(), AppTab::keys);
-    window.resize(600, 400);
-    EXPECT_EQ(window.size(), QSize(960, 660));
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
+    // A 1366×768 screen holds the smallest window, frame and panel included.
+    EXPECT_LE(window.minimumWidth(), 1300);
+    EXPECT_LE(window.minimumHeight(), 600);
+    EXPECT_GE(window.minimumWidth(), window.shell()->minimumSizeHint().width());
+
+    window.resize(300, 200);
+    EXPECT_EQ(window.size(), window.minimumSize());
 }
 
 TEST_F(MainWindowTest, LaunchLoadsKeysConfigAndKnownHostsOneAfterAnotherThenAsksTheAgent)

@@ -1,0 +1,151 @@
+// The whole window on the screen this program was started with: tests/CMakeLists.txt runs it on
+// screens of 1280×860, 1366×768 and 1920×1080, and on 1920×1080 at a scale of 2 (960×540 to the
+// program), as desktops of those sizes show it.
+
+#include "../shell/ShellTest.h"
+
+#include "keys/SSHAgentError.h"
+#include "kit/AppButton.h"
+#include "kit/AppSheetDialog.h"
+#include "shell/AppShellView.h"
+#include "shell/HeaderTabsView.h"
+
+#include <QApplication>
+#include <QScreen>
+
+using namespace velmora;
+
+namespace {
+
+class WindowFit : public test::ShellTest {
+protected:
+    // A workspace with some of everything: keys of every kind, Host blocks with long values and
+    // known_hosts lines, each list with its first item selected.
+    AppModel &workspace()
+    {
+        SSHKeyItem pair = test::keyItem("id_ed25519_work_laptop", "2026-12-16T10:00:00Z");
+        pair.isPassphraseProtected = true;
+        pair.comment = "alex@workstation.example.com";
+        const QList<SSHKeyItem> pairs { pair, test::keyItem("deploy", "2026-01-02T10:00:00Z") };
+        const QList<SSHKeyItem> others { test::keyItem("legacy", "2020-01-01T00:00:00Z", SSHKeyKind::privateKey) };
+        const SSHConfigEntry web = test::withFields(
+            test::configEntry("web", 1),
+            { { "1:web:host", "Host", "web", "host" },
+              { "1:web:hostname", "HostName", "bastion-gateway.eu-west.internal.example.com", "hostname" },
+              { "1:web:proxy", "ProxyCommand",
+                "ssh -W %h:%p -o StrictHostKeyChecking=accept-new jump.eu-west.internal.example.com", "proxycommand" },
+              { "1:web:forward", "LocalForward", "127.0.0.1:15432 db.eu-west.internal.example.com:5432",
+                "localforward" } });
+        const QList<SSHKnownHostEntry> knownHosts { test::knownHostEntry("git.example.com,192.0.2.80", 1),
+                                                    test::knownHostEntry("[db.example.com]:2222", 2) };
+
+        fakes.keyStorage->calls.loadKeys.answerWith(SSHKeyInventory { pairs, others });
+        fakes.configStorage->calls.loadEntries.answerWith(QList<SSHConfigEntry> { web });
+        fakes.knownHostsStorage->calls.loadEntries.answerWith(knownHosts);
+        fakes.agentService->calls.loadedFingerprints.answerWith(QSet<QString> {});
+        fakes.agentService->calls.addKey.failWith(SSHAgentError::passphraseRequired());
+        AppModel &model = createModel();
+        model.setKeys(pairs);
+        model.setOtherKeys(others);
+        model.setSelectedKeyID(pair.id);
+        return model;
+    }
+
+    // Every title of a button the widget shows, that is cut: "Deploy Publi…" where the title is
+    // "Deploy Public Key (ssh-copy-id)".
+    static QStringList cutTitles(const QWidget *shown)
+    {
+        QStringList cut;
+        for (const AppButton *button : shown->findChildren<AppButton *>()) {
+            if (button->isVisible() && button->titleLayout().text != button->title())
+                cut.append(button->title() + " shows as " + button->titleLayout().text);
+        }
+        for (const HeaderTabButton *tab : shown->findChildren<HeaderTabButton *>()) {
+            if (tab->displayedTitle() != title(tab->tab()))
+                cut.append(title(tab->tab()) + " shows as " + tab->displayedTitle());
+        }
+        return cut;
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    static AppSheetDialog *openSheet()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *sheet = qobject_cast<AppSheetDialog *>(widget); sheet && sheet->isVisible())
+                return sheet;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(WindowFit, TheWindowFitsTheScreenAndShowsEveryTitleWholeOnEachTabAndSheet)
+{
+    AppModel &model = workspace();
+    MainWindow &window = showWindow(createController(model));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.loadedKnownHostsDirectoryPath().has_value(); }));
+    model.setSelectedConfigEntryID(model.displayedConfigEntries().constFirst().id());
+    model.setSelectedKnownHostEntryID(model.displayedKnownHostEntries().constFirst().id());
+    settle();
+
+    const QRect available = window.screen()->availableGeometry();
+    SCOPED_TRACE(QStringLiteral("available %1×%2, window %3×%4")
+                     .arg(available.width())
+                     .arg(available.height())
+                     .arg(window.frameGeometry().width())
+                     .arg(window.frameGeometry().height())
+                     .toStdString());
+    EXPECT_TRUE(available.contains(window.frameGeometry()));
+    EXPECT_LE(window.minimumSize().width(), available.width());
+    EXPECT_LE(window.minimumSize().height(), available.height());
+    // Where the screen has room, the window is as large as its content asks for, at least the
+    // 960×660 it is designed for; else as large as the screen lets it be.
+    const QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                         window.geometry().top() - window.frameGeometry().top(),
+                         window.frameGeometry().right() - window.geometry().right(),
+                         window.frameGeometry().bottom() - window.geometry().bottom());
+    const QSize wanted = window.sizeHint().expandedTo(QSize(960, 660));
+    const QSize room = available.size().shrunkBy(frame);
+    if (room.width() >= wanted.width())
+        EXPECT_EQ(window.width(), wanted.width());
+    if (room.height() >= wanted.height() + 40)
+        EXPECT_EQ(window.height(), wanted.height());
+
+    // The sheets each opened by one button of a tab.
+    const std::pair<AppTab, QStringList> sheetsOfTab[] = {
+        { AppTab::keys,
+          { "generateKey", "connectWithKey", "deployPublicKey", "addToAgent", "renameKey", "editComment",
+            "changePassphrase", "duplicateKey", "deleteKey" } },
+        { AppTab::config, { "configAddHostButton", "configDeployButton", "configEditButton", "configDeleteButton" } },
+        { AppTab::knownHosts, { "scanKnownHost", "removeKnownHost" } },
+        { AppTab::settings, {} },
+    };
+    for (const auto &[tab, sheetButtons] : sheetsOfTab) {
+        SCOPED_TRACE(rawValue(tab).toStdString());
+        model.setSelectedTab(tab);
+        settle();
+        EXPECT_EQ(cutTitles(&window), QStringList());
+        EXPECT_TRUE(available.contains(window.frameGeometry())) << "the tab made the window grow";
+
+        for (const QString &name : sheetButtons) {
+            SCOPED_TRACE(name.toStdString());
+            auto *button = window.findChild<AppButton *>(name);
+            ASSERT_NE(button, nullptr);
+            button->click();
+            ASSERT_TRUE(QTest::qWaitFor([] { return openSheet() != nullptr; }));
+            AppSheetDialog *sheet = openSheet();
+            settle();
+            EXPECT_EQ(cutTitles(sheet), QStringList());
+            EXPECT_TRUE(available.contains(sheet->frameGeometry()))
+                << sheet->frameGeometry().width() << "×" << sheet->frameGeometry().height();
+            sheet->reject();
+            ASSERT_TRUE(QTest::qWaitFor([] { return openSheet() == nullptr; }));
+        }
+    }
+}
