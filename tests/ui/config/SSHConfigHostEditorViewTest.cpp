@@ -6,6 +6,7 @@
 #include "config/SSHConfigWriter.h"
 #include "kit/AppButton.h"
 #include "kit/AppFormMenuButton.h"
+#include "kit/AppFormMenuControl.h"
 #include "kit/AppFormPlainIconButton.h"
 #include "kit/AppFormTextField.h"
 #include "kit/BusyIndicator.h"
@@ -390,4 +391,34 @@ TEST(SSHConfigHostEditorFromTheConfigTab, AValueSshRefusesStaysInTheSheetWithSsh
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(f.workspace.read("config"), original);
     EXPECT_TRUE(f.sshG(QStringLiteral("other")).contains(QStringLiteral("\nuser o\n")));
+}
+
+TEST(SSHConfigHostEditorView, ReturnSavesWhileAPullDownHasTheFocusWhereSpaceAndDownOpenIt)
+{
+    const char *pullDowns[] = { "propertyPicker", "propertyIdentityFileMenu", "addProperty" };
+    for (const char *name : pullDowns) {
+        SCOPED_TRACE(name);
+        SheetFixture f;
+        QPointer<SSHConfigHostEditorView> sheet = f.openAdd({ { "id_work", "~/.ssh/id_work" } });
+        typeInto(f.harness, aliasField(sheet), QStringLiteral("web"));
+        AppFormMenuControl *pullDown = nullptr;
+        for (AppFormMenuControl *control : sheet->findChildren<AppFormMenuControl *>(name)) {
+            if (!pullDown && control->isVisible())
+                pullDown = control;
+        }
+        ASSERT_NE(pullDown, nullptr);
+
+        for (const Qt::Key opens : { Qt::Key_Space, Qt::Key_Down }) {
+            pullDown->setFocus(Qt::TabFocusReason);
+            pressKey(sheet, opens);
+            ASSERT_TRUE(WidgetHarness::waitUntil([&] { return pullDown->menu() != nullptr; }));
+            pullDown->menu()->close();
+            ASSERT_TRUE(WidgetHarness::waitUntil([&] { return pullDown->menu() == nullptr; }));
+        }
+        pullDown->setFocus(Qt::TabFocusReason);
+        pressKey(sheet, Qt::Key_Return);
+        EXPECT_EQ(pullDown->menu(), nullptr);
+        ASSERT_TRUE(WidgetHarness::waitUntil([&] { return f.save.count() == 1; }));
+        EXPECT_EQ(std::get<0>(f.save[0].arguments).host, QStringLiteral("web"));
+    }
 }
