@@ -13,6 +13,10 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
 using namespace velmora;
 
 namespace {
@@ -67,6 +71,26 @@ protected:
         return cut;
     }
 
+    // Whether the focus changes a control's look plainly: a ring, a border or a caret, not a
+    // faint line.
+    static bool showsPlainly(const QImage &focused, const QImage &unfocused)
+    {
+        if (focused.size() != unfocused.size())
+            return true;
+        int changed = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                const QColor a = focused.pixelColor(x, y);
+                const QColor b = unfocused.pixelColor(x, y);
+                const int difference = std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                                  std::abs(a.blue() - b.blue()) });
+                if (difference >= 80)
+                    ++changed;
+            }
+        }
+        return changed >= 12;
+    }
+
     static void settle()
     {
         for (int i = 0; i < 3; ++i)
@@ -81,19 +105,61 @@ protected:
         }
         return nullptr;
     }
+
+    // The window over the workspace, every list's first item selected.
+    MainWindow &showWorkspace()
+    {
+        model_ = &workspace();
+        MainWindow &window = showWindow(createController(*model_));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model_->loadedKnownHostsDirectoryPath().has_value(); }));
+        model_->setSelectedConfigEntryID(model_->displayedConfigEntries().constFirst().id());
+        model_->setSelectedKnownHostEntryID(model_->displayedKnownHostEntries().constFirst().id());
+        settle();
+        return window;
+    }
+
+    // Shows each tab and each sheet one button of a tab opens, and hands it to `look` (the
+    // window for a tab); closes each sheet afterwards.
+    void visitTabsAndSheets(MainWindow &window, const std::function<void(QWidget *)> &look)
+    {
+        const std::pair<AppTab, QStringList> sheetsOfTab[] = {
+            { AppTab::keys,
+              { "generateKey", "connectWithKey", "deployPublicKey", "addToAgent", "renameKey", "editComment",
+                "changePassphrase", "duplicateKey", "deleteKey" } },
+            { AppTab::config,
+              { "configAddHostButton", "configDeployButton", "configEditButton", "configDeleteButton" } },
+            { AppTab::knownHosts, { "scanKnownHost", "removeKnownHost" } },
+            { AppTab::settings, {} },
+        };
+        for (const auto &[tab, sheetButtons] : sheetsOfTab) {
+            SCOPED_TRACE(rawValue(tab).toStdString());
+            model_->setSelectedTab(tab);
+            settle();
+            look(&window);
+            for (const QString &name : sheetButtons) {
+                SCOPED_TRACE(name.toStdString());
+                auto *button = window.findChild<AppButton *>(name);
+                ASSERT_NE(button, nullptr);
+                button->click();
+                ASSERT_TRUE(QTest::qWaitFor([] { return openSheet() != nullptr; }));
+                AppSheetDialog *sheet = openSheet();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+                settle();
+                look(sheet);
+                sheet->reject();
+                ASSERT_TRUE(QTest::qWaitFor([] { return openSheet() == nullptr; }));
+            }
+        }
+    }
+
+    AppModel *model_ = nullptr;
 };
 
 } // namespace
 
 TEST_F(WindowFit, TheWindowFitsTheScreenAndShowsEveryTitleWholeOnEachTabAndSheet)
 {
-    AppModel &model = workspace();
-    MainWindow &window = showWindow(createController(model));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.loadedKnownHostsDirectoryPath().has_value(); }));
-    model.setSelectedConfigEntryID(model.displayedConfigEntries().constFirst().id());
-    model.setSelectedKnownHostEntryID(model.displayedKnownHostEntries().constFirst().id());
-    settle();
-
+    MainWindow &window = showWorkspace();
     const QRect available = window.screen()->availableGeometry();
     SCOPED_TRACE(QStringLiteral("available %1×%2, window %3×%4")
                      .arg(available.width())
@@ -117,35 +183,43 @@ TEST_F(WindowFit, TheWindowFitsTheScreenAndShowsEveryTitleWholeOnEachTabAndSheet
     if (room.height() >= wanted.height() + 40)
         EXPECT_EQ(window.height(), wanted.height());
 
-    // The sheets each opened by one button of a tab.
-    const std::pair<AppTab, QStringList> sheetsOfTab[] = {
-        { AppTab::keys,
-          { "generateKey", "connectWithKey", "deployPublicKey", "addToAgent", "renameKey", "editComment",
-            "changePassphrase", "duplicateKey", "deleteKey" } },
-        { AppTab::config, { "configAddHostButton", "configDeployButton", "configEditButton", "configDeleteButton" } },
-        { AppTab::knownHosts, { "scanKnownHost", "removeKnownHost" } },
-        { AppTab::settings, {} },
-    };
-    for (const auto &[tab, sheetButtons] : sheetsOfTab) {
-        SCOPED_TRACE(rawValue(tab).toStdString());
-        model.setSelectedTab(tab);
-        settle();
-        EXPECT_EQ(cutTitles(&window), QStringList());
-        EXPECT_TRUE(available.contains(window.frameGeometry())) << "the tab made the window grow";
+    visitTabsAndSheets(window, [&](QWidget *shown) {
+        EXPECT_EQ(cutTitles(shown), QStringList());
+        EXPECT_TRUE(available.contains(shown->frameGeometry()))
+            << shown->frameGeometry().width() << "×" << shown->frameGeometry().height();
+    });
+}
 
-        for (const QString &name : sheetButtons) {
-            SCOPED_TRACE(name.toStdString());
-            auto *button = window.findChild<AppButton *>(name);
-            ASSERT_NE(button, nullptr);
-            button->click();
-            ASSERT_TRUE(QTest::qWaitFor([] { return openSheet() != nullptr; }));
-            AppSheetDialog *sheet = openSheet();
-            settle();
-            EXPECT_EQ(cutTitles(sheet), QStringList());
-            EXPECT_TRUE(available.contains(sheet->frameGeometry()))
-                << sheet->frameGeometry().width() << "×" << sheet->frameGeometry().height();
-            sheet->reject();
-            ASSERT_TRUE(QTest::qWaitFor([] { return openSheet() == nullptr; }));
-        }
+TEST_F(WindowFit, EveryControlTabReachesShowsThatItHasTheFocusInLightAndDark)
+{
+    MainWindow &window = showWorkspace();
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        QApplication::setPalette(Theme::referencePalette(appearance));
+        visitTabsAndSheets(window, [](QWidget *shown) {
+            shown->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+            QList<QWidget *> reached;
+            for (int presses = 0; presses < 100; ++presses) {
+                QTest::keyClick(shown->windowHandle(), Qt::Key_Tab);
+                settle();
+                QWidget *focused = QApplication::focusWidget();
+                if (!focused || reached.contains(focused))
+                    break;
+                reached.append(focused);
+                // A field shows the focus its line edit takes.
+                QWidget *control = focused->parentWidget() && focused->parentWidget()->focusProxy() == focused
+                    ? focused->parentWidget()
+                    : focused;
+                const QImage withFocus = control->grab().toImage();
+                focused->clearFocus();
+                settle();
+                EXPECT_TRUE(showsPlainly(withFocus, control->grab().toImage()))
+                    << control->metaObject()->className() << " " << control->objectName().toStdString();
+                focused->setFocus(Qt::TabFocusReason);
+                settle();
+            }
+            EXPECT_GE(reached.size(), 2) << "Tab reaches the controls";
+        });
     }
 }
