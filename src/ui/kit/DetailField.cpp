@@ -15,6 +15,9 @@ namespace {
 
 constexpr int spacing = 12;
 constexpr int symbolColumn = 24;
+// The least room a value keeps beside its label: enough for a short one (a user, a port, a type)
+// to show whole however narrow the pane.
+constexpr int valueMinimumWidth = 144;
 
 // A value that wraps stays in its 22-pixel cell: its first line sits where a single line would,
 // and the lines after it are clipped whole rather than peeking in at the bottom.
@@ -52,6 +55,13 @@ DetailField::DetailField(const QString &title, const QString &value, int labelWi
     title_->setColorRole(ColorRole::secondary);
     title_->setFixedWidth(labelWidth_);
     rebuild();
+}
+
+QSize DetailField::minimumSizeHint() const
+{
+    const int symbol = options_.systemImage ? symbolColumn + spacing : 0;
+    const QSize least(symbol + labelWidth_ + spacing + valueMinimumWidth, rowHeight());
+    return QWidget::minimumSizeHint().expandedTo(least);
 }
 
 QString DetailField::title() const { return title_->text(); }

@@ -55,6 +55,9 @@ public:
     [[nodiscard]] QWidget *valueWidget() const { return valueWidget_; }
     [[nodiscard]] int rowHeight() const { return options_.copyHelpText ? copyableRowHeight : plainRowHeight; }
 
+    // The label and a value's least room: a short value shows whole however narrow the pane.
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
 private:
     void rebuild();
 

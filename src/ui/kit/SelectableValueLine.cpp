@@ -92,7 +92,17 @@ void SelectableValueLine::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     // The press that gave focus would place the cursor and clear a selection made now.
     selectsOnRelease_ = event->reason() == Qt::MouseFocusReason;
-    selectAll();
+    selectWhole();
+}
+
+void SelectableValueLine::selectWhole()
+{
+    // Selected, the field shows the end that its cut look keeps: a path's end, another value's
+    // beginning.
+    if (elideMode_ == Qt::ElideLeft)
+        selectAll();
+    else
+        setSelection(int(text().size()), -int(text().size()));
 }
 
 void SelectableValueLine::focusOutEvent(QFocusEvent *event)
@@ -110,7 +120,7 @@ void SelectableValueLine::mouseReleaseEvent(QMouseEvent *event)
 {
     QLineEdit::mouseReleaseEvent(event);
     if (std::exchange(selectsOnRelease_, false))
-        selectAll();
+        selectWhole();
 }
 
 void SelectableValueLine::resizeEvent(QResizeEvent *event)

@@ -38,6 +38,7 @@ protected:
 
 private:
     [[nodiscard]] QRect textRect() const;
+    void selectWhole();
     void updateToolTip();
 
     Qt::TextElideMode elideMode_;

@@ -12,11 +12,15 @@ namespace velmora {
 
 namespace {
 
-bool isLineBreak(QChar c) { return c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator; }
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
 
 // The end of the longest start of `word` (from `start`, before `end`) that fits in `room`: at
 // least one character, never half of one.
-qsizetype fittingPrefixEnd(const QString &text, qsizetype start, qsizetype end, const QFontMetricsF &metrics, qreal room)
+qsizetype fittingPrefixEnd(const QString &text, qsizetype start, qsizetype end, const QFontMetricsF &metrics,
+                           qreal room)
 {
     const QString word = text.mid(start, end - start);
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);

@@ -108,9 +108,10 @@ SettingsFooter::SettingsFooter(QWidget *parent)
     link->setObjectName(QStringLiteral("openSSHLink"));
     layout->addWidget(footerText(QStringLiteral("Made with")));
     layout->addWidget(heart_);
-    layout->addWidget(footerText(QStringLiteral("for ")));
+    // The link's room around its text makes the spaces beside it.
+    layout->addWidget(footerText(QStringLiteral("for")));
     layout->addWidget(link);
-    layout->addWidget(footerText(QStringLiteral(" users.")));
+    layout->addWidget(footerText(QStringLiteral("users.")));
 
     // A double beat that ends at the rest size.
     struct Step {

@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <utility>
@@ -19,8 +20,9 @@ namespace {
 
 // The size the window is designed for; it opens wider when a tab's content asks for it.
 constexpr QSize idealSize { 960, 660 };
-// Before the window is first shown its frame is unknown: room for a title bar is kept.
-constexpr QMargins frameAllowance { 0, 40, 0, 0 };
+// Before the window is first shown its frame is unknown: room for a title bar of this many
+// pixels of the screen is kept.
+constexpr qreal titleBarAllowance = 40;
 
 // Loads stay in this order: each load-if-needed joins a load of the same workspace that the
 // tray or a tab already started.
@@ -95,9 +97,10 @@ void MainWindow::fitIntoScreen(bool centre)
     const QRect available = screen->availableGeometry();
     const QRect frame = frameGeometry();
     const QRect client = geometry();
-    const QMargins margins = frame == client ? frameAllowance
-                                             : QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                                                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QMargins known(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+    const QMargins allowance(0, qCeil(titleBarAllowance / screen->devicePixelRatio()), 0, 0);
+    const QMargins margins = frame == client ? allowance : known;
     const QSize room = available.size().shrunkBy(margins).expandedTo(minimumSize());
     const QSize fitted = (centre ? sizeHint().expandedTo(idealSize) : size()).boundedTo(room);
     if (fitted != size())
