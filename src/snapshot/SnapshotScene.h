@@ -30,6 +30,10 @@ struct Scene {
     Pose pose = Pose::none;
     // objectName of the widget the pose acts on; empty for the scene's own widget.
     QString target = {};
+    // Pixels per point of the picture: 2 draws the scene as a desktop scaled by 2 shows it (its
+    // layout the same, in twice the pixels). Such a scene is drawn by the program itself, so
+    // popups are not in its picture.
+    qreal scale = 1;
 };
 
 [[nodiscard]] std::vector<Scene> &allScenes();

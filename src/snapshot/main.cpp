@@ -113,8 +113,15 @@ QImage takePicture(const Scene &scene)
     stage->repaint();
     settle();
 
-    const QRect area = shownArea();
-    QImage picture = stage->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    QImage picture;
+    if (scene.scale == 1) {
+        const QRect area = shownArea();
+        picture = stage->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    } else {
+        picture = QImage(stage->size() * scene.scale, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(scene.scale);
+        stage->render(&picture);
+    }
 
     if (scene.pose == Pose::press) {
         // Let go off the control, so that the press triggers nothing.

@@ -161,6 +161,8 @@ QWidget *loading()
 const SceneRegistration registration {
     { "keys", "pairs", [] { return keysTab(SSHKeyListKind::completePairs, QStringLiteral("id_ed25519")); } },
     { "keys", "row-hover", [] { return hoveredRow(); }, Pose::hover, QStringLiteral("keyRows") },
+    { "keys", "list-focus", [] { return keysTab(SSHKeyListKind::completePairs, QStringLiteral("id_ed25519")); },
+      Pose::focus, QStringLiteral("keyList") },
     { "keys", "filter", [] { return keysTab(SSHKeyListKind::completePairs, QStringLiteral("id_ed25519")); },
       Pose::openPopup, QStringLiteral("filterKeys") },
     { "keys", "other-keys", [] { return keysTab(SSHKeyListKind::otherKeys, QStringLiteral("legacy_dsa_replacement")); } },

@@ -125,6 +125,7 @@ const SceneRegistration registration {
     { "kit", "app-button-destructive-hover", [] { return singleButton(AppButtonTone::destructive); }, Pose::hover, "button" },
     { "kit", "app-button-destructive-press", [] { return singleButton(AppButtonTone::destructive); }, Pose::press, "button" },
     { "kit", "app-button-focus", [] { return singleButton(AppButtonTone::secondary); }, Pose::focus, "button" },
+    { "kit", "app-button-primary-focus", [] { return singleButton(AppButtonTone::primary); }, Pose::focus, "button" },
     { "kit", "popover-options", popoverOptions },
     { "kit", "popover-options-hover", popoverOptions, Pose::hover, "hovered" },
     { "kit", "popover-options-press", popoverOptions, Pose::press, "hovered" },

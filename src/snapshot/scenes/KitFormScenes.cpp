@@ -106,7 +106,8 @@ AppSwitch *toggle(bool on, bool enabled = true)
 
 QWidget *switches()
 {
-    return sceneRow({ named(QStringLiteral("off"), toggle(false)), toggle(true), toggle(false, false), toggle(true, false) });
+    return sceneRow({ named(QStringLiteral("off"), toggle(false)), named(QStringLiteral("on"), toggle(true)),
+                      toggle(false, false), toggle(true, false) });
 }
 
 QWidget *popupPickers()
@@ -132,8 +133,10 @@ const SceneRegistration registration {
     { "kit", "form-plain-icon-button-press", plainIconButtons, Pose::press, "remove" },
     { "kit", "switch", switches },
     { "kit", "switch-focus", switches, Pose::focus, "off" },
+    { "kit", "switch-on-focus", switches, Pose::focus, "on" },
     { "kit", "popup-picker", popupPickers },
     { "kit", "popup-picker-open", popupPickers, Pose::openPopup, "popup" },
+    { "kit", "popup-picker-focus", popupPickers, Pose::focus, "popup" },
 };
 
 } // namespace

@@ -130,11 +130,18 @@ const QTemporaryDir &demoFiles()
     return *folder;
 }
 
+// How large the window is shown.
+enum class WindowSize {
+    opening,      // as it opens on a screen with room: the width its tabs ask for, 660 high
+    minimum,      // made as small as it goes
+    screenScale2, // as it opens on a 1920×1080 screen at a scale of 2: 960×540 less a title bar
+};
+
 // The demo workspace as ~/.ssh: the scene's folder is the home while the scene lives, so that
 // paths show as a person's would.
 class DemoWindowScene : public ModelScene {
 public:
-    explicit DemoWindowScene(AppTab tab)
+    explicit DemoWindowScene(AppTab tab, WindowSize size = WindowSize::opening)
         : ModelScene([](AppModelDependencies &dependencies) {
               dependencies.hostReachabilityChecker = std::make_shared<DemoReachability>();
           },
@@ -171,10 +178,21 @@ public:
             model.setSelectedConfigEntryID(model.displayedConfigEntries().constFirst().id());
         if (!model.displayedKnownHostEntries().isEmpty())
             model.setSelectedKnownHostEntryID(model.displayedKnownHostEntries().constFirst().id());
-        model.setSelectedTab(tab);
-
+        // The window opens on the Keys tab, and keeps the height that tab needs.
+        model.setSelectedTab(AppTab::keys);
         auto *view = new AppShellView(model, TabRoots::standard());
-        view->setFixedSize(960, 660);
+        model.setSelectedTab(tab);
+        switch (size) {
+        case WindowSize::opening:
+            view->setFixedSize(view->sizeHint().expandedTo(QSize(960, 660)));
+            break;
+        case WindowSize::minimum:
+            view->setFixedSize(view->minimumSizeHint());
+            break;
+        case WindowSize::screenScale2:
+            view->setFixedSize(960, 500);
+            break;
+        }
         setContent(view);
     }
 
@@ -195,6 +213,18 @@ const SceneRegistration registration {
     { "window", "config", [] { return new DemoWindowScene(AppTab::config); } },
     { "window", "known-hosts", [] { return new DemoWindowScene(AppTab::knownHosts); } },
     { "window", "settings", [] { return new DemoWindowScene(AppTab::settings); } },
+    { "window", "keys-minimum", [] { return new DemoWindowScene(AppTab::keys, WindowSize::minimum); } },
+    { "window", "config-minimum", [] { return new DemoWindowScene(AppTab::config, WindowSize::minimum); } },
+    { "window", "known-hosts-minimum", [] { return new DemoWindowScene(AppTab::knownHosts, WindowSize::minimum); } },
+    { "window", "settings-minimum", [] { return new DemoWindowScene(AppTab::settings, WindowSize::minimum); } },
+    { "window", "keys-scale-2", [] { return new DemoWindowScene(AppTab::keys, WindowSize::screenScale2); },
+      Pose::none, {}, 2 },
+    { "window", "config-scale-2", [] { return new DemoWindowScene(AppTab::config, WindowSize::screenScale2); },
+      Pose::none, {}, 2 },
+    { "window", "known-hosts-scale-2",
+      [] { return new DemoWindowScene(AppTab::knownHosts, WindowSize::screenScale2); }, Pose::none, {}, 2 },
+    { "window", "settings-scale-2", [] { return new DemoWindowScene(AppTab::settings, WindowSize::screenScale2); },
+      Pose::none, {}, 2 },
 };
 
 } // namespace
