@@ -297,8 +297,12 @@ TEST_F(GenerateKeySheet, TabGoesFromTheNameThroughTheFieldsAndTheKeyTypeToTheBut
 {
     GenerateSSHKeyView *sheet = open();
     ASSERT_EQ(nameChecks().count(), 1u);
-    nameChecks().last().gate.resolve(QString("id_ed25519_1"));
+    nameChecks().last().gate.resolve(QString("id_ed25519"));
+    // A typed name that is taken shows the suggestion row, whose button Tab reaches too.
+    paste(sheet->fileNameField(), "work");
+    nameChecks().last().gate.resolve(QString("work_1"));
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return sheet->suggestionRow()->isVisible(); }));
+    sheet->fileNameField()->setFocus(Qt::OtherFocusReason);
     const auto named = [](QWidget *focused) {
         for (QWidget *widget = focused; widget; widget = widget->parentWidget()) {
             if (!widget->objectName().isEmpty() && widget->objectName() != "input" && widget->objectName() != "popup")
