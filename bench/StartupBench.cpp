@@ -4,7 +4,7 @@
 // Host blocks until the list has repainted, and the peak memory. Each figure stands beside its
 // goal. Measured in one process started for it; scripts/bench gives it a home of its own.
 #include "AppModel.h"
-#include "kit/SearchField.h"
+#include "kit/controls/SearchField.h"
 #include "shell/AppController.h"
 #include "shell/AppShellView.h"
 #include "shell/MainWindow.h"

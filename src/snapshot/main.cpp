@@ -4,8 +4,8 @@
 
 #include "SnapshotScene.h"
 
-#include "kit/StateAnimation.h"
-#include "kit/Theme.h"
+#include "kit/look/StateAnimation.h"
+#include "kit/look/Theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -9,8 +9,8 @@
 
 #include "AppModel.h"
 #include "keys/SSHKeyMetadataCard.h"
-#include "kit/DetailField.h"
-#include "kit/SelectableTextBlock.h"
+#include "kit/panes/DetailField.h"
+#include "kit/text/SelectableTextBlock.h"
 #include "shell/MainWindow.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "WidgetHarness.h"
-#include "kit/AppFormTextField.h"
-#include "kit/AppSheetDialog.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/sheets/AppSheetDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "WidgetHarness.h"
 
-#include "kit/StateAnimation.h"
+#include "kit/look/StateAnimation.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

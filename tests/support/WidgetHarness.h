@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Theme.h"
+#include "kit/look/Theme.h"
 
 #include <QColor>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "config/DeleteSSHConfigHostView.h"
 #include "config/DeploySSHPublicKeyView.h"
 #include "config/SSHConfigWriter.h"
-#include "kit/AppFormTextField.h"
+#include "kit/forms/AppFormTextField.h"
 #include "remote/SSHHostRemoteActionError.h"
 
 namespace velmora::snapshot {

@@ -12,7 +12,7 @@
 #include "config/SSHConfigEntryListModel.h"
 #include "config/SSHConfigStorageManaging.h"
 #include "config/SSHConfigView.h"
-#include "kit/AppListView.h"
+#include "kit/lists/AppListView.h"
 
 #include <stdexcept>
 

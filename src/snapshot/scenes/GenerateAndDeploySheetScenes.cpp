@@ -5,7 +5,7 @@
 #include "keys/DeployKeyFromKeysTabView.h"
 #include "keys/GenerateSSHKeyView.h"
 #include "keys/SSHKeyStoreError.h"
-#include "kit/AppFormTextField.h"
+#include "kit/forms/AppFormTextField.h"
 #include "remote/SSHHostRemoteActionError.h"
 
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "keys/SSHAgentError.h"
 #include "keys/SSHKeyNameEditorView.h"
 #include "keys/SSHKeyStoreError.h"
-#include "kit/AppFormTextField.h"
+#include "kit/forms/AppFormTextField.h"
 
 #include <QCheckBox>
 #include <QPointer>

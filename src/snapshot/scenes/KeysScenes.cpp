@@ -10,7 +10,7 @@
 #include "AppModelDependencies.h"
 #include "keys/SSHKeyList.h"
 #include "keys/SSHKeysView.h"
-#include "kit/AppListView.h"
+#include "kit/lists/AppListView.h"
 
 #include <stdexcept>
 

@@ -3,11 +3,11 @@
 #include "SceneWidgets.h"
 #include "SnapshotScene.h"
 
-#include "kit/AppButton.h"
-#include "kit/AppInlineButton.h"
-#include "kit/AppPopoverOptionButton.h"
-#include "kit/SearchField.h"
-#include "kit/ToolbarIcon.h"
+#include "kit/controls/AppButton.h"
+#include "kit/controls/AppInlineButton.h"
+#include "kit/controls/AppPopoverOptionButton.h"
+#include "kit/controls/SearchField.h"
+#include "kit/controls/ToolbarIcon.h"
 
 #include <QHBoxLayout>
 

@@ -4,12 +4,12 @@
 #include "SceneWidgets.h"
 #include "SnapshotScene.h"
 
-#include "kit/AppEmptyStateView.h"
-#include "kit/BusyIndicator.h"
-#include "kit/DetailField.h"
-#include "kit/DetailTitle.h"
-#include "kit/InfoCard.h"
-#include "kit/NotificationBannerView.h"
+#include "kit/feedback/AppEmptyStateView.h"
+#include "kit/controls/BusyIndicator.h"
+#include "kit/panes/DetailField.h"
+#include "kit/panes/DetailTitle.h"
+#include "kit/panes/InfoCard.h"
+#include "kit/feedback/NotificationBannerView.h"
 
 #include <QLayout>
 

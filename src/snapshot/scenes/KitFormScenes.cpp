@@ -4,12 +4,12 @@
 #include "SceneWidgets.h"
 #include "SnapshotScene.h"
 
-#include "kit/AppFormMenuButton.h"
-#include "kit/AppFormMenuPicker.h"
-#include "kit/AppFormPlainIconButton.h"
-#include "kit/AppFormTextField.h"
-#include "kit/AppPopupPicker.h"
-#include "kit/AppSwitch.h"
+#include "kit/forms/AppFormMenuButton.h"
+#include "kit/forms/AppFormMenuPicker.h"
+#include "kit/controls/AppFormPlainIconButton.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/controls/AppPopupPicker.h"
+#include "kit/controls/AppSwitch.h"
 #include "keys/KeyTypes.h"
 
 #include <QLabel>

@@ -3,11 +3,11 @@
 #include "SceneWidgets.h"
 #include "SnapshotScene.h"
 
-#include "kit/ElidedLabel.h"
-#include "kit/FontRole.h"
-#include "kit/RoundedShape.h"
-#include "kit/SecondarySurfaceBackground.h"
-#include "kit/Symbol.h"
+#include "kit/text/ElidedLabel.h"
+#include "kit/look/FontRole.h"
+#include "kit/look/RoundedShape.h"
+#include "kit/look/SecondarySurfaceBackground.h"
+#include "kit/look/Symbol.h"
 
 #include <QDir>
 #include <QPainter>

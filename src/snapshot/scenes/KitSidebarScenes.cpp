@@ -5,10 +5,10 @@
 #include "SnapshotScene.h"
 
 #include "keys/KeyTypes.h"
-#include "kit/AppFormTextField.h"
-#include "kit/AppSidebarPanel.h"
-#include "kit/SearchField.h"
-#include "kit/SortOrderMenu.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/panes/AppSidebarPanel.h"
+#include "kit/controls/SearchField.h"
+#include "kit/controls/SortOrderMenu.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -12,8 +12,8 @@
 #include "known_hosts/SSHKnownHostsStorage.h"
 #include "known_hosts/SSHKnownHostsView.h"
 #include "known_hosts/ScanSSHKnownHostView.h"
-#include "kit/AppFormTextField.h"
-#include "kit/AsyncActionController.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/sheets/AsyncActionController.h"
 
 #include <QLabel>
 

@@ -11,7 +11,7 @@
 #include "common/SerialExecutor.h"
 #include "keys/ExternalToolValidator.h"
 #include "known_hosts/SSHKnownHostsStorageManaging.h"
-#include "kit/AppButton.h"
+#include "kit/controls/AppButton.h"
 #include "settings/ExternalToolsCard.h"
 #include "settings/ExternalToolStatusBadge.h"
 #include "settings/ExternalToolWarning.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/SSHConfigEntry.h"
-#include "kit/AppSheetDialog.h"
+#include "kit/sheets/AppSheetDialog.h"
 
 namespace velmora {
 

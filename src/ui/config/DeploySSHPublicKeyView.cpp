@@ -1,9 +1,9 @@
 #include "DeploySSHPublicKeyView.h"
 
-#include "kit/AppFormMenuPicker.h"
-#include "kit/AppFormTextField.h"
-#include "kit/FontRole.h"
-#include "kit/PlainTextLabel.h"
+#include "kit/forms/AppFormMenuPicker.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/look/FontRole.h"
+#include "kit/text/PlainTextLabel.h"
 #include "remote/DeploymentCancellation.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "DeployableSSHPublicKeyOption.h"
 #include "config/SSHConfigEntry.h"
-#include "kit/AppSheetDialog.h"
+#include "kit/sheets/AppSheetDialog.h"
 
 #include <QCoroTask>
 

@@ -1,12 +1,12 @@
 #include "SSHConfigDetailView.h"
 
 #include "config/SSHConfigHostPropertyDefinition.h"
-#include "kit/AppButton.h"
-#include "kit/ButtonRowLayout.h"
-#include "kit/DetailField.h"
-#include "kit/DetailTitle.h"
-#include "kit/InfoCard.h"
-#include "kit/VerticalScrollArea.h"
+#include "kit/controls/AppButton.h"
+#include "kit/panes/ButtonRowLayout.h"
+#include "kit/panes/DetailField.h"
+#include "kit/panes/DetailTitle.h"
+#include "kit/panes/InfoCard.h"
+#include "kit/panes/VerticalScrollArea.h"
 #include "remote/SSHHostRemoteActuator.h"
 
 #include <QStackedWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "config/SSHConfigEntry.h"
-#include "kit/AppEmptyStateView.h"
-#include "kit/Divider.h"
+#include "kit/feedback/AppEmptyStateView.h"
+#include "kit/panes/Divider.h"
 
 #include <QWidget>
 

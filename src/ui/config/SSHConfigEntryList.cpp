@@ -3,9 +3,9 @@
 #include "AppModel.h"
 #include "SSHConfigEntryListModel.h"
 #include "SSHConfigRowDelegate.h"
-#include "kit/AppListView.h"
-#include "kit/ListSelection.h"
-#include "kit/StateAnimation.h"
+#include "kit/lists/AppListView.h"
+#include "kit/lists/ListSelection.h"
+#include "kit/look/StateAnimation.h"
 
 #include <QScrollBar>
 

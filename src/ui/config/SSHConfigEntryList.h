@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/SSHConfigEntry.h"
-#include "kit/ListArea.h"
+#include "kit/lists/ListArea.h"
 
 #include <QVariantAnimation>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/SSHConfigEntry.h"
-#include "kit/IdentifiedListModel.h"
+#include "kit/lists/IdentifiedListModel.h"
 
 namespace velmora {
 

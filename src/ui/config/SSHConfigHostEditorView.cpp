@@ -2,12 +2,12 @@
 
 #include "config/SSHConfigHostEditorState.h"
 #include "config/SSHConfigPropertyList.h"
-#include "kit/AppFormMenuButton.h"
-#include "kit/AppFormTextField.h"
-#include "kit/AppSidebarPanel.h"
-#include "kit/FontRole.h"
-#include "kit/PlainTextLabel.h"
-#include "kit/Theme.h"
+#include "kit/forms/AppFormMenuButton.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/panes/AppSidebarPanel.h"
+#include "kit/look/FontRole.h"
+#include "kit/text/PlainTextLabel.h"
+#include "kit/look/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "config/SSHConfigEntry.h"
 #include "config/SSHConfigHostSaveRequest.h"
 #include "config/SSHConfigIdentityFileCatalog.h"
-#include "kit/AppSheetDialog.h"
+#include "kit/sheets/AppSheetDialog.h"
 
 #include <QCoroTask>
 

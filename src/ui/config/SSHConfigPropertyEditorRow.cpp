@@ -2,12 +2,12 @@
 
 #include "config/SSHConfigHostEditorState.h"
 #include "config/SSHConfigIdentityFileMenuPresentation.h"
-#include "kit/AppFormMenuButton.h"
-#include "kit/AppFormMenuPicker.h"
-#include "kit/AppFormPlainIconButton.h"
-#include "kit/AppFormTextField.h"
-#include "kit/ElidedLabel.h"
-#include "kit/FontRole.h"
+#include "kit/forms/AppFormMenuButton.h"
+#include "kit/forms/AppFormMenuPicker.h"
+#include "kit/controls/AppFormPlainIconButton.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/text/ElidedLabel.h"
+#include "kit/look/FontRole.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

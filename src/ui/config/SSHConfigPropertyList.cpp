@@ -2,7 +2,7 @@
 
 #include "config/SSHConfigHostEditorState.h"
 #include "config/SSHConfigPropertyEditorRow.h"
-#include "kit/StateAnimation.h"
+#include "kit/look/StateAnimation.h"
 
 #include <QApplication>
 #include <QEasingCurve>

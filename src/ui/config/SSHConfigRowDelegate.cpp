@@ -3,11 +3,11 @@
 #include "AppModel.h"
 #include "common/TextRules.h"
 #include "config/SSHConfigEntry.h"
-#include "kit/FontRole.h"
-#include "kit/IdentifiedListModel.h"
-#include "kit/RoundedShape.h"
-#include "kit/Symbol.h"
-#include "kit/Theme.h"
+#include "kit/look/FontRole.h"
+#include "kit/lists/IdentifiedListModel.h"
+#include "kit/look/RoundedShape.h"
+#include "kit/look/Symbol.h"
+#include "kit/look/Theme.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

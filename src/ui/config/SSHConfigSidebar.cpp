@@ -4,10 +4,10 @@
 #include "SSHConfigEntryList.h"
 #include "SSHConfigEntryListModel.h"
 #include "config/SSHWorkspacePath.h"
-#include "kit/LocaleFormats.h"
-#include "kit/AppFormMenuItem.h"
-#include "kit/SearchField.h"
-#include "kit/SortOrderMenu.h"
+#include "kit/text/LocaleFormats.h"
+#include "kit/forms/AppFormMenuItem.h"
+#include "kit/controls/SearchField.h"
+#include "kit/controls/SortOrderMenu.h"
 
 #include <QGraphicsOpacityEffect>
 

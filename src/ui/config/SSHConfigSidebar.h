@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/AppSidebarPanel.h"
+#include "kit/panes/AppSidebarPanel.h"
 
 namespace velmora {
 

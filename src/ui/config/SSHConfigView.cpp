@@ -9,8 +9,8 @@
 #include "SSHConfigSidebar.h"
 #include "config/SSHConfigWriter.h"
 #include "config/SSHWorkspacePath.h"
-#include "kit/Divider.h"
-#include "kit/StartFromView.h"
+#include "kit/panes/Divider.h"
+#include "kit/controls/StartFromView.h"
 
 #include <QDialog>
 

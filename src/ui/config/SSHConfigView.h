@@ -1,9 +1,9 @@
 #pragma once
 
 #include "SSHConfigSheet.h"
-#include "kit/ActiveSheet.h"
-#include "kit/AppEmptyStateView.h"
-#include "kit/Divider.h"
+#include "kit/sheets/ActiveSheet.h"
+#include "kit/feedback/AppEmptyStateView.h"
+#include "kit/panes/Divider.h"
 
 #include <QCoroTask>
 #include <QPointer>

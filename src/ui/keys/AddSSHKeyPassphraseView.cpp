@@ -1,6 +1,6 @@
 #include "AddSSHKeyPassphraseView.h"
 
-#include "kit/AppFormTextField.h"
+#include "kit/forms/AppFormTextField.h"
 
 namespace velmora {
 

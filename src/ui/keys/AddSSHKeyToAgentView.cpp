@@ -1,7 +1,7 @@
 #include "AddSSHKeyToAgentView.h"
 
-#include "kit/AppFormTextField.h"
-#include "kit/FontRole.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/look/FontRole.h"
 
 #include <QCheckBox>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/AppSheetDialog.h"
+#include "kit/sheets/AppSheetDialog.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,6 @@
 #include "ChangeSSHKeyPassphraseView.h"
 
-#include "kit/AppFormTextField.h"
+#include "kit/forms/AppFormTextField.h"
 
 namespace velmora {
 

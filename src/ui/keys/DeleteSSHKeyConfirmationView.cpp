@@ -1,6 +1,6 @@
 #include "DeleteSSHKeyConfirmationView.h"
 
-#include "kit/SelectableTextBlock.h"
+#include "kit/text/SelectableTextBlock.h"
 
 #include <QTextEdit>
 #include <QVBoxLayout>

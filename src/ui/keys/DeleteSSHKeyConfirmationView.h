@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keys/KeyTypes.h"
-#include "kit/AppSheetDialog.h"
+#include "kit/sheets/AppSheetDialog.h"
 
 #include <QCoroTask>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "DeployKeyFromKeysTabView.h"
 
-#include "kit/AppButton.h"
+#include "kit/controls/AppButton.h"
 #include "remote/DeploymentCancellation.h"
 
 namespace velmora {

@@ -1,14 +1,14 @@
 #include "GenerateSSHKeyView.h"
 
-#include "kit/AppFormMenuItem.h"
-#include "kit/AppFormTextField.h"
-#include "kit/AppInlineButton.h"
-#include "kit/AppPopupPicker.h"
-#include "kit/AppSidebarPanel.h"
-#include "kit/DetailTitle.h"
-#include "kit/FontRole.h"
-#include "kit/PlainTextLabel.h"
-#include "kit/SymbolView.h"
+#include "kit/forms/AppFormMenuItem.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/controls/AppInlineButton.h"
+#include "kit/controls/AppPopupPicker.h"
+#include "kit/panes/AppSidebarPanel.h"
+#include "kit/panes/DetailTitle.h"
+#include "kit/look/FontRole.h"
+#include "kit/text/PlainTextLabel.h"
+#include "kit/look/SymbolView.h"
 
 #include "common/TextRules.h"
 

@@ -1,9 +1,9 @@
 #include "SSHKeyActionsView.h"
 
 #include "keys/KeyTypes.h"
-#include "kit/AppButton.h"
-#include "kit/ButtonRowLayout.h"
-#include "kit/InfoCard.h"
+#include "kit/controls/AppButton.h"
+#include "kit/panes/ButtonRowLayout.h"
+#include "kit/panes/InfoCard.h"
 
 #include <QVBoxLayout>
 

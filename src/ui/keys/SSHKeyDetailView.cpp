@@ -14,10 +14,10 @@
 #include "common/AppError.h"
 #include "config/SSHWorkspacePath.h"
 #include "keys/SSHAgentError.h"
-#include "kit/DetailTitle.h"
-#include "kit/InfoCard.h"
-#include "kit/StartFromView.h"
-#include "kit/VerticalScrollArea.h"
+#include "kit/panes/DetailTitle.h"
+#include "kit/panes/InfoCard.h"
+#include "kit/controls/StartFromView.h"
+#include "kit/panes/VerticalScrollArea.h"
 
 #include <QStackedLayout>
 #include <QTimer>

@@ -3,8 +3,8 @@
 #include "AppModel.h"
 #include "SSHKeyListModel.h"
 #include "SSHKeyRowDelegate.h"
-#include "kit/ListArea.h"
-#include "kit/ListSelection.h"
+#include "kit/lists/ListArea.h"
+#include "kit/lists/ListSelection.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keys/KeyTypes.h"
-#include "kit/IdentifiedListModel.h"
+#include "kit/lists/IdentifiedListModel.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 #include "SSHKeyMetadataCard.h"
 
 #include "keys/KeyTypes.h"
-#include "kit/LocaleFormats.h"
-#include "kit/DetailField.h"
+#include "kit/text/LocaleFormats.h"
+#include "kit/panes/DetailField.h"
 
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "SSHKeyNameEditorView.h"
 
-#include "kit/AppFormTextField.h"
+#include "kit/forms/AppFormTextField.h"
 
 namespace velmora {
 

@@ -2,9 +2,9 @@
 
 #include "SSHKeyListModel.h"
 #include "keys/KeyTypes.h"
-#include "kit/FontRole.h"
-#include "kit/RoundedShape.h"
-#include "kit/Symbol.h"
+#include "kit/look/FontRole.h"
+#include "kit/look/RoundedShape.h"
+#include "kit/look/Symbol.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/AppListRowDelegate.h"
+#include "kit/lists/AppListRowDelegate.h"
 
 namespace velmora {
 

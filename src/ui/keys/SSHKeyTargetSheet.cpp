@@ -1,10 +1,10 @@
 #include "SSHKeyTargetSheet.h"
 
 #include "common/TextRules.h"
-#include "kit/AppFormTextField.h"
-#include "kit/FontRole.h"
-#include "kit/LabelledFormField.h"
-#include "kit/PortFormField.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/look/FontRole.h"
+#include "kit/forms/LabelledFormField.h"
+#include "kit/forms/PortFormField.h"
 
 #include <QCheckBox>
 

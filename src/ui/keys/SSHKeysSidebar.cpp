@@ -4,10 +4,10 @@
 #include "GenerateSSHKeyView.h"
 #include "SSHKeyList.h"
 #include "config/SSHWorkspacePath.h"
-#include "kit/LocaleFormats.h"
-#include "kit/PopoverOptionMenu.h"
-#include "kit/SearchField.h"
-#include "kit/SortOrderMenu.h"
+#include "kit/text/LocaleFormats.h"
+#include "kit/controls/PopoverOptionMenu.h"
+#include "kit/controls/SearchField.h"
+#include "kit/controls/SortOrderMenu.h"
 
 
 namespace velmora {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SSHKeySheets.h"
-#include "kit/ActiveSheet.h"
-#include "kit/AppSidebarPanel.h"
+#include "kit/sheets/ActiveSheet.h"
+#include "kit/panes/AppSidebarPanel.h"
 
 #include <functional>
 

@@ -3,8 +3,8 @@
 #include "AppModel.h"
 #include "SSHKeyDetailView.h"
 #include "SSHKeysSidebar.h"
-#include "kit/Divider.h"
-#include "kit/StartFromView.h"
+#include "kit/panes/Divider.h"
+#include "kit/controls/StartFromView.h"
 
 
 namespace velmora {

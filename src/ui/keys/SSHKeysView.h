@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/AppEmptyStateView.h"
-#include "kit/Divider.h"
+#include "kit/feedback/AppEmptyStateView.h"
+#include "kit/panes/Divider.h"
 
 #include <QWidget>
 

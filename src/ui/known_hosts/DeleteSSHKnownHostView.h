@@ -1,7 +1,7 @@
 #pragma once
 
 #include "known_hosts/SSHKnownHostEntry.h"
-#include "kit/AppSheetDialog.h"
+#include "kit/sheets/AppSheetDialog.h"
 
 namespace velmora {
 

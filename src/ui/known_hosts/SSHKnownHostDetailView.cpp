@@ -1,12 +1,12 @@
 #include "SSHKnownHostDetailView.h"
 
 #include "AppModel.h"
-#include "kit/AppButton.h"
-#include "kit/ButtonRowLayout.h"
-#include "kit/VerticalScrollArea.h"
-#include "kit/DetailField.h"
-#include "kit/DetailTitle.h"
-#include "kit/InfoCard.h"
+#include "kit/controls/AppButton.h"
+#include "kit/panes/ButtonRowLayout.h"
+#include "kit/panes/VerticalScrollArea.h"
+#include "kit/panes/DetailField.h"
+#include "kit/panes/DetailTitle.h"
+#include "kit/panes/InfoCard.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>

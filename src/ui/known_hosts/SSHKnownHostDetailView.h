@@ -1,7 +1,7 @@
 #pragma once
 
 #include "known_hosts/SSHKnownHostEntry.h"
-#include "kit/AppEmptyStateView.h"
+#include "kit/feedback/AppEmptyStateView.h"
 
 #include <QWidget>
 

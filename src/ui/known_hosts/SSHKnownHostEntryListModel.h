@@ -1,7 +1,7 @@
 #pragma once
 
 #include "known_hosts/SSHKnownHostEntry.h"
-#include "kit/IdentifiedListModel.h"
+#include "kit/lists/IdentifiedListModel.h"
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 #include "SSHKnownHostRowDelegate.h"
 
 #include "SSHKnownHostEntryListModel.h"
-#include "kit/ElidedLabel.h"
-#include "kit/FontRole.h"
-#include "kit/Symbol.h"
+#include "kit/text/ElidedLabel.h"
+#include "kit/look/FontRole.h"
+#include "kit/look/Symbol.h"
 
 #include <QPainter>
 

@@ -4,12 +4,12 @@
 #include "SSHKnownHostEntryListModel.h"
 #include "SSHKnownHostRowDelegate.h"
 #include "config/SSHWorkspacePath.h"
-#include "kit/LocaleFormats.h"
-#include "kit/AppListView.h"
-#include "kit/ListArea.h"
-#include "kit/ListSelection.h"
-#include "kit/SearchField.h"
-#include "kit/SortOrderMenu.h"
+#include "kit/text/LocaleFormats.h"
+#include "kit/lists/AppListView.h"
+#include "kit/lists/ListArea.h"
+#include "kit/lists/ListSelection.h"
+#include "kit/controls/SearchField.h"
+#include "kit/controls/SortOrderMenu.h"
 
 namespace velmora {
 

@@ -7,8 +7,8 @@
 #include "ScanSSHKnownHostView.h"
 #include "config/SSHWorkspacePath.h"
 #include "known_hosts/SSHKnownHostsError.h"
-#include "kit/Divider.h"
-#include "kit/StartFromView.h"
+#include "kit/panes/Divider.h"
+#include "kit/controls/StartFromView.h"
 
 
 namespace velmora {

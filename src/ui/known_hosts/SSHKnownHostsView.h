@@ -1,8 +1,8 @@
 #pragma once
 
 #include "known_hosts/SSHKnownHostEntry.h"
-#include "kit/ActiveSheet.h"
-#include "kit/AppEmptyStateView.h"
+#include "kit/sheets/ActiveSheet.h"
+#include "kit/feedback/AppEmptyStateView.h"
 
 #include <QCoroTask>
 #include <QPointer>

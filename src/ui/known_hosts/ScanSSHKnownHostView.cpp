@@ -1,9 +1,9 @@
 #include "ScanSSHKnownHostView.h"
 
 #include "common/TextRules.h"
-#include "kit/AppFormTextField.h"
-#include "kit/PortFormField.h"
-#include "kit/SelectableTextBlock.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/forms/PortFormField.h"
+#include "kit/text/SelectableTextBlock.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "known_hosts/SSHScannedHostKey.h"
-#include "kit/AppSheetDialog.h"
-#include "kit/PortFormField.h"
+#include "kit/sheets/AppSheetDialog.h"
+#include "kit/forms/PortFormField.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 #include "AppPreferences.h"
 #include "AppModel.h"
-#include "kit/FormBindings.h"
+#include "kit/forms/FormBindings.h"
 #include "settings/SettingRow.h"
 
 #include <QVBoxLayout>

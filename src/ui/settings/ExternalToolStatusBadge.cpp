@@ -1,8 +1,8 @@
 #include "settings/ExternalToolStatusBadge.h"
 
-#include "kit/FontRole.h"
-#include "kit/RoundedShape.h"
-#include "kit/Symbol.h"
+#include "kit/look/FontRole.h"
+#include "kit/look/RoundedShape.h"
+#include "kit/look/Symbol.h"
 
 #include <QPainter>
 

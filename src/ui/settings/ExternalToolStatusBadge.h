@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keys/ExternalTool.h"
-#include "kit/Theme.h"
+#include "kit/look/Theme.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "settings/ExternalToolWarning.h"
 
-#include "kit/FontRole.h"
-#include "kit/PlainTextLabel.h"
-#include "kit/RoundedShape.h"
-#include "kit/SymbolView.h"
+#include "kit/look/FontRole.h"
+#include "kit/text/PlainTextLabel.h"
+#include "kit/look/RoundedShape.h"
+#include "kit/look/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "settings/ExternalToolsCard.h"
 
 #include "AppModel.h"
-#include "kit/AppButton.h"
-#include "kit/BusyIndicator.h"
-#include "kit/StartFromView.h"
+#include "kit/controls/AppButton.h"
+#include "kit/controls/BusyIndicator.h"
+#include "kit/controls/StartFromView.h"
 #include "settings/ExternalToolStatusBadge.h"
 #include "settings/ExternalToolWarning.h"
 #include "settings/FileChooser.h"

@@ -1,7 +1,7 @@
 #include "settings/MinimizeToMenuBarCard.h"
 
 #include "AppModel.h"
-#include "kit/FormBindings.h"
+#include "kit/forms/FormBindings.h"
 #include "settings/SettingRow.h"
 
 namespace velmora {

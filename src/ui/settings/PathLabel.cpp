@@ -1,8 +1,8 @@
 #include "settings/PathLabel.h"
 
-#include "kit/FontRole.h"
-#include "kit/RoundedShape.h"
-#include "kit/Theme.h"
+#include "kit/look/FontRole.h"
+#include "kit/look/RoundedShape.h"
+#include "kit/look/Theme.h"
 
 namespace velmora {
 

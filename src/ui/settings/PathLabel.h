@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/SelectableValueLine.h"
+#include "kit/text/SelectableValueLine.h"
 
 namespace velmora {
 

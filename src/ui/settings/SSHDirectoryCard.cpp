@@ -2,9 +2,9 @@
 
 #include "AppModel.h"
 #include "config/SSHWorkspacePath.h"
-#include "kit/AppButton.h"
-#include "kit/BusyIndicator.h"
-#include "kit/StartFromView.h"
+#include "kit/controls/AppButton.h"
+#include "kit/controls/BusyIndicator.h"
+#include "kit/controls/StartFromView.h"
 #include "settings/FileChooser.h"
 #include "settings/PathLabel.h"
 #include "settings/SettingRow.h"

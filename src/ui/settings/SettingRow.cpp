@@ -1,7 +1,7 @@
 #include "settings/SettingRow.h"
 
-#include "kit/FontRole.h"
-#include "kit/PlainTextLabel.h"
+#include "kit/look/FontRole.h"
+#include "kit/text/PlainTextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

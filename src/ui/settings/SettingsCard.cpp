@@ -1,7 +1,7 @@
 #include "settings/SettingsCard.h"
 
-#include "kit/FontRole.h"
-#include "kit/SymbolView.h"
+#include "kit/look/FontRole.h"
+#include "kit/look/SymbolView.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/InfoCard.h"
+#include "kit/panes/InfoCard.h"
 
 class QHBoxLayout;
 

@@ -1,11 +1,11 @@
 #include "settings/SettingsFooter.h"
 
-#include "kit/FocusRing.h"
-#include "kit/FontRole.h"
-#include "kit/RoundedShape.h"
-#include "kit/StateAnimation.h"
-#include "kit/Symbol.h"
-#include "kit/Theme.h"
+#include "kit/look/FocusRing.h"
+#include "kit/look/FontRole.h"
+#include "kit/look/RoundedShape.h"
+#include "kit/look/StateAnimation.h"
+#include "kit/look/Symbol.h"
+#include "kit/look/Theme.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

@@ -9,7 +9,7 @@
 #include "settings/SSHConfigFormattingCard.h"
 #include "settings/SSHDirectoryCard.h"
 #include "settings/SettingsFooter.h"
-#include "kit/AppFormMenuPicker.h"
+#include "kit/forms/AppFormMenuPicker.h"
 #include "shell/AppController.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/VerticalScrollArea.h"
+#include "kit/panes/VerticalScrollArea.h"
 
 #include <functional>
 #include <memory>

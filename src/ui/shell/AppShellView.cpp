@@ -2,10 +2,10 @@
 
 #include "AppModel.h"
 #include "shell/HeaderTabsView.h"
-#include "kit/Divider.h"
-#include "kit/NotificationBannerView.h"
-#include "kit/NotificationOverlay.h"
-#include "kit/SearchField.h"
+#include "kit/panes/Divider.h"
+#include "kit/feedback/NotificationBannerView.h"
+#include "kit/feedback/NotificationOverlay.h"
+#include "kit/controls/SearchField.h"
 
 #include <QShortcut>
 #include <QVBoxLayout>

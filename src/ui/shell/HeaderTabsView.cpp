@@ -1,10 +1,10 @@
 #include "shell/HeaderTabsView.h"
 
 #include "AppModel.h"
-#include "kit/FontRole.h"
-#include "kit/RoundedShape.h"
-#include "kit/Symbol.h"
-#include "kit/Theme.h"
+#include "kit/look/FontRole.h"
+#include "kit/look/RoundedShape.h"
+#include "kit/look/Symbol.h"
+#include "kit/look/Theme.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AppTab.h"
-#include "kit/AppToolbarButtonStyle.h"
-#include "kit/HoverTracker.h"
-#include "kit/StateAnimation.h"
+#include "kit/controls/AppToolbarButtonStyle.h"
+#include "kit/look/HoverTracker.h"
+#include "kit/look/StateAnimation.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "shell/StatusMenuController.h"
 
 #include "AppModel.h"
-#include "kit/StartFromView.h"
+#include "kit/controls/StartFromView.h"
 #include "shell/AppIcon.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppTab.h"
-#include "kit/Divider.h"
+#include "kit/panes/Divider.h"
 
 #include <array>
 #include <functional>

@@ -3,7 +3,7 @@
 
 #include "config/DeleteSSHConfigHostView.h"
 #include "config/SSHConfigView.h"
-#include "kit/DetailTitle.h"
+#include "kit/panes/DetailTitle.h"
 
 #include <QLabel>
 

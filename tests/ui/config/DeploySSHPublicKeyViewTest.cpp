@@ -3,9 +3,9 @@
 
 #include "config/DeploySSHPublicKeyView.h"
 #include "config/SSHConfigView.h"
-#include "kit/AppFormMenuPicker.h"
-#include "kit/AppFormTextField.h"
-#include "kit/DetailTitle.h"
+#include "kit/forms/AppFormMenuPicker.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/panes/DetailTitle.h"
 #include "remote/DeploymentCancellation.h"
 #include "remote/SSHHostRemoteActionError.h"
 

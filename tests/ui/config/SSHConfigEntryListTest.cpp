@@ -7,7 +7,7 @@
 #include "config/SSHConfigStorage.h"
 #include "config/SSHConfigView.h"
 #include "config/SSHConfigSidebar.h"
-#include "kit/AppListView.h"
+#include "kit/lists/AppListView.h"
 #include "remote/SSHHostReachabilityChecker.h"
 
 #include <QApplication>

@@ -7,13 +7,13 @@
 #include "config/SSHConfigSidebar.h"
 #include "config/SSHConfigView.h"
 #include "config/SSHConfigParser.h"
-#include "kit/AppButton.h"
-#include "kit/AppSheetDialog.h"
-#include "kit/CopyableDetailValue.h"
-#include "kit/DetailField.h"
-#include "kit/DetailTitle.h"
-#include "kit/InfoCard.h"
-#include "kit/AppListView.h"
+#include "kit/controls/AppButton.h"
+#include "kit/sheets/AppSheetDialog.h"
+#include "kit/panes/CopyableDetailValue.h"
+#include "kit/panes/DetailField.h"
+#include "kit/panes/DetailTitle.h"
+#include "kit/panes/InfoCard.h"
+#include "kit/lists/AppListView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,9 +3,9 @@
 #include "keys/SSHKeyActionsView.h"
 #include "keys/SSHKeyDetailView.h"
 #include "keys/SSHKeyMetadataCard.h"
-#include "kit/AppFormTextField.h"
-#include "kit/AppSheetDialog.h"
-#include "kit/DetailField.h"
+#include "kit/forms/AppFormTextField.h"
+#include "kit/sheets/AppSheetDialog.h"
+#include "kit/panes/DetailField.h"
 
 #include "ModelTest.h"
 #include "PrivateSessionBus.h"

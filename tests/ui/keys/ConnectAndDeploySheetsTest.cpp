@@ -3,8 +3,8 @@
 #include "keys/DeployKeyFromKeysTabView.h"
 #include "keys/SSHKeyActionsView.h"
 #include "keys/SSHKeyDetailView.h"
-#include "kit/AppButton.h"
-#include "kit/AppFormTextField.h"
+#include "kit/controls/AppButton.h"
+#include "kit/forms/AppFormTextField.h"
 #include "remote/DeploymentCancellation.h"
 #include "remote/SSHHostRemoteActionError.h"
 

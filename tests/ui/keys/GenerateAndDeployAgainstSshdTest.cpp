@@ -10,8 +10,8 @@
 #include "keys/SSHKeyDetailView.h"
 #include "keys/SSHKeyStore.h"
 #include "keys/SSHKeysSidebar.h"
-#include "kit/AppButton.h"
-#include "kit/AppFormTextField.h"
+#include "kit/controls/AppButton.h"
+#include "kit/forms/AppFormTextField.h"
 #include "remote/SSHHostRemoteActuator.h"
 
 #include "ScopedEnvironment.h"

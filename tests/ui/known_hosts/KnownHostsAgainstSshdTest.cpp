@@ -3,7 +3,7 @@
 #include "known_hosts/SSHKnownHostsSidebar.h"
 #include "known_hosts/SSHKnownHostsView.h"
 #include "known_hosts/ScanSSHKnownHostView.h"
-#include "kit/SelectableTextBlock.h"
+#include "kit/text/SelectableTextBlock.h"
 
 #include "KnownHostsTest.h"
 #include "SheetTesting.h"

@@ -1,8 +1,8 @@
 #include "known_hosts/SSHKnownHostDetailView.h"
 #include "known_hosts/SSHKnownHostRowDelegate.h"
-#include "kit/AppButton.h"
-#include "kit/DetailField.h"
-#include "kit/DetailTitle.h"
+#include "kit/controls/AppButton.h"
+#include "kit/panes/DetailField.h"
+#include "kit/panes/DetailTitle.h"
 
 #include "KnownHostsTest.h"
 

@@ -1,11 +1,11 @@
 #include "known_hosts/SSHKnownHostEntryListModel.h"
 #include "known_hosts/SSHKnownHostRowDelegate.h"
 #include "known_hosts/SSHKnownHostsSidebar.h"
-#include "kit/AppListView.h"
-#include "kit/AppPopoverOptionButton.h"
-#include "kit/ListArea.h"
-#include "kit/SearchField.h"
-#include "kit/SortOrderMenu.h"
+#include "kit/lists/AppListView.h"
+#include "kit/controls/AppPopoverOptionButton.h"
+#include "kit/lists/ListArea.h"
+#include "kit/controls/SearchField.h"
+#include "kit/controls/SortOrderMenu.h"
 
 #include "KnownHostsTest.h"
 

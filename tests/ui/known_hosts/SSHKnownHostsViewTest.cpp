@@ -3,9 +3,9 @@
 #include "known_hosts/SSHKnownHostsSidebar.h"
 #include "known_hosts/SSHKnownHostsView.h"
 #include "known_hosts/ScanSSHKnownHostView.h"
-#include "kit/AppButton.h"
-#include "kit/DetailTitle.h"
-#include "kit/SelectableTextBlock.h"
+#include "kit/controls/AppButton.h"
+#include "kit/panes/DetailTitle.h"
+#include "kit/text/SelectableTextBlock.h"
 
 #include "KnownHostsTest.h"
 #include "SheetTesting.h"

@@ -1,8 +1,8 @@
 #include "SettingsTest.h"
 
 #include "AppPreferences.h"
-#include "kit/AppFormMenuPicker.h"
-#include "kit/AppSwitch.h"
+#include "kit/forms/AppFormMenuPicker.h"
+#include "kit/controls/AppSwitch.h"
 
 #include <QApplication>
 #include <QMenu>

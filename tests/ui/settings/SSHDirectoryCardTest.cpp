@@ -1,7 +1,7 @@
 #include "SettingsTest.h"
 
-#include "kit/AppButton.h"
-#include "kit/BusyIndicator.h"
+#include "kit/controls/AppButton.h"
+#include "kit/controls/BusyIndicator.h"
 #include "settings/PathLabel.h"
 
 using namespace velmora;

@@ -1,7 +1,7 @@
 #include "settings/SettingsFooter.h"
 
 #include "WidgetHarness.h"
-#include "kit/StateAnimation.h"
+#include "kit/look/StateAnimation.h"
 
 #include <QDesktopServices>
 

@@ -1,8 +1,8 @@
 #include "ModelTest.h"
 #include "WidgetHarness.h"
 
-#include "kit/NotificationBannerView.h"
-#include "kit/NotificationOverlay.h"
+#include "kit/feedback/NotificationBannerView.h"
+#include "kit/feedback/NotificationOverlay.h"
 #include "shell/AppShellView.h"
 #include "shell/HeaderTabsView.h"
 

@@ -1,8 +1,8 @@
 #include "ShellTest.h"
 
-#include "kit/AppListView.h"
-#include "kit/AppSwitch.h"
-#include "kit/SearchField.h"
+#include "kit/lists/AppListView.h"
+#include "kit/controls/AppSwitch.h"
+#include "kit/controls/SearchField.h"
 #include "shell/AppShellView.h"
 #include "shell/HeaderTabsView.h"
 

@@ -2,8 +2,8 @@
 
 #include "ModelTest.h"
 
-#include "kit/StateAnimation.h"
-#include "kit/Theme.h"
+#include "kit/look/StateAnimation.h"
+#include "kit/look/Theme.h"
 #include "shell/AppController.h"
 #include "shell/MainWindow.h"
 

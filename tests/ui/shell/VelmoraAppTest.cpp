@@ -1,7 +1,7 @@
 #include "ScopedEnvironment.h"
 
 #include "AppModel.h"
-#include "kit/StateAnimation.h"
+#include "kit/look/StateAnimation.h"
 #include "shell/MainWindow.h"
 #include "shell/StatusMenuController.h"
 #include "shell/VelmoraApp.h"

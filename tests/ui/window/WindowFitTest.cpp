@@ -5,8 +5,8 @@
 #include "../shell/ShellTest.h"
 
 #include "keys/SSHAgentError.h"
-#include "kit/AppButton.h"
-#include "kit/AppSheetDialog.h"
+#include "kit/controls/AppButton.h"
+#include "kit/sheets/AppSheetDialog.h"
 #include "shell/AppShellView.h"
 #include "shell/HeaderTabsView.h"
 
