@@ -5,16 +5,18 @@
 #include "AppModelDependencies.h"
 
 #include <memory>
+#include <utility>
 
 namespace velmora::snapshot {
 
-// A scene whose model reaches one service through `Held`, a stand-in made over the production
-// service that `member` names, whose loads stay open until the scene goes (its release()).
+// A scene whose model reaches one service through `Held`, a stand-in over the production service
+// that `member` names (handed to its wrap() while the model is built), whose loads stay open
+// until the scene goes (its release()).
 template<typename Held, auto member>
 class HeldServiceScene : public ModelScene {
 public:
     HeldServiceScene()
-        : HeldServiceScene(std::make_shared<std::shared_ptr<Held>>())
+        : HeldServiceScene(std::make_shared<Held>())
     {
     }
     ~HeldServiceScene() override
@@ -26,13 +28,11 @@ public:
     }
 
 private:
-    // The stand-in is made while the base builds the model, before this scene's members exist.
-    explicit HeldServiceScene(const std::shared_ptr<std::shared_ptr<Held>> &made)
-        : ModelScene([made](AppModelDependencies &dependencies) {
-            *made = std::make_shared<Held>(dependencies.*member);
-            dependencies.*member = *made;
+    explicit HeldServiceScene(std::shared_ptr<Held> held)
+        : ModelScene([held](AppModelDependencies &dependencies) {
+            held->wrap(std::exchange(dependencies.*member, held));
         })
-        , held_(*made)
+        , held_(std::move(held))
     {
     }
 

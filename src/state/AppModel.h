@@ -17,6 +17,7 @@
 #include "known_hosts/SSHScannedHostKey.h"
 #include "remote/DeploymentCancellation.h"
 #include "remote/SSHHostReachability.h"
+#include "remote/SSHRemoteDestination.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -317,31 +318,29 @@ public:
 
     // Remote sessions and key deployment. Allowed in read-only mode, where no Host block is saved.
     //
-    // With saveToConfig, a non-empty hostAlias and read-only mode off, the target is also saved as
-    // a Host block named hostAlias. The alias is checked as the target is (trimmed; no white
-    // space, no leading "-", no control characters: invalidHostAlias) before anything is saved,
-    // launched or deployed. The block is not appended when the config on disk already has a Host
-    // line naming the alias among its patterns (compared exactly, as ssh matches them): the
-    // notice then ends " (Host ALIAS is already in SSH config)".
+    // A destination is a Host block, which ssh reaches through the workspace's config, or a typed
+    // target, which goes with the selected key: connecting to it uses the key's private key and
+    // does nothing without one, and a Host block saved for it names that key as IdentityFile.
+    // With a typed target's hostAlias and read-only mode off, the target is also saved as a Host
+    // block named hostAlias. The alias is checked as the target was (trimmed; no white space, no
+    // leading "-", no control characters: invalidHostAlias) before anything is saved, launched or
+    // deployed. The block is not appended when the config on disk already has a Host line naming
+    // the alias among its patterns (compared exactly, as ssh matches them): the notice then ends
+    // " (Host ALIAS is already in SSH config)". A terminal session saves the block before it
+    // launches, an in-app deployment only once the key is installed.
     //
-    // In-app deployments take an optional `cancellation`, with which a sheet's Cancel stops the run
-    // from the main thread (DeploymentCancellation::cancel): ssh-copy-id and everything it started
+    // The in-app deployment takes an optional `cancellation`, with which a sheet's Cancel stops the
+    // run from the main thread (DeploymentCancellation::cancel): ssh-copy-id and everything it started
     // end, and the operation fails with SSHHostRemoteActionError::deployFailed ("The key deployment
     // was cancelled."); a handle cancelled before the call starts nothing, and a cancel after the
     // run ended changes nothing. Without a cancel a run ends after the actuator's backstop at most.
 
-    // Throw: the Host block save, invalidHostAlias, terminalLaunchFailed, missingPublicKey, deployFailed.
-    QCoro::Task<void> connectWithSelectedKey(QString target, int port, bool saveToConfig, QString hostAlias);
-    QCoro::Task<void> deploySelectedKeyInApp(QString target, int port, QString password, bool saveToConfig,
-                                             QString hostAlias,
-                                             std::shared_ptr<DeploymentCancellation> cancellation = nullptr);
-    QCoro::Task<void> runSelectedKeySSHCopyIDInTerminal(QString target, int port, bool saveToConfig, QString hostAlias);
-    QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password,
-                                      std::shared_ptr<DeploymentCancellation> cancellation = nullptr);
-    // Throws invalidHostAlias, missingPublicKey or terminalLaunchFailed.
-    void runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath);
-    // Never throws; danger notice with the error's description.
-    void connectToConfigHost(const SSHConfigEntry &entry);
+    // Throw: the Host block save, invalidHostAlias, terminalLaunchFailed, missingPublicKey (an
+    // empty publicKeyPath among others), deployFailed.
+    QCoro::Task<void> connectInTerminal(SSHRemoteDestination destination);
+    QCoro::Task<void> deployInTerminal(SSHRemoteDestination destination, QString publicKeyPath);
+    QCoro::Task<void> deployInApp(SSHRemoteDestination destination, QString publicKeyPath, QString password,
+                                  std::shared_ptr<DeploymentCancellation> cancellation = nullptr);
     // Never throws; copies SSHHostRemoteActuator::sshCommandLine, or shows why Connect would
     // refuse the entry as a danger notice.
     void copySSHCommand(const SSHConfigEntry &entry);
@@ -538,13 +537,13 @@ private:
     [[nodiscard]] static QString privateKeyCopyNotification(int clearSeconds);
     QCoro::Task<void> rollbackRenamedKey(SSHKeyItem key, SSHKeyRenameResult renameResult);
     void scheduleAutoConfigReachabilityCheckIfNeeded();
-    // The alias a key operation saves its target under, checked; none when nothing is to be saved.
-    [[nodiscard]] std::optional<QString> hostAliasToSave(bool saveToConfig, const QString &hostAlias) const;
-    // Returns what the operation's notice ends with: empty, or that the alias already has a block.
-    QCoro::Task<QString> saveKeyTargetToConfigIfNeeded(SSHKeyItem key, QString target, int port, bool saveToConfig,
-                                                       QString hostAlias);
-    // False, writing nothing, when the config on disk already has a Host line naming the alias.
-    QCoro::Task<bool> appendHostBlockUnlessNamed(SSHConfigHostSaveRequest request, QString alias, QString directoryPath);
+    // The Host block a typed target is saved as, its alias checked; none when nothing is to be
+    // saved (a Host block, no alias, read-only mode).
+    [[nodiscard]] std::optional<SSHConfigHostSaveRequest> hostBlockToSave(const SSHRemoteDestination &destination) const;
+    // Appends the block unless the config on disk names its alias; nothing without a block.
+    // Returns what the operation's notice ends with: empty, or that the alias has a block already.
+    QCoro::Task<QString> saveHostBlockUnlessNamed(std::optional<SSHConfigHostSaveRequest> block);
+    QCoro::Task<void> appendHostBlockUnlessNamed(SSHConfigHostSaveRequest request, QString directoryPath);
 
     // The status of the path, checked off the main thread; absent when the model went away.
     QCoro::Task<std::optional<ExternalToolStatus>> checkSSHKeygen(QString path);

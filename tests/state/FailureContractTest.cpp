@@ -105,18 +105,26 @@ const QList<Operation> &operations()
         { "copyKnownHostPublicKeyLine", Channel::never,
           synchronously([](AppModel &m) { m.copyKnownHostPublicKeyLine(*m.selectedKnownHostEntry()); }) },
 
-        { "connectWithSelectedKey", Channel::throws,
-          [](AppModel &m) { return m.connectWithSelectedKey("me@host", 22, true, "alias"); } },
-        { "deploySelectedKeyInApp", Channel::throws,
-          [](AppModel &m) { return m.deploySelectedKeyInApp("me@host", 22, "pw", true, "alias"); } },
-        { "runSelectedKeySSHCopyIDInTerminal", Channel::throws,
-          [](AppModel &m) { return m.runSelectedKeySSHCopyIDInTerminal("me@host", 22, true, "alias"); } },
-        { "deployPublicKey", Channel::throws,
-          [](AppModel &m) { return m.deployPublicKey(*m.selectedConfigEntry(), "/w/a.pub", "pw"); } },
-        { "runSSHCopyIDInTerminal", Channel::throws,
-          synchronously([](AppModel &m) { m.runSSHCopyIDInTerminal(*m.selectedConfigEntry(), "/w/a.pub"); }) },
-        { "connectToConfigHost", Channel::notice,
-          synchronously([](AppModel &m) { m.connectToConfigHost(*m.selectedConfigEntry()); }) },
+        { "connectInTerminal to a typed target", Channel::throws,
+          [](AppModel &m) { return m.connectInTerminal(SSHRemoteDestination::typedTarget("me@host", 22, "alias")); } },
+        { "deployInApp to a typed target", Channel::throws,
+          [](AppModel &m) {
+              return m.deployInApp(SSHRemoteDestination::typedTarget("me@host", 22, "alias"), "/w/a.pub", "pw");
+          } },
+        { "deployInTerminal to a typed target", Channel::throws,
+          [](AppModel &m) {
+              return m.deployInTerminal(SSHRemoteDestination::typedTarget("me@host", 22, "alias"), "/w/a.pub");
+          } },
+        { "deployInApp to a Host block", Channel::throws,
+          [](AppModel &m) {
+              return m.deployInApp(SSHRemoteDestination::hostBlock(*m.selectedConfigEntry()), "/w/a.pub", "pw");
+          } },
+        { "deployInTerminal to a Host block", Channel::throws,
+          [](AppModel &m) {
+              return m.deployInTerminal(SSHRemoteDestination::hostBlock(*m.selectedConfigEntry()), "/w/a.pub");
+          } },
+        { "connectInTerminal to a Host block", Channel::throws,
+          [](AppModel &m) { return m.connectInTerminal(SSHRemoteDestination::hostBlock(*m.selectedConfigEntry())); } },
         { "copySSHCommand", Channel::never,
           synchronously([](AppModel &m) { m.copySSHCommand(*m.selectedConfigEntry()); }) },
 

@@ -20,21 +20,29 @@ struct StorageError : AppError {
     [[nodiscard]] QString description() const override { return "Read-only file system"; }
 };
 
+// The three actions as the Keys tab's sheets start them: the selected key with a typed target.
 using KeyOperation = std::function<QCoro::Task<void>(AppModel &, QString target, int port, bool save, QString alias)>;
+
+SSHRemoteDestination typed(const QString &target, int port, bool save, const QString &alias)
+{
+    return SSHRemoteDestination::typedTarget(target, port, save ? alias : QString());
+}
+
+QString selectedPublicKey(const AppModel &m) { return m.selectedKey() ? m.selectedKey()->publicKeyPath.value_or("") : ""; }
 
 QCoro::Task<void> connectInTerminal(AppModel &m, QString target, int port, bool save, QString alias)
 {
-    return m.connectWithSelectedKey(target, port, save, alias);
+    return m.connectInTerminal(typed(target, port, save, alias));
 }
 
 QCoro::Task<void> copyIDInTerminal(AppModel &m, QString target, int port, bool save, QString alias)
 {
-    return m.runSelectedKeySSHCopyIDInTerminal(target, port, save, alias);
+    return m.deployInTerminal(typed(target, port, save, alias), selectedPublicKey(m));
 }
 
 QCoro::Task<void> deployInApp(AppModel &m, QString target, int port, bool save, QString alias)
 {
-    return m.deploySelectedKeyInApp(target, port, "password", save, alias);
+    return m.deployInApp(typed(target, port, save, alias), selectedPublicKey(m), "password");
 }
 
 QString home() { return paths::homeDirectory(); }
@@ -54,7 +62,7 @@ protected:
         model.setSSHDirectoryPath("/w");
         fakes.configStorage->calls.apply.answerWith();
         fakes.configStorage->calls.loadEntries.answerWith(QList<SSHConfigEntry> { configEntry("saved", 1) });
-        fakes.remoteActuator->calls.deployPublicKeyDirect.answerWith();
+        fakes.remoteActuator->calls.deployInApp.answerWith();
         fakes.log.clear();
         return model;
     }
@@ -63,7 +71,7 @@ protected:
     QStringList savedBlock()
     {
         const auto &[mutation, directory, indentation, backupLimit] = fakes.configStorage->calls.apply.last().arguments;
-        const SSHConfigHostSaveRequest &request = std::get<SSHConfigMutation::Add>(mutation.change).request;
+        const SSHConfigHostSaveRequest &request = std::get<SSHConfigMutation::AddUnlessNamed>(mutation.change).request;
         QStringList lines { "Host " + request.host };
         for (const SSHConfigHostPropertyValue &property : request.properties)
             lines.append(property.name + " " + property.value);
@@ -129,16 +137,13 @@ TEST_F(RemoteOperationsTest, TerminalSessionsSaveBeforeTheyLaunchAndAnInAppDeplo
     };
     const Case cases[] = {
         { "connect", connectInTerminal,
-          { "configStorage.loadEntries", "configStorage.apply", "configStorage.loadEntries",
-            "remote.connectWithKeyInTerminal" },
+          { "configStorage.apply", "configStorage.loadEntries", "remote.connectInTerminal" },
           "success: Opened SSH session for deploy@web in a terminal window" },
         { "ssh-copy-id in a terminal", copyIDInTerminal,
-          { "configStorage.loadEntries", "configStorage.apply", "configStorage.loadEntries",
-            "remote.runDirectSSHCopyIDInTerminal" },
+          { "configStorage.apply", "configStorage.loadEntries", "remote.deployInTerminal" },
           "success: Launched ssh-copy-id for deploy@web in a terminal window" },
         { "in-app deployment", deployInApp,
-          { "remote.deployPublicKeyDirect", "configStorage.loadEntries", "configStorage.apply",
-            "configStorage.loadEntries" },
+          { "remote.deployInApp", "configStorage.apply", "configStorage.loadEntries" },
           "success: Deployed work.pub to deploy@web" },
     };
     for (const Case &c : cases) {
@@ -156,11 +161,13 @@ TEST_F(RemoteOperationsTest, TerminalSessionsSaveBeforeTheyLaunchAndAnInAppDeplo
         EXPECT_EQ(fakes.log.calls(), c.calls.mid(0, c.calls.indexOf("configStorage.apply") + 1));
         EXPECT_EQ(model.notification(), std::nullopt);
     }
+    // The destination reaches the actuator as the sheet made it.
+    const SSHRemoteDestination destination = typed("deploy@web", 2222, true, "web");
     const auto &launch = fakes.remoteActuator->launches;
-    EXPECT_EQ(launch[0], QStringList({ "/w/work", "deploy@web", "2222" }));
-    EXPECT_EQ(launch[1], QStringList({ "/w/work.pub", "deploy@web", "2222" }));
-    EXPECT_EQ(fakes.remoteActuator->calls.deployPublicKeyDirect[0].arguments,
-              std::make_tuple(QString("/w/work.pub"), QString("deploy@web"), 2222, QString("password")));
+    EXPECT_EQ(launch[0], (test::FakeRemoteActuator::Launch { destination, "/w/work", "/w" }));
+    EXPECT_EQ(launch[1], (test::FakeRemoteActuator::Launch { destination, "/w/work.pub", "/w" }));
+    EXPECT_EQ(fakes.remoteActuator->calls.deployInApp[0].arguments,
+              std::make_tuple(destination, QString("/w/work.pub"), QString("password"), QString("/w")));
 }
 
 TEST_F(RemoteOperationsTest, NoBlockIsSavedInReadOnlyModeWithoutAnAliasOrWhenNotAsked)
@@ -182,8 +189,8 @@ TEST_F(RemoteOperationsTest, NoBlockIsSavedInReadOnlyModeWithoutAnAliasOrWhenNot
         model.setReadOnlyModeEnabled(c.readOnly);
         for (const KeyOperation &run : { KeyOperation(connectInTerminal), KeyOperation(copyIDInTerminal), KeyOperation(deployInApp) })
             test::awaitTask(run(model, "web", 22, c.save, c.alias));
-        EXPECT_EQ(fakes.log.calls(), QStringList({ "remote.connectWithKeyInTerminal", "remote.runDirectSSHCopyIDInTerminal",
-                                                   "remote.deployPublicKeyDirect" }));
+        EXPECT_EQ(fakes.log.calls(), QStringList({ "remote.connectInTerminal", "remote.deployInTerminal",
+                                                   "remote.deployInApp" }));
         EXPECT_EQ(model.notification()->kind, AppNotificationKind::success);
     }
 }
@@ -317,28 +324,28 @@ TEST_F(RemoteOperationsTest, TheDefaultKeyToDeployFollowsTheBlocksIdentityFile)
     EXPECT_EQ(model.defaultDeployPublicKeyPath(configEntry("web", 1)), std::nullopt);
 }
 
-TEST_F(RemoteOperationsTest, HostBlockSessionsAnnounceTheirHostAndOnlyConnectingTurnsAFailureIntoANotice)
+TEST_F(RemoteOperationsTest, HostBlockSessionsAnnounceTheirHostAndPassTheWorkspaceOn)
 {
     AppModel &model = createRemoteModel();
-    const SSHConfigEntry web = configEntry("web", 1);
+    const SSHRemoteDestination web = SSHRemoteDestination::hostBlock(configEntry("web", 1));
 
-    model.connectToConfigHost(web);
+    test::awaitTask(model.connectInTerminal(web));
     EXPECT_EQ(noticeOf(model), "success: Opened SSH session for web in a terminal window");
-    model.runSSHCopyIDInTerminal(web, "/w/work.pub");
+    test::awaitTask(model.deployInTerminal(web, "/w/work.pub"));
     EXPECT_EQ(noticeOf(model), "success: Launched ssh-copy-id for web in a terminal window");
-    fakes.remoteActuator->calls.deployPublicKey.answerWith();
-    test::awaitTask(model.deployPublicKey(web, "/w/work.pub", ""));
+    test::awaitTask(model.deployInApp(web, "/w/work.pub", ""));
     EXPECT_EQ(noticeOf(model), "success: Deployed public key to web");
+    // A Host block is never saved, and connecting to it needs no key.
+    EXPECT_EQ(fakes.log.calls(), QStringList({ "remote.connectInTerminal", "remote.deployInTerminal", "remote.deployInApp" }));
     EXPECT_EQ(fakes.remoteActuator->launches,
-              QList<QStringList>({ { "web", "/w" }, { "web", "/w/work.pub", "/w" } }));
-    EXPECT_EQ(fakes.remoteActuator->calls.deployPublicKey[0].arguments,
+              QList<test::FakeRemoteActuator::Launch>({ { web, std::nullopt, "/w" }, { web, "/w/work.pub", "/w" } }));
+    EXPECT_EQ(fakes.remoteActuator->calls.deployInApp[0].arguments,
               std::make_tuple(web, QString("/w/work.pub"), QString(""), QString("/w")));
 
     fakes.remoteActuator->terminalFailure = [] { throw SSHHostRemoteActionError::terminalLaunchFailed(); };
-    model.connectToConfigHost(web);
-    EXPECT_EQ(noticeOf(model), "danger: Unable to open a terminal window for this SSH command.");
     model.setNotification(std::nullopt);
-    EXPECT_THROW(model.runSSHCopyIDInTerminal(web, "/w/work.pub"), SSHHostRemoteActionError);
+    EXPECT_THROW(test::awaitTask(model.connectInTerminal(web)), SSHHostRemoteActionError);
+    EXPECT_THROW(test::awaitTask(model.deployInTerminal(web, "/w/work.pub")), SSHHostRemoteActionError);
     EXPECT_EQ(model.notification(), std::nullopt);
 }
 
@@ -382,6 +389,34 @@ TEST_F(RemoteOperationsTest, AnAliasThatTheConfigOnDiskNamesIsNotSavedAgain)
     }
 }
 
+TEST_F(RemoteOperationsTest, TwoSavesOfOneAliasStartedTogetherLeaveOneBlock)
+{
+    const test::TempWorkspace workspace;
+    AppModelDependencies dependencies = fakes.dependencies();
+    dependencies.configStorage = std::make_shared<SSHConfigStorage>();
+    AppModel model({ keyItem("work", "2024-01-01T00:00:00Z") }, {}, std::nullopt, dependencies);
+    model.setSSHDirectoryPath(workspace.path());
+
+    QStringList notices;
+    QObject::connect(&model, &AppModel::notificationChanged, [&] {
+        if (model.notification())
+            notices.append(noticeOf(model));
+    });
+
+    QCoro::Task<void> first = connectInTerminal(model, "deploy@one.example", 22, true, "web");
+    QCoro::Task<void> second = copyIDInTerminal(model, "deploy@two.example", 22, true, "web");
+    test::awaitTask(std::move(first));
+    test::awaitTask(std::move(second));
+
+    EXPECT_EQ(workspace.read("config"), "Host web\n    HostName one.example\n    User deploy\n    IdentityFile /w/work\n"
+                                        "    IdentitiesOnly yes\n");
+    notices.sort();
+    EXPECT_EQ(notices, QStringList({ "success: Launched ssh-copy-id for deploy@two.example in a terminal window"
+                                     " (Host web is already in SSH config)",
+                                     "success: Opened SSH session for deploy@one.example in a terminal window" }));
+    EXPECT_EQ(model.configEntries().size(), 1);
+}
+
 TEST_F(RemoteOperationsTest, AnAliasThatSshWouldReadAsAnOptionIsRefusedBeforeAnything)
 {
     AppModel &model = createRemoteModel();
@@ -412,11 +447,6 @@ TEST_F(RemoteOperationsTest, ADeploymentsCancellationReachesTheActuator)
 {
     AppModel &model = createRemoteModel();
     const auto cancellation = std::make_shared<DeploymentCancellation>();
-    test::awaitTask(model.deploySelectedKeyInApp("web", 22, "pw", false, "", cancellation));
+    test::awaitTask(model.deployInApp(SSHRemoteDestination::typedTarget("web", 22), "/w/work.pub", "pw", cancellation));
     EXPECT_EQ(fakes.remoteActuator->lastCancellation, cancellation);
-
-    fakes.remoteActuator->calls.deployPublicKey.answerWith();
-    const auto another = std::make_shared<DeploymentCancellation>();
-    test::awaitTask(model.deployPublicKey(configEntry("web", 1), "/w/work.pub", "pw", another));
-    EXPECT_EQ(fakes.remoteActuator->lastCancellation, another);
 }

@@ -27,6 +27,23 @@
 #include <vector>
 #include <memory>
 #include <mutex>
+#include <ostream>
+
+namespace velmora {
+
+// A destination in a failure message: the Host line, or the target with its port and alias.
+inline void PrintTo(const SSHRemoteDestination &destination, std::ostream *out)
+{
+    if (const SSHConfigEntry *entry = destination.hostBlockEntry()) {
+        *out << "Host block " << entry->host().toStdString();
+        return;
+    }
+    const SSHRemoteDestination::TypedTarget &typed = *destination.typed();
+    *out << "target " << typed.target.toStdString() << " port " << typed.port << " alias "
+         << typed.hostAlias.value_or("(none)").toStdString();
+}
+
+} // namespace velmora
 
 namespace velmora::test {
 
@@ -407,64 +424,64 @@ class FakeRemoteActuator final : public SSHHostRemoteActionHandling {
 public:
     struct Calls {
         CallLog &log;
-        FakeMethod<void, SSHConfigEntry, QString, QString, QString> deployPublicKey { log, "remote.deployPublicKey" };
-        FakeMethod<void, QString, QString, int, QString> deployPublicKeyDirect { log, "remote.deployPublicKeyDirect" };
+        FakeMethod<void, SSHRemoteDestination, QString, QString, QString> deployInApp { log, "remote.deployInApp" };
 
         template<typename F>
         void forEachMethod(F f)
         {
-            f(deployPublicKey);
-            f(deployPublicKeyDirect);
+            f(deployInApp);
+        }
+    };
+
+    // What a terminal launch was given.
+    struct Launch {
+        SSHRemoteDestination destination;
+        std::optional<QString> keyPath; // the private key to connect with, or the public key to deploy
+        QString sshDirectoryPath;
+
+        friend bool operator==(const Launch &, const Launch &) = default;
+        friend void PrintTo(const Launch &launch, std::ostream *out)
+        {
+            PrintTo(launch.destination, out);
+            *out << " key " << launch.keyPath.value_or("(none)").toStdString() << " workspace "
+                 << launch.sshDirectoryPath.toStdString();
         }
     };
 
     explicit FakeRemoteActuator(CallLog &log) : calls { log } { }
 
-    void connectInTerminal(const SSHConfigEntry &entry, const QString &sshDirectoryPath) const override
+    void connectInTerminal(const SSHRemoteDestination &destination, const std::optional<QString> &privateKeyPath,
+                           const QString &sshDirectoryPath) const override
     {
-        launch("remote.connectInTerminal", { entry.host(), sshDirectoryPath });
+        launch("remote.connectInTerminal", { destination, privateKeyPath, sshDirectoryPath });
     }
-    void runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath,
-                                const QString &sshDirectoryPath) const override
+    void deployInTerminal(const SSHRemoteDestination &destination, const QString &publicKeyPath,
+                          const QString &sshDirectoryPath) const override
     {
-        launch("remote.runSSHCopyIDInTerminal", { entry.host(), publicKeyPath, sshDirectoryPath });
+        launch("remote.deployInTerminal", { destination, publicKeyPath, sshDirectoryPath });
     }
-    void connectWithKeyInTerminal(const QString &privateKeyPath, const QString &target, int port) const override
-    {
-        launch("remote.connectWithKeyInTerminal", { privateKeyPath, target, QString::number(port) });
-    }
-    void runDirectSSHCopyIDInTerminal(const QString &publicKeyPath, const QString &target, int port) const override
-    {
-        launch("remote.runDirectSSHCopyIDInTerminal", { publicKeyPath, target, QString::number(port) });
-    }
-    QCoro::Task<void> deployPublicKey(SSHConfigEntry entry, QString publicKeyPath, QString password,
-                                      QString sshDirectoryPath,
-                                      std::shared_ptr<DeploymentCancellation> cancellation = nullptr) const override
+    QCoro::Task<void> deployInApp(SSHRemoteDestination destination, QString publicKeyPath, QString password,
+                                  QString sshDirectoryPath,
+                                  std::shared_ptr<DeploymentCancellation> cancellation = nullptr) const override
     {
         lastCancellation = std::move(cancellation);
-        return calls.deployPublicKey(entry, publicKeyPath, password, sshDirectoryPath);
-    }
-    QCoro::Task<void> deployPublicKeyDirect(QString publicKeyPath, QString target, int port, QString password,
-                                            std::shared_ptr<DeploymentCancellation> cancellation = nullptr) const override
-    {
-        lastCancellation = std::move(cancellation);
-        return calls.deployPublicKeyDirect(publicKeyPath, target, port, password);
+        return calls.deployInApp(destination, publicKeyPath, password, sshDirectoryPath);
     }
 
     mutable Calls calls;
     // The cancellation handed to the latest deployment.
     mutable std::shared_ptr<DeploymentCancellation> lastCancellation;
-    // Each launch's arguments, in order.
-    mutable QList<QStringList> launches;
+    // Each launch, in order.
+    mutable QList<Launch> launches;
     std::function<void()> terminalFailure;
 
 private:
-    void launch(const QString &name, const QStringList &arguments) const
+    void launch(const QString &name, Launch given) const
     {
         calls.log.record(name);
         if (terminalFailure)
             terminalFailure();
-        launches.append(arguments);
+        launches.append(std::move(given));
     }
 };
 

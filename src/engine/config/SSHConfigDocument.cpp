@@ -145,7 +145,8 @@ std::optional<SSHConfigDocument> SSHConfigDocument::loadIfPresent(const FileSyst
 SSHConfigDocument SSHConfigDocument::loadOrCreateForMutation(const FileSystem &files, const SSHConfigMutation &mutation,
                                                              const QString &directoryPath)
 {
-    if (std::holds_alternative<SSHConfigMutation::Add>(mutation.change))
+    if (std::holds_alternative<SSHConfigMutation::Add>(mutation.change)
+        || std::holds_alternative<SSHConfigMutation::AddUnlessNamed>(mutation.change))
         SSHConfigWriter::createEmptyConfig(files, directoryPath);
     return load(files, directoryPath);
 }
@@ -159,11 +160,21 @@ void SSHConfigDocument::applyHostMutation(const SSHConfigMutation &mutation,
         checker.check(rendered, globalIgnoreUnknownLines());
         return rendered;
     };
+    const auto renderUnlessNamed = [&](const SSHConfigHostSaveRequest &request) {
+        const QString alias = request.trimmedHost();
+        const QList<SSHConfigEntry> existing = entries();
+        if (std::any_of(existing.begin(), existing.end(),
+                        [&](const SSHConfigEntry &entry) { return entry.patterns().contains(alias); }))
+            throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostAlreadyNamed, alias);
+        return render(request);
+    };
     snapshot = std::visit(
         [&](const auto &change) {
             using Change = std::decay_t<decltype(change)>;
             if constexpr (std::is_same_v<Change, SSHConfigMutation::Add>)
                 return snapshot.appendingHost(render(change.request), configPath, lineEnding);
+            else if constexpr (std::is_same_v<Change, SSHConfigMutation::AddUnlessNamed>)
+                return snapshot.appendingHost(renderUnlessNamed(change.request), configPath, lineEnding);
             else if constexpr (std::is_same_v<Change, SSHConfigMutation::Update>)
                 return snapshot.replacingHost(change.entry, render(change.request), configPath);
             else

@@ -28,13 +28,14 @@ struct SSHConfigDocument {
     // Absent instead of fileMissing.
     [[nodiscard]] static std::optional<SSHConfigDocument> loadIfPresent(const FileSystem &files,
                                                                         const QString &directoryPath);
-    // An addition first creates an empty config when there is none; the others need the file.
+    // Either addition first creates an empty config when there is none; the others need the file.
     [[nodiscard]] static SSHConfigDocument loadOrCreateForMutation(const FileSystem &files,
                                                                    const SSHConfigMutation &mutation,
                                                                    const QString &directoryPath);
 
-    // Throws SSHConfigWriterError or SSHConfigCheckError: the request's validation and ssh's check
-    // of the rendered block first, then hostBlockNotFound. The document is unchanged after a failure.
+    // Throws SSHConfigWriterError or SSHConfigCheckError: hostAlreadyNamed first, then the request's
+    // validation and ssh's check of the rendered block, then hostBlockNotFound. The document is
+    // unchanged after a failure.
     void applyHostMutation(const SSHConfigMutation &mutation, SSHConfigHostPropertyIndentation propertyIndentation,
                            const SSHConfigHostBlockChecking &checker);
 

@@ -24,7 +24,8 @@ public:
     // Applies the change and writes the whole file back re-indented, after the numbered backup.
     // An addition creates a missing config first. A new or changed block that ssh would refuse
     // throws SSHConfigCheckError, an update or deletion of a block that changed on disk since it
-    // was loaded throws SSHConfigWriterError::hostBlockNotFound; neither writes anything.
+    // was loaded throws SSHConfigWriterError::hostBlockNotFound, an AddUnlessNamed of an alias the
+    // file names throws SSHConfigWriterError::hostAlreadyNamed; none of them writes anything.
     virtual QCoro::Task<void> apply(SSHConfigMutation mutation, QString directoryPath,
                                     SSHConfigHostPropertyIndentation propertyIndentation, int backupLimit) = 0;
 

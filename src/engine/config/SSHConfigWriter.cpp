@@ -6,9 +6,9 @@
 
 namespace velmora {
 
-SSHConfigWriterError::SSHConfigWriterError(Kind kind, QString propertyName)
+SSHConfigWriterError::SSHConfigWriterError(Kind kind, QString subject)
     : kind_(kind)
-    , propertyName_(std::move(propertyName))
+    , subject_(std::move(subject))
 {
 }
 
@@ -16,9 +16,9 @@ QString SSHConfigWriterError::description() const
 {
     switch (kind_) {
     case Kind::invalidPropertyName:
-        return propertyName_ + QStringLiteral(" is not a valid SSH config property name.");
+        return subject_ + QStringLiteral(" is not a valid SSH config property name.");
     case Kind::invalidPropertyValue:
-        return propertyName_ + QStringLiteral(" value cannot contain line breaks.");
+        return subject_ + QStringLiteral(" value cannot contain line breaks.");
     case Kind::emptyHost:
         return QStringLiteral("Host alias is required.");
     case Kind::invalidHost:
@@ -26,6 +26,8 @@ QString SSHConfigWriterError::description() const
     case Kind::hostBlockNotFound:
         // Found by its text, so a block edited in another program since the load is not found.
         return QStringLiteral("The selected Host block was changed on disk since SSH config was loaded.");
+    case Kind::hostAlreadyNamed:
+        return QStringLiteral("Host ") + subject_ + QStringLiteral(" is already in SSH config.");
     }
     Q_UNREACHABLE();
 }

@@ -12,23 +12,24 @@ class FileSystem;
 
 class SSHConfigWriterError : public AppError {
 public:
-    enum class Kind { invalidPropertyName, invalidPropertyValue, emptyHost, invalidHost, hostBlockNotFound };
+    enum class Kind { invalidPropertyName, invalidPropertyValue, emptyHost, invalidHost, hostBlockNotFound, hostAlreadyNamed };
 
-    // propertyName (trimmed) is the payload of the two property cases.
-    explicit SSHConfigWriterError(Kind kind, QString propertyName = {});
+    // The subject is the payload of the two property cases (the property's name, trimmed) and of
+    // hostAlreadyNamed (the alias).
+    explicit SSHConfigWriterError(Kind kind, QString subject = {});
 
     [[nodiscard]] Kind kind() const { return kind_; }
-    [[nodiscard]] const QString &propertyName() const { return propertyName_; }
+    [[nodiscard]] const QString &subject() const { return subject_; }
     [[nodiscard]] QString description() const override;
 
     friend bool operator==(const SSHConfigWriterError &a, const SSHConfigWriterError &b)
     {
-        return a.kind_ == b.kind_ && a.propertyName_ == b.propertyName_;
+        return a.kind_ == b.kind_ && a.subject_ == b.subject_;
     }
 
 private:
     Kind kind_;
-    QString propertyName_;
+    QString subject_;
 };
 
 namespace SSHConfigWriter {

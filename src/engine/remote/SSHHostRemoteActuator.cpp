@@ -64,24 +64,43 @@ std::optional<QString> workspaceConfig(const QString &sshDirectoryPath)
     return config;
 }
 
-// ssh's own default needs no option; the sheets pass 0 for "none".
-std::optional<QString> portNumber(int port)
-{
-    if (port < 1 || port == 22)
-        return std::nullopt;
-    return QString::number(port);
-}
+// A destination as ssh and ssh-copy-id are given it: the word that names it, after the option
+// that resolves it (the workspace's config for a Host block, the port for a typed target).
+struct ResolvedDestination {
+    QString name;
+    std::optional<std::pair<QString, QString>> option;
+    bool isHostBlock = false;
 
-QString portOption(int port)
-{
-    const std::optional<QString> number = portNumber(port);
-    return number ? QStringLiteral(" -p ") + *number : QString();
-}
+    [[nodiscard]] QStringList optionArguments() const
+    {
+        return option ? QStringList { option->first, option->second } : QStringList();
+    }
+    // As words of a command script. The port goes in as a plain number.
+    [[nodiscard]] QString scriptWords() const
+    {
+        QString words;
+        if (option) {
+            words = QLatin1Char(' ') + option->first + QLatin1Char(' ')
+                + (isHostBlock ? shellQuoted(option->second) : option->second);
+        }
+        return words + QLatin1Char(' ') + shellQuoted(name);
+    }
+};
 
-QString configOption(const QString &sshDirectoryPath)
+ResolvedDestination resolved(const SSHRemoteDestination &destination, const QString &sshDirectoryPath)
 {
-    const std::optional<QString> config = workspaceConfig(sshDirectoryPath);
-    return config ? QStringLiteral(" -F ") + shellQuoted(*config) : QString();
+    if (const SSHConfigEntry *entry = destination.hostBlockEntry()) {
+        ResolvedDestination result { SSHHostRemoteActuator::directAlias(*entry), std::nullopt, true };
+        if (const std::optional<QString> config = workspaceConfig(sshDirectoryPath))
+            result.option = std::pair(QStringLiteral("-F"), *config);
+        return result;
+    }
+    const SSHRemoteDestination::TypedTarget &typed = *destination.typed();
+    ResolvedDestination result { typed.target, std::nullopt, false };
+    // ssh's own default needs no option; the sheets pass 0 for "none".
+    if (typed.port >= 1 && typed.port != 22)
+        result.option = std::pair(QStringLiteral("-p"), QString::number(typed.port));
+    return result;
 }
 
 // The script removes itself first, so that it is gone whatever the session does.
@@ -147,8 +166,7 @@ struct Deployment {
     QProcessEnvironment environment;
     QString publicKeyPath;
     QString password;
-    QStringList options; // ssh options for the destination: "-F config" or "-p port"
-    QString destination;
+    ResolvedDestination destination;
     std::shared_ptr<DeploymentCancellation> cancellation;
 };
 
@@ -189,8 +207,8 @@ QString failureText(const CapturedRun &run)
 QString passwordPrompt(const Deployment &deployment, const QProcessEnvironment &environment)
 {
     const CapturedRun run = runBounded(deployment, deployment.tools.ssh,
-                                       QStringList { QStringLiteral("-G") } + deployment.options
-                                           + QStringList { QStringLiteral("--"), deployment.destination },
+                                       QStringList { QStringLiteral("-G") } + deployment.destination.optionArguments()
+                                           + QStringList { QStringLiteral("--"), deployment.destination.name },
                                        environment, deployment.limits.resolutionLimit);
     if (run.exitStatus != 0)
         throw SSHHostRemoteActionError::deployFailed(failureText(run));
@@ -233,7 +251,7 @@ void deployBlocking(const Deployment &deployment)
                       QStringLiteral("-o"),
                       QStringLiteral("ConnectTimeout=")
                           + QString::number(std::chrono::ceil<std::chrono::seconds>(deployment.limits.connectTimeout).count()) }
-        + deployment.options + QStringList { deployment.destination };
+        + deployment.destination.optionArguments() + QStringList { deployment.destination.name };
     const CapturedRun run =
         runBounded(deployment, deployment.tools.sshCopyID, arguments, environment, deployment.limits.runLimit);
     if (run.exitStatus != 0)
@@ -254,24 +272,6 @@ SSHHostRemoteActuator::SSHHostRemoteActuator(TerminalLaunchHandling &terminal, S
     , environment_(std::move(environment))
     , limits_(limits)
 {
-}
-
-QString SSHHostRemoteActuator::checkedTarget(const QString &target, SSHHostRemoteActionError::HostSubject subject)
-{
-    using Problem = SSHHostRemoteActionError::HostProblem;
-    const QString trimmed = text::trimmedWhitespaceAndNewlines(target);
-    std::optional<Problem> problem;
-    if (trimmed.isEmpty())
-        problem = Problem::empty;
-    else if (text::containsWhitespaceOrNewline(trimmed))
-        problem = Problem::whitespace;
-    else if (trimmed.startsWith(QLatin1Char('-')))
-        problem = Problem::optionLike;
-    else if (hosts::holdsControlCharacter(trimmed))
-        problem = Problem::controlCharacter;
-    if (problem)
-        throw SSHHostRemoteActionError::invalidHostAlias(*problem, subject);
-    return trimmed;
 }
 
 std::optional<SSHHostRemoteActionError::HostProblem> SSHHostRemoteActuator::directConnectProblem(const SSHConfigEntry &entry)
@@ -313,93 +313,59 @@ QString SSHHostRemoteActuator::sshCommandLine(const SSHConfigEntry &entry)
     return QStringLiteral("ssh ") + shellQuoted(alias);
 }
 
-void SSHHostRemoteActuator::connectInTerminal(const SSHConfigEntry &entry, const QString &sshDirectoryPath) const
+void SSHHostRemoteActuator::connectInTerminal(const SSHRemoteDestination &destination,
+                                              const std::optional<QString> &privateKeyPath,
+                                              const QString &sshDirectoryPath) const
 {
-    const QString host = shellQuoted(directAlias(entry));
-    launchCommandScript(commandScript(QStringLiteral("\"Connecting to %s...\\n\\n\" ") + host,
-                                      QStringLiteral("exec ") + shellWord(tools_.ssh)
-                                          + configOption(sshDirectoryPath) + QLatin1Char(' ') + host),
-                        QStringLiteral("ssh-connect"));
-}
-
-void SSHHostRemoteActuator::runSSHCopyIDInTerminal(const SSHConfigEntry &entry, const QString &publicKeyPath,
-                                                   const QString &sshDirectoryPath) const
-{
-    const QString host = shellQuoted(directAlias(entry));
-    launchSSHCopyIDScript(QStringLiteral("\"Deploying public key to %s...\\n\\n\" ") + host, publicKeyPath,
-                          configOption(sshDirectoryPath) + QLatin1Char(' ') + host, QStringLiteral("ssh-copy-id"));
-}
-
-void SSHHostRemoteActuator::connectWithKeyInTerminal(const QString &privateKeyPath, const QString &target,
-                                                     int port) const
-{
-    const QString destination = shellQuoted(checkedTarget(target));
-    const QString key = shellQuoted(paths::expandTilde(privateKeyPath));
-    launchCommandScript(commandScript(QStringLiteral("\"Connecting to %s using %s...\\n\\n\" ") + destination
+    const ResolvedDestination to = resolved(destination, sshDirectoryPath);
+    const QString name = shellQuoted(to.name);
+    if (!privateKeyPath) {
+        launchCommandScript(commandScript(QStringLiteral("\"Connecting to %s...\\n\\n\" ") + name,
+                                          QStringLiteral("exec ") + shellWord(tools_.ssh) + to.scriptWords()),
+                            QStringLiteral("ssh-connect"));
+        return;
+    }
+    const QString key = shellQuoted(paths::expandTilde(*privateKeyPath));
+    launchCommandScript(commandScript(QStringLiteral("\"Connecting to %s using %s...\\n\\n\" ") + name
                                           + QLatin1Char(' ') + key,
                                       QStringLiteral("exec ") + shellWord(tools_.ssh) + QStringLiteral(" -i ") + key
-                                          + portOption(port) + QLatin1Char(' ') + destination),
+                                          + to.scriptWords()),
                         QStringLiteral("ssh-key-connect"));
 }
 
-void SSHHostRemoteActuator::runDirectSSHCopyIDInTerminal(const QString &publicKeyPath, const QString &target,
-                                                         int port) const
+void SSHHostRemoteActuator::deployInTerminal(const SSHRemoteDestination &destination, const QString &publicKeyPath,
+                                             const QString &sshDirectoryPath) const
 {
-    const QString destination = shellQuoted(checkedTarget(target));
-    launchSSHCopyIDScript(QStringLiteral("\"Deploying public key to %s...\\n\\n\" ") + destination, publicKeyPath,
-                          portOption(port) + QLatin1Char(' ') + destination, QStringLiteral("ssh-copy-id-direct"));
-}
-
-QCoro::Task<void> SSHHostRemoteActuator::deployPublicKey(SSHConfigEntry entry, QString publicKeyPath,
-                                                         QString password, QString sshDirectoryPath,
-                                                         std::shared_ptr<DeploymentCancellation> cancellation) const
-{
-    const QString alias = directAlias(entry);
-    const std::optional<QString> config = workspaceConfig(sshDirectoryPath);
-    co_await deployInBackground({
-        .tools = tools_,
-        .limits = limits_,
-        .environment = environment_,
-        .publicKeyPath = std::move(publicKeyPath),
-        .password = std::move(password),
-        .options = config ? QStringList { QStringLiteral("-F"), *config } : QStringList(),
-        .destination = alias,
-        .cancellation = std::move(cancellation),
-    });
-}
-
-QCoro::Task<void> SSHHostRemoteActuator::deployPublicKeyDirect(QString publicKeyPath, QString target, int port,
-                                                               QString password,
-                                                               std::shared_ptr<DeploymentCancellation> cancellation) const
-{
-    const QString destination = checkedTarget(target);
-    const std::optional<QString> number = portNumber(port);
-    co_await deployInBackground({
-        .tools = tools_,
-        .limits = limits_,
-        .environment = environment_,
-        .publicKeyPath = std::move(publicKeyPath),
-        .password = std::move(password),
-        .options = number ? QStringList { QStringLiteral("-p"), *number } : QStringList(),
-        .destination = destination,
-        .cancellation = std::move(cancellation),
-    });
-}
-
-void SSHHostRemoteActuator::launchSSHCopyIDScript(const QString &printfArguments, const QString &publicKeyPath,
-                                                  const QString &destinationArguments, const QString &prefix) const
-{
+    const ResolvedDestination to = resolved(destination, sshDirectoryPath);
     KeyLinkFolder keyLinks(existingPublicKey(publicKeyPath));
     // The links go when the script ends, however it ends.
     const QString removal = shellQuoted(QStringLiteral("rm -rf ") + shellQuoted(keyLinks.path()));
-    launchCommandScript(commandScript(printfArguments,
+    launchCommandScript(commandScript(QStringLiteral("\"Deploying public key to %s...\\n\\n\" ") + shellQuoted(to.name),
                                       QStringLiteral("trap ") + removal + QStringLiteral(" EXIT HUP INT TERM\n")
                                           + shellWord(tools_.sshCopyID)
                                           + (keyLinks.hasPrivateKey() ? QString() : QStringLiteral(" -f"))
                                           + QStringLiteral(" -i ") + shellQuoted(keyLinks.publicKeyLink())
-                                          + destinationArguments + QLatin1Char('\n') + statusTrailer),
-                        prefix);
+                                          + to.scriptWords() + QLatin1Char('\n') + statusTrailer),
+                        to.isHostBlock ? QStringLiteral("ssh-copy-id") : QStringLiteral("ssh-copy-id-direct"));
     keyLinks.keep();
+}
+
+QCoro::Task<void> SSHHostRemoteActuator::deployInApp(SSHRemoteDestination destination, QString publicKeyPath,
+                                                     QString password, QString sshDirectoryPath,
+                                                     std::shared_ptr<DeploymentCancellation> cancellation) const
+{
+    ResolvedDestination to = resolved(destination, sshDirectoryPath);
+    if (cancellation)
+        cancellation->throwIfUnusable();
+    co_await deployInBackground({
+        .tools = tools_,
+        .limits = limits_,
+        .environment = environment_,
+        .publicKeyPath = std::move(publicKeyPath),
+        .password = std::move(password),
+        .destination = std::move(to),
+        .cancellation = std::move(cancellation),
+    });
 }
 
 void SSHHostRemoteActuator::launchCommandScript(const QString &text, const QString &prefix) const

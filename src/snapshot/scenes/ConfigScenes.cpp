@@ -59,10 +59,8 @@ QList<SSHConfigEntry> sampleBlocks()
 // progress; everything else is the production storage's.
 class HeldConfigStorage final : public SSHConfigStorageManaging {
 public:
-    explicit HeldConfigStorage(std::shared_ptr<SSHConfigStorageManaging> storage)
-        : storage_(std::move(storage))
-    {
-    }
+    // The production storage, which does everything but the loads.
+    void wrap(std::shared_ptr<SSHConfigStorageManaging> storage) { storage_ = std::move(storage); }
 
     // Ends every held load with an error; they finish before this returns.
     void release() { waits_.release(); }

@@ -24,10 +24,8 @@ constexpr QSize tabSize(960, 594);
 // progress; everything else is the production storage's.
 class HeldKeyStorage final : public SSHKeyStorageManaging {
 public:
-    explicit HeldKeyStorage(std::shared_ptr<SSHKeyStorageManaging> storage)
-        : storage_(std::move(storage))
-    {
-    }
+    // The production storage, which does everything but the loads.
+    void wrap(std::shared_ptr<SSHKeyStorageManaging> storage) { storage_ = std::move(storage); }
 
     // Ends every held load with an error; they finish before this returns.
     void release() { waits_.release(); }

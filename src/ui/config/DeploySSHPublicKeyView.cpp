@@ -43,6 +43,7 @@ DeploySSHPublicKeyView::DeploySSHPublicKeyView(const SSHConfigEntry &entry, QLis
                        .actionSymbol = QStringLiteral("paperplane.fill"),
                        .showsBusyIndicator = true },
                      parent)
+    , destination_(SSHRemoteDestination::hostBlock(entry))
     , onDeployInApp_(std::move(onDeployInApp))
     , onRunInTerminal_(std::move(onRunInTerminal))
 {
@@ -96,22 +97,17 @@ bool DeploySSHPublicKeyView::canSubmit() const { return !selectedPublicKeyPath()
 
 AppSheetDialog::Operation DeploySSHPublicKeyView::submitOperation()
 {
-    try {
-        cancellation_ = std::make_shared<DeploymentCancellation>();
-    } catch (...) {
-        cancellation_.reset();
-        return [failure = std::current_exception()]() -> QCoro::Task<void> { std::rethrow_exception(failure); };
-    }
+    cancellation_ = std::make_shared<DeploymentCancellation>();
     // The password as typed, spaces and all, and empty when left blank.
-    return [onDeploy = onDeployInApp_, path = selectedPublicKeyPath(), password = password_->text(),
-            cancellation = cancellation_] { return onDeploy(path, password, cancellation); };
+    return [onDeploy = onDeployInApp_, to = destination_, path = selectedPublicKeyPath(), password = password_->text(),
+            cancellation = cancellation_] { return onDeploy(to, path, password, cancellation); };
 }
 
 void DeploySSHPublicKeyView::runInTerminal()
 {
     if (isPerforming() || selectedPublicKeyPath().isEmpty())
         return;
-    run([onRun = onRunInTerminal_, path = selectedPublicKeyPath()] { return onRun(path); });
+    run([onRun = onRunInTerminal_, to = destination_, path = selectedPublicKeyPath()] { return onRun(to, path); });
 }
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "DeployableSSHPublicKeyOption.h"
 #include "config/SSHConfigEntry.h"
 #include "kit/sheets/AppSheetDialog.h"
+#include "remote/SSHRemoteDestination.h"
 
 #include <QCoroTask>
 
@@ -24,9 +25,10 @@ class DeploySSHPublicKeyView : public AppSheetDialog {
 public:
     static constexpr int sheetWidth = 520;
 
-    using OnDeployInApp = std::function<QCoro::Task<void>(QString publicKeyPath, QString password,
+    using OnDeployInApp = std::function<QCoro::Task<void>(SSHRemoteDestination destination, QString publicKeyPath,
+                                                          QString password,
                                                           std::shared_ptr<DeploymentCancellation> cancellation)>;
-    using OnRunInTerminal = std::function<QCoro::Task<void>(QString publicKeyPath)>;
+    using OnRunInTerminal = std::function<QCoro::Task<void>(SSHRemoteDestination destination, QString publicKeyPath)>;
 
     DeploySSHPublicKeyView(const SSHConfigEntry &entry, QList<DeployableSSHPublicKeyOption> options,
                            const std::optional<QString> &defaultPublicKeyPath, OnDeployInApp onDeployInApp,
@@ -48,6 +50,7 @@ protected:
 private:
     void runInTerminal();
 
+    SSHRemoteDestination destination_;
     OnDeployInApp onDeployInApp_;
     OnRunInTerminal onRunInTerminal_;
     AppFormMenuPicker *picker_ = nullptr;

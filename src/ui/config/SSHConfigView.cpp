@@ -27,8 +27,10 @@ SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
     layOutListTab(this, sidebar_, detail_);
 
     connect(sidebar_, &SSHConfigSidebar::addHostRequested, this, [this] { present(SSHConfigSheet::add()); });
-    connect(detail_, &SSHConfigDetailView::connectRequested, &model_,
-            [this](const SSHConfigEntry &entry) { model_.connectToConfigHost(entry); });
+    connect(detail_, &SSHConfigDetailView::connectRequested, this, [this](const SSHConfigEntry &entry) {
+        startFromView(this, &model_,
+                      [&model = model_, entry] { return model.connectInTerminal(SSHRemoteDestination::hostBlock(entry)); });
+    });
     connect(detail_, &SSHConfigDetailView::copyCommandRequested, &model_,
             [this](const SSHConfigEntry &entry) { model_.copySSHCommand(entry); });
     connect(detail_, &SSHConfigDetailView::deployKeyRequested, this,
@@ -134,13 +136,13 @@ QDialog *SSHConfigView::makeSheet(const SSHConfigSheet &sheet)
         const SSHConfigEntry &entry = *sheet.entry();
         return new DeploySSHPublicKeyView(
             entry, model_.deployablePublicKeyOptions(), model_.defaultDeployPublicKeyPath(entry),
-            [&model = model_, entry](QString publicKeyPath, QString password,
-                                     std::shared_ptr<DeploymentCancellation> cancellation) {
-                return model.deployPublicKey(entry, std::move(publicKeyPath), std::move(password),
-                                             std::move(cancellation));
+            [&model = model_](SSHRemoteDestination destination, QString publicKeyPath, QString password,
+                              std::shared_ptr<DeploymentCancellation> cancellation) {
+                return model.deployInApp(std::move(destination), std::move(publicKeyPath), std::move(password),
+                                         std::move(cancellation));
             },
-            [model = QPointer<AppModel>(&model_), entry](QString publicKeyPath) {
-                return runSSHCopyIDInTerminal(model, entry, std::move(publicKeyPath));
+            [&model = model_](SSHRemoteDestination destination, QString publicKeyPath) {
+                return model.deployInTerminal(std::move(destination), std::move(publicKeyPath));
             },
             this);
     }
@@ -158,16 +160,6 @@ QCoro::Task<void> SSHConfigView::deleteEntry(QPointer<AppModel> model, SSHConfig
     if (model->selectedConfigEntry() != entry)
         throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound);
     co_await model->deleteSelectedConfigEntry();
-}
-
-QCoro::Task<void> SSHConfigView::runSSHCopyIDInTerminal(QPointer<AppModel> model, SSHConfigEntry entry,
-                                                        QString publicKeyPath)
-{
-    // Writes the script and starts the terminal without waiting for it; a failure to start
-    // throws into the sheet's error line.
-    if (model)
-        model->runSSHCopyIDInTerminal(entry, publicKeyPath);
-    co_return;
 }
 
 } // namespace velmora

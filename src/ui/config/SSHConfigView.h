@@ -43,9 +43,6 @@ public:
     // then has that very entry selected; otherwise nothing is deleted and hostBlockNotFound is
     // thrown.
     static QCoro::Task<void> deleteEntry(QPointer<AppModel> model, SSHConfigEntry entry);
-    // The deploy sheet's "Run in Terminal", as a task so that it runs through the sheet's controller.
-    static QCoro::Task<void> runSSHCopyIDInTerminal(QPointer<AppModel> model, SSHConfigEntry entry,
-                                                    QString publicKeyPath);
 
     [[nodiscard]] SSHConfigSidebar *sidebar() const { return sidebar_; }
     [[nodiscard]] SSHConfigDetailView *detail() const { return detail_; }

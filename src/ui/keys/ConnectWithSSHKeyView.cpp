@@ -19,9 +19,7 @@ ConnectWithSSHKeyView::ConnectWithSSHKeyView(const SSHKeyItem &key, const QStrin
 
 AppSheetDialog::Operation ConnectWithSSHKeyView::submitOperation()
 {
-    return [onConnect = onConnect_, to = target()] {
-        return onConnect(to.host, to.port, to.saveToConfig, to.hostAlias);
-    };
+    return [onConnect = onConnect_, to = target()] { return onConnect(to.destination()); };
 }
 
 } // namespace velmora

@@ -13,7 +13,7 @@ class ConnectWithSSHKeyView : public SSHKeyTargetSheet {
     Q_OBJECT
 
 public:
-    using OnConnect = std::function<QCoro::Task<void>(QString target, int port, bool saveToConfig, QString hostAlias)>;
+    using OnConnect = std::function<QCoro::Task<void>(SSHRemoteDestination destination)>;
 
     ConnectWithSSHKeyView(const SSHKeyItem &key, const QString &configDisplayPath, OnConnect onConnect,
                           QWidget *parent = nullptr);

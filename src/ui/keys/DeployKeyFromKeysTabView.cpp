@@ -16,6 +16,7 @@ DeployKeyFromKeysTabView::DeployKeyFromKeysTabView(const SSHKeyItem &key, const 
                           .actionSymbol = QStringLiteral("paperplane.fill"),
                           .showsBusyIndicator = true },
                         key, true, configDisplayPath, parent)
+    , publicKeyPath_(key.publicKeyPath.value_or(QString()))
     , onDeployInApp_(std::move(onDeployInApp))
     , onRunInTerminal_(std::move(onRunInTerminal))
     , runInTerminal_(addButton(new AppButton(QStringLiteral("Run in Terminal"), QStringLiteral("terminal"))))
@@ -30,14 +31,10 @@ AppSheetDialog::Operation DeployKeyFromKeysTabView::submitOperation()
 {
     // A server that takes the connection and never answers would hold the sheet: Cancel stops
     // the deployment. Each run has its own handle, since a cancel is final.
-    auto cancellation = std::make_shared<std::shared_ptr<DeploymentCancellation>>();
-    setStopAction([cancellation] {
-        if (*cancellation)
-            (*cancellation)->cancel();
-    });
-    return [onDeploy = onDeployInApp_, to = target(), cancellation] {
-        *cancellation = std::make_shared<DeploymentCancellation>();
-        return onDeploy(to.host, to.port, to.password, to.saveToConfig, to.hostAlias, *cancellation);
+    const auto cancellation = std::make_shared<DeploymentCancellation>();
+    setStopAction([cancellation] { cancellation->cancel(); });
+    return [onDeploy = onDeployInApp_, to = target(), path = publicKeyPath_, cancellation] {
+        return onDeploy(to.destination(), path, to.password, cancellation);
     };
 }
 
@@ -46,7 +43,7 @@ void DeployKeyFromKeysTabView::runInTerminal()
     if (isPerforming() || !canSubmit())
         return;
     setStopAction({});
-    run([onRun = onRunInTerminal_, to = target()] { return onRun(to.host, to.port, to.saveToConfig, to.hostAlias); });
+    run([onRun = onRunInTerminal_, to = target(), path = publicKeyPath_] { return onRun(to.destination(), path); });
 }
 
 } // namespace velmora

@@ -18,11 +18,10 @@ class DeployKeyFromKeysTabView : public SSHKeyTargetSheet {
     Q_OBJECT
 
 public:
-    using OnDeployInApp = std::function<QCoro::Task<void>(QString target, int port, QString password, bool saveToConfig,
-                                                          QString hostAlias,
+    using OnDeployInApp = std::function<QCoro::Task<void>(SSHRemoteDestination destination, QString publicKeyPath,
+                                                          QString password,
                                                           std::shared_ptr<DeploymentCancellation> cancellation)>;
-    using OnRunInTerminal =
-        std::function<QCoro::Task<void>(QString target, int port, bool saveToConfig, QString hostAlias)>;
+    using OnRunInTerminal = std::function<QCoro::Task<void>(SSHRemoteDestination destination, QString publicKeyPath)>;
 
     DeployKeyFromKeysTabView(const SSHKeyItem &key, const QString &configDisplayPath, OnDeployInApp onDeployInApp,
                              OnRunInTerminal onRunInTerminal, QWidget *parent = nullptr);
@@ -35,6 +34,7 @@ protected:
 private:
     void runInTerminal();
 
+    QString publicKeyPath_; // empty when the key has none
     OnDeployInApp onDeployInApp_;
     OnRunInTerminal onRunInTerminal_;
     AppButton *runInTerminal_;

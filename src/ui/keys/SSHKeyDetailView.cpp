@@ -211,18 +211,17 @@ QDialog *SSHKeyDetailView::makeSheet(SSHKeyDetailSheet sheet, const SSHKeyItem &
     case SSHKeyDetailSheet::connectWithKey:
         return new ConnectWithSSHKeyView(
             key, SSHWorkspacePath::configDisplayPath(model->sshDirectoryPath()),
-            [model](QString target, int port, bool saveToConfig, QString hostAlias) {
-                return model->connectWithSelectedKey(target, port, saveToConfig, hostAlias);
-            });
+            [model](SSHRemoteDestination destination) { return model->connectInTerminal(std::move(destination)); });
     case SSHKeyDetailSheet::deployKey:
         return new DeployKeyFromKeysTabView(
             key, SSHWorkspacePath::configDisplayPath(model->sshDirectoryPath()),
-            [model](QString target, int port, QString password, bool saveToConfig, QString hostAlias,
+            [model](SSHRemoteDestination destination, QString publicKeyPath, QString password,
                     std::shared_ptr<DeploymentCancellation> cancellation) {
-                return model->deploySelectedKeyInApp(target, port, password, saveToConfig, hostAlias, cancellation);
+                return model->deployInApp(std::move(destination), std::move(publicKeyPath), std::move(password),
+                                          std::move(cancellation));
             },
-            [model](QString target, int port, bool saveToConfig, QString hostAlias) {
-                return model->runSelectedKeySSHCopyIDInTerminal(target, port, saveToConfig, hostAlias);
+            [model](SSHRemoteDestination destination, QString publicKeyPath) {
+                return model->deployInTerminal(std::move(destination), std::move(publicKeyPath));
             });
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "keys/KeyTypes.h"
 #include "kit/sheets/AppSheetDialog.h"
+#include "remote/SSHRemoteDestination.h"
 
 class QCheckBox;
 
@@ -25,6 +26,13 @@ public:
         QString password;
         bool saveToConfig = true;
         QString hostAlias;
+
+        // As the model takes it, with the alias when the server is to be saved. Throws
+        // invalidHostAlias for a target that ssh would refuse.
+        [[nodiscard]] SSHRemoteDestination destination() const
+        {
+            return SSHRemoteDestination::typedTarget(host, port, saveToConfig ? hostAlias : QString());
+        }
     };
 
     [[nodiscard]] AppFormTextField *targetField() const { return target_; }

@@ -81,6 +81,26 @@ TEST(SSHConfigStorage, TwoUnawaitedChangesBothLandInCallOrder)
     EXPECT_EQ(workspace.read("config"), "Host a\n\nHost b\n");
 }
 
+TEST(SSHConfigStorage, TwoConcurrentAppendsUnlessNamedOfOneAliasLeaveOneBlock)
+{
+    const test::TempWorkspace workspace;
+    SSHConfigStorage storage;
+    const auto append = [&](const QString &hostName) {
+        return storage.apply(SSHConfigMutation::AddUnlessNamed { request(" web ", { { "HostName", hostName } }) },
+                             workspace.path(), twoSpaces, 5);
+    };
+    QCoro::Task<void> first = append("first.example");
+    QCoro::Task<void> second = append("second.example");
+    awaitTask(std::move(first));
+    const auto error = errorOf<SSHConfigWriterError>([&] { awaitTask(std::move(second)); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, SSHConfigWriterError(SSHConfigWriterError::Kind::hostAlreadyNamed, "web"));
+    EXPECT_EQ(error->description(), "Host web is already in SSH config.");
+    EXPECT_EQ(workspace.read("config"), "Host web\n  HostName first.example\n");
+    // The refused one wrote nothing, not even a backup.
+    EXPECT_FALSE(workspace.exists("config.backup.2"));
+}
+
 TEST(SSHConfigStorage, EveryChangeReindentsAllBlocksAndKeepsTheOldFileAsBackup)
 {
     const test::TempWorkspace workspace;

@@ -130,7 +130,7 @@ protected:
 TEST_F(SSHHostRemoteActuatorAgainstSshd, TheRightPasswordInstallsTheKey)
 {
     const SSHHostRemoteActuator actuator(terminal, {}, clientEnvironment());
-    test::awaitTask(actuator.deployPublicKey(targetEntry(), publicKey, sshd->password(), workspace.path()));
+    test::awaitTask(actuator.deployInApp(SSHRemoteDestination::hostBlock(targetEntry()), publicKey, sshd->password(), workspace.path()));
 
     const QByteArray keyLine = workspace.read("id_ed25519.pub").trimmed();
     EXPECT_TRUE(authorizedKeys().contains(keyLine)) << authorizedKeys().toStdString();
@@ -145,7 +145,7 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, AWrongOrMissingPasswordFailsWithSSHCopy
     const SSHHostRemoteActuator actuator(terminal, {}, clientEnvironment());
     for (const QString &password : { sshd->password() + "x", QString() }) {
         const auto error = test::errorOf<SSHHostRemoteActionError>(
-            [&] { test::awaitTask(actuator.deployPublicKey(targetEntry(), publicKey, password, workspace.path())); });
+            [&] { test::awaitTask(actuator.deployInApp(SSHRemoteDestination::hostBlock(targetEntry()), publicKey, password, workspace.path())); });
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->kind(), SSHHostRemoteActionError::Kind::deployFailed);
         EXPECT_TRUE(error->description().contains("Permission denied")) << error->description().toStdString();
@@ -176,11 +176,11 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, HostileKeyNamesRunNothingAndTheKeysAreS
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString inApp = workspace.makeKey(name) + ".pub";
-        test::awaitTask(actuator.deployPublicKey(targetEntry(), inApp, sshd->password(), workspace.path()));
+        test::awaitTask(actuator.deployInApp(SSHRemoteDestination::hostBlock(targetEntry()), inApp, sshd->password(), workspace.path()));
         EXPECT_TRUE(authorizedKeys().contains(workspace.read(name + ".pub").trimmed()));
 
         const QString inTerminal = workspace.makeKey(name + " terminal") + ".pub";
-        launcher.runSSHCopyIDInTerminal(targetEntry(), inTerminal, workspace.path());
+        launcher.deployInTerminal(SSHRemoteDestination::hostBlock(targetEntry()), inTerminal, workspace.path());
         EXPECT_TRUE(runAsTerminal(scriptTerminal.scriptPath).contains("Public key deployed successfully"));
         EXPECT_TRUE(authorizedKeys().contains(workspace.read(name + " terminal.pub").trimmed()));
 
@@ -196,7 +196,7 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, APasswordPromptNamingTheHostKeyAliasIsA
     workspace.write("config", text.toUtf8(), 0600);
     const SSHHostRemoteActuator actuator(terminal, {}, clientEnvironment());
     const SSHConfigEntry entry = SSHConfigParser::parseDocument(text, workspace.path() + "/config").entries().value(0);
-    test::awaitTask(actuator.deployPublicKey(entry, publicKey, sshd->password(), workspace.path()));
+    test::awaitTask(actuator.deployInApp(SSHRemoteDestination::hostBlock(entry), publicKey, sshd->password(), workspace.path()));
     EXPECT_TRUE(authorizedKeys().contains(workspace.read("id_ed25519.pub").trimmed()));
 }
 
@@ -211,23 +211,22 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, APublicKeyWithoutItsPrivateKeyIsInstall
     };
 
     for (int run = 0; run < 2; ++run)
-        test::awaitTask(actuator.deployPublicKeyDirect(publicKey, target, sshd->port(), sshd->password()));
+        test::awaitTask(actuator.deployInApp(SSHRemoteDestination::typedTarget(target, sshd->port()), publicKey, sshd->password(), QString()));
     EXPECT_EQ(linesOf("id_ed25519.pub"), 1) << "the second run finds the pair's key installed";
 
     QFile::remove(workspace.makeKey("lone_in_app"));
     test::awaitTask(
-        actuator.deployPublicKeyDirect(workspace.filePath("lone_in_app.pub"), target, sshd->port(), sshd->password()));
+        actuator.deployInApp(SSHRemoteDestination::typedTarget(target, sshd->port()), workspace.filePath("lone_in_app.pub"), sshd->password(), QString()));
     EXPECT_EQ(linesOf("lone_in_app.pub"), 1);
 
     QFile::remove(workspace.makeKey("lone_for_block"));
-    test::awaitTask(actuator.deployPublicKey(targetEntry(), workspace.filePath("lone_for_block.pub"), sshd->password(),
-                                             workspace.path()));
+    test::awaitTask(actuator.deployInApp(SSHRemoteDestination::hostBlock(targetEntry()), workspace.filePath("lone_for_block.pub"), sshd->password(), workspace.path()));
     EXPECT_EQ(linesOf("lone_for_block.pub"), 1);
 
     ScriptKeepingTerminal scriptTerminal;
     const SSHHostRemoteActuator launcher(scriptTerminal, {}, clientEnvironment());
     QFile::remove(workspace.makeKey("lone_in_terminal"));
-    launcher.runDirectSSHCopyIDInTerminal(workspace.filePath("lone_in_terminal.pub"), target, sshd->port());
+    launcher.deployInTerminal(SSHRemoteDestination::typedTarget(target, sshd->port()), workspace.filePath("lone_in_terminal.pub"), QString());
     EXPECT_TRUE(runAsTerminal(scriptTerminal.scriptPath).contains("Public key deployed successfully"));
     EXPECT_EQ(linesOf("lone_in_terminal.pub"), 1);
     EXPECT_TRUE(QDir(runtime.path()).isEmpty());

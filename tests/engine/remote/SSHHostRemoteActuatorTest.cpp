@@ -172,14 +172,14 @@ TEST_F(SSHHostRemoteActuatorTest, WritesTheFourCommandScriptsExactly)
     const QString home = paths::homeDirectory();
     const QString config = workspace.path() + "/config";
 
-    actuator.connectInTerminal(hostEntry("web"), "~/.ssh");
-    actuator.connectInTerminal(hostEntry("web"), workspace.path());
-    actuator.runSSHCopyIDInTerminal(hostEntry("web"), key, SSHWorkspacePath::defaultDirectoryPath());
-    actuator.runSSHCopyIDInTerminal(hostEntry("web"), key, workspace.path() + "/");
-    actuator.connectWithKeyInTerminal("~/.ssh/id_x", "  me@db.example \n", 2222);
-    actuator.connectWithKeyInTerminal("/k/id", "db", 22);
-    actuator.runDirectSSHCopyIDInTerminal(key, "me@db", 0);
-    actuator.runDirectSSHCopyIDInTerminal(key, "me@db", 2200);
+    actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), std::nullopt, "~/.ssh");
+    actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), std::nullopt, workspace.path());
+    actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), key, SSHWorkspacePath::defaultDirectoryPath());
+    actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), key, workspace.path() + "/");
+    actuator.connectInTerminal(SSHRemoteDestination::typedTarget("  me@db.example \n", 2222), "~/.ssh/id_x", QString());
+    actuator.connectInTerminal(SSHRemoteDestination::typedTarget("db", 22), "/k/id", QString());
+    actuator.deployInTerminal(SSHRemoteDestination::typedTarget("me@db", 0), key, QString());
+    actuator.deployInTerminal(SSHRemoteDestination::typedTarget("me@db", 2200), key, QString());
 
     ASSERT_EQ(terminal.scriptTexts.size(), 8);
     // ssh-copy-id gets a link to the key in a private folder that the script removes at its end;
@@ -232,14 +232,14 @@ TEST_F(SSHHostRemoteActuatorTest, AwkwardTextsReachTheToolsIntactAndTheScriptRem
         QByteArray shownAtTheEnd;
     };
     const Case cases[] = {
-        { "connect to a Host block", [&] { actuator.connectInTerminal(hostEntry(host), directory); },
+        { "connect to a Host block", [&] { actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry(host)), std::nullopt, directory); },
           { "-F", directory + "/config", host }, "" },
-        { "ssh-copy-id for a Host block", [&] { actuator.runSSHCopyIDInTerminal(hostEntry(host), key, directory); },
+        { "ssh-copy-id for a Host block", [&] { actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry(host)), key, directory); },
           { "-f", "-i", "<link>", "-F", directory + "/config", host },
           "Public key deployed successfully. Press Return to close..." },
-        { "connect with a key", [&] { actuator.connectWithKeyInTerminal(key, " " + host + " ", 2222); },
+        { "connect with a key", [&] { actuator.connectInTerminal(SSHRemoteDestination::typedTarget(" " + host + " ", 2222), key, QString()); },
           { "-i", key, "-p", "2222", host }, "" },
-        { "ssh-copy-id with a key", [&] { actuator.runDirectSSHCopyIDInTerminal(key, host, 0); },
+        { "ssh-copy-id with a key", [&] { actuator.deployInTerminal(SSHRemoteDestination::typedTarget(host, 0), key, QString()); },
           { "-f", "-i", "<link>", host }, "Public key deployed successfully. Press Return to close..." },
     };
     for (const Case &c : cases) {
@@ -264,11 +264,11 @@ TEST_F(SSHHostRemoteActuatorTest, TheTerminalScriptReportsAFailedSSHCopyID)
 {
     const SSHHostRemoteActuator actuator = recordingActuator(recorderEnvironment());
     const QString key = workspace.write("id.pub", "ssh-ed25519 AAAA test\n");
-    actuator.runDirectSSHCopyIDInTerminal(key, "db", 0);
+    actuator.deployInTerminal(SSHRemoteDestination::typedTarget("db", 0), key, QString());
     EXPECT_TRUE(runLaunchedScript("3").endsWith("\nssh-copy-id exited with status 3. Press Return to close..."));
 }
 
-TEST_F(SSHHostRemoteActuatorTest, RefusesPatternsBadTargetsAndOptionLikeHostsBeforeWritingAnything)
+TEST_F(SSHHostRemoteActuatorTest, RefusesPatternsAndOptionLikeHostsBeforeWritingAnything)
 {
     using Problem = SSHHostRemoteActionError::HostProblem;
     const QString key = workspace.write("id.pub", "ssh-ed25519 AAAA test\n");
@@ -291,22 +291,13 @@ TEST_F(SSHHostRemoteActuatorTest, RefusesPatternsBadTargetsAndOptionLikeHostsBef
         const SSHConfigEntry entry = hostEntry(host);
         EXPECT_EQ(SSHHostRemoteActuator::directConnectProblem(entry), problem) << host.toStdString();
         EXPECT_FALSE(SSHHostRemoteActuator::canConnectDirectly(entry)) << host.toStdString();
-        const auto error = test::errorOf<SSHHostRemoteActionError>([&] { actuator.connectInTerminal(entry, workspace.path()); });
+        const auto error = test::errorOf<SSHHostRemoteActionError>([&] { actuator.connectInTerminal(SSHRemoteDestination::hostBlock(entry), std::nullopt, workspace.path()); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), SSHHostRemoteActionError::Kind::invalidHostAlias);
         EXPECT_EQ(error->hostProblem(), problem);
-        EXPECT_EQ(remoteErrorKind([&] { actuator.runSSHCopyIDInTerminal(entry, key, workspace.path()); }),
+        EXPECT_EQ(remoteErrorKind([&] { actuator.deployInTerminal(SSHRemoteDestination::hostBlock(entry), key, workspace.path()); }),
                   SSHHostRemoteActionError::Kind::invalidHostAlias);
-        EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployPublicKey(entry, key, "pw", workspace.path())); }),
-                  SSHHostRemoteActionError::Kind::invalidHostAlias);
-    }
-    const QString refusedTargets[] = { "", "  \n", "me@db extra", "-oProxyCommand=x", "-p", "me@db\u001B[2J" };
-    for (const QString &target : refusedTargets) {
-        EXPECT_EQ(remoteErrorKind([&] { actuator.connectWithKeyInTerminal(key, target, 22); }),
-                  SSHHostRemoteActionError::Kind::invalidHostAlias);
-        EXPECT_EQ(remoteErrorKind([&] { actuator.runDirectSSHCopyIDInTerminal(key, target, 22); }),
-                  SSHHostRemoteActionError::Kind::invalidHostAlias);
-        EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployPublicKeyDirect(key, target, 22, "pw")); }),
+        EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployInApp(SSHRemoteDestination::hostBlock(entry), key, "pw", workspace.path())); }),
                   SSHHostRemoteActionError::Kind::invalidHostAlias);
     }
     EXPECT_TRUE(terminal.scriptPaths.isEmpty());
@@ -345,14 +336,14 @@ TEST_F(SSHHostRemoteActuatorTest, TheCopiedCommandReachesTheBlockItWasCopiedFrom
 TEST_F(SSHHostRemoteActuatorTest, AMissingPublicKeyIsReportedBeforeAnyScript)
 {
     const QString missing = workspace.filePath("absent.pub");
-    EXPECT_EQ(remoteErrorKind([&] { actuator.runDirectSSHCopyIDInTerminal(missing, "db", 22); }),
+    EXPECT_EQ(remoteErrorKind([&] { actuator.deployInTerminal(SSHRemoteDestination::typedTarget("db", 22), missing, QString()); }),
               SSHHostRemoteActionError::Kind::missingPublicKey);
-    EXPECT_EQ(remoteErrorKind([&] { actuator.runSSHCopyIDInTerminal(hostEntry("web"), missing, workspace.path()); }),
+    EXPECT_EQ(remoteErrorKind([&] { actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), missing, workspace.path()); }),
               SSHHostRemoteActionError::Kind::missingPublicKey);
-    EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployPublicKeyDirect(missing, "db", 22, "")); }),
+    EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployInApp(SSHRemoteDestination::typedTarget("db", 22), missing, "", QString())); }),
               SSHHostRemoteActionError::Kind::missingPublicKey);
     EXPECT_EQ(remoteErrorKind([&] {
-                  test::awaitTask(actuator.deployPublicKey(hostEntry("web"), "~/velmora-absent.pub", "", workspace.path()));
+                  test::awaitTask(actuator.deployInApp(SSHRemoteDestination::hostBlock(hostEntry("web")), "~/velmora-absent.pub", "", workspace.path()));
               }),
               SSHHostRemoteActionError::Kind::missingPublicKey);
     EXPECT_TRUE(terminal.scriptPaths.isEmpty());
@@ -365,10 +356,10 @@ TEST_F(SSHHostRemoteActuatorTest, AScriptNoTerminalOpenedIsRemoved)
     terminal.opens = false;
     const QString key = workspace.write("id.pub", "ssh-ed25519 AAAA test\n");
     const std::function<void()> launches[] = {
-        [&] { actuator.connectInTerminal(hostEntry("web"), workspace.path()); },
-        [&] { actuator.runSSHCopyIDInTerminal(hostEntry("web"), key, workspace.path()); },
-        [&] { actuator.connectWithKeyInTerminal(key, "db", 22); },
-        [&] { actuator.runDirectSSHCopyIDInTerminal(key, "db", 22); },
+        [&] { actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), std::nullopt, workspace.path()); },
+        [&] { actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), key, workspace.path()); },
+        [&] { actuator.connectInTerminal(SSHRemoteDestination::typedTarget("db", 22), key, QString()); },
+        [&] { actuator.deployInTerminal(SSHRemoteDestination::typedTarget("db", 22), key, QString()); },
     };
     for (const auto &launch : launches) {
         const auto error = test::errorOf<SSHHostRemoteActionError>(launch);
@@ -398,18 +389,18 @@ TEST_F(SSHHostRemoteActuatorTest, InAppDeploymentHandsThePasswordOverThroughTheE
     };
     const Case cases[] = {
         { "Host block, other workspace",
-          [&](const auto &actuator) { return actuator.deployPublicKey(hostEntry("web"), key, password, workspace.path()); },
+          [&](const auto &actuator) { return actuator.deployInApp(SSHRemoteDestination::hostBlock(hostEntry("web")), key, password, workspace.path()); },
           options + QStringList { "-F", workspace.path() + "/config", "web" }, "force|:7|" + password,
           "alice@db.example's password: ", "0|" + password.toUtf8() + "\n" },
         { "Host block, default workspace",
-          [&](const auto &actuator) { return actuator.deployPublicKey(hostEntry("web"), key, password, "~/.ssh/"); },
+          [&](const auto &actuator) { return actuator.deployInApp(SSHRemoteDestination::hostBlock(hostEntry("web")), key, password, "~/.ssh/"); },
           options + QStringList { "web" }, "force|:7|" + password, localUser + "@web's password: ",
           "0|" + password.toUtf8() + "\n" },
         { "target with a port, no password",
-          [&](const auto &actuator) { return actuator.deployPublicKeyDirect(key, " me@db ", 2222, ""); },
+          [&](const auto &actuator) { return actuator.deployInApp(SSHRemoteDestination::typedTarget(" me@db ", 2222), key, "", QString()); },
           options + QStringList { "-p", "2222", "me@db" }, "force|:7|unset", "me@db's password: ", "1|\n" },
         { "target on port 22",
-          [&](const auto &actuator) { return actuator.deployPublicKeyDirect(key, "db", 22, password); },
+          [&](const auto &actuator) { return actuator.deployInApp(SSHRemoteDestination::typedTarget("db", 22), key, password, QString()); },
           options + QStringList { "db" }, "force|:7|" + password, localUser + "@db's password: ",
           "0|" + password.toUtf8() + "\n" },
     };
@@ -460,7 +451,7 @@ TEST_F(SSHHostRemoteActuatorTest, ThePasswordAnswersOnlyTheDestinationsOwnPrompt
     }
     QProcessEnvironment environment = recorderEnvironment();
     environment.insert("FAKE_PROMPTS", texts.join('\n'));
-    test::awaitTask(recordingActuator(environment).deployPublicKeyDirect(key, "me@db", 22, "secret"));
+    test::awaitTask(recordingActuator(environment).deployInApp(SSHRemoteDestination::typedTarget("me@db", 22), key, "secret", QString()));
     EXPECT_EQ(records.read("askpass"), expected);
 }
 
@@ -483,7 +474,7 @@ TEST_F(SSHHostRemoteActuatorTest, AFailedDeploymentCarriesTheToolsTextAndLeavesN
         environment.insert("FAKE_STDOUT", c.output);
         const SSHHostRemoteActuator actuator = recordingActuator(environment);
         const auto error = test::errorOf<SSHHostRemoteActionError>(
-            [&] { test::awaitTask(actuator.deployPublicKeyDirect(key, "db", 22, "secret-pw")); });
+            [&] { test::awaitTask(actuator.deployInApp(SSHRemoteDestination::typedTarget("db", 22), key, "secret-pw", QString())); });
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->kind(), SSHHostRemoteActionError::Kind::deployFailed);
         EXPECT_EQ(error->description(), c.description);
@@ -493,7 +484,7 @@ TEST_F(SSHHostRemoteActuatorTest, AFailedDeploymentCarriesTheToolsTextAndLeavesN
     const SSHHostRemoteActuator missingTool(terminal, { recorder, tools.filePath("absent-ssh-copy-id") },
                                             recorderEnvironment());
     const auto startFailure = test::errorOf<FileSystemError>(
-        [&] { test::awaitTask(missingTool.deployPublicKeyDirect(key, "db", 22, "secret-pw")); });
+        [&] { test::awaitTask(missingTool.deployInApp(SSHRemoteDestination::typedTarget("db", 22), key, "secret-pw", QString())); });
     ASSERT_TRUE(startFailure.has_value());
     EXPECT_EQ(startFailure->errorNumber(), ENOENT);
     EXPECT_FALSE(startFailure->description().contains("secret-pw"));
@@ -554,7 +545,7 @@ TEST_F(SSHHostRemoteActuatorTest, TheBackstopAndACancelEndTheRealSSHCopyIDWithEv
         const SSHHostRemoteActuator actuator(terminal, {}, environment,
                                              { .connectTimeout = std::chrono::minutes(5), .runLimit = runLimit });
         return test::errorOf<SSHHostRemoteActionError>([&] {
-            test::awaitTask(actuator.deployPublicKeyDirect(key, "127.0.0.1", silent.serverPort(), "pw", cancellation));
+            test::awaitTask(actuator.deployInApp(SSHRemoteDestination::typedTarget("127.0.0.1", silent.serverPort()), key, "pw", QString(), cancellation));
         });
     };
 

@@ -90,7 +90,7 @@ TEST_F(DeploySheet, OffersTheWorkspacesPublicKeysPreselectingTheBlocksIdentityFi
             EXPECT_TRUE(sheet->findChild<QLabel *>() != nullptr);
             pressKey(sheet, Qt::Key_Return);
             QApplication::processEvents();
-            EXPECT_EQ(fakes.remoteActuator->calls.deployPublicKey.count(), 0u);
+            EXPECT_EQ(fakes.remoteActuator->calls.deployInApp.count(), 0u);
             EXPECT_TRUE(sheet->errorLine()->isHidden());
         } else {
             EXPECT_EQ(pickerTitles(sheet), c.titles);
@@ -114,11 +114,11 @@ TEST_F(DeploySheet, DeploysTheChosenKeyWithThePasswordAsTyped)
         ASSERT_TRUE(sheet);
         sheet->keyPicker()->setSelection(QStringLiteral("/w/alpha.pub"));
         typeInto(harness, sheet->passwordField(), password);
-        auto &deploys = fakes.remoteActuator->calls.deployPublicKey;
+        auto &deploys = fakes.remoteActuator->calls.deployInApp;
         const std::size_t before = deploys.count();
         pressKey(sheet, Qt::Key_Return);
         ASSERT_TRUE(WidgetHarness::waitUntil([&] { return deploys.count() == before + 1; }));
-        EXPECT_EQ(std::get<0>(deploys.last().arguments), web);
+        EXPECT_EQ(std::get<0>(deploys.last().arguments), SSHRemoteDestination::hostBlock(web));
         EXPECT_EQ(std::get<1>(deploys.last().arguments), "/w/alpha.pub");
         EXPECT_EQ(std::get<2>(deploys.last().arguments), password);
         EXPECT_FALSE(sheet->passwordField()->isEnabled()) << "inert while deploying";
@@ -133,7 +133,7 @@ TEST_F(DeploySheet, CancelStopsTheDeploymentInTheProgram)
 {
     QPointer<DeploySSHPublicKeyView> sheet = openDeploySheet({ keyItem("deploy", "2024-02-01T00:00:00Z") }, web);
     ASSERT_TRUE(sheet);
-    auto &deploys = fakes.remoteActuator->calls.deployPublicKey;
+    auto &deploys = fakes.remoteActuator->calls.deployInApp;
     ASSERT_TRUE(sheet->keyPicker()->hasFocus());
     pressKey(sheet, Qt::Key_Return);
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return deploys.count() == 1; })) << "Return on the key menu deploys";
@@ -158,7 +158,7 @@ TEST_F(DeploySheet, RunInTerminalLaunchesOnceAndAFailureStaysUntilTheNextDeploy)
     EXPECT_TRUE(sheet->runInTerminalButton()->isEnabled());
 
     // A later Deploy Key starts with the error line cleared.
-    auto &deploys = fakes.remoteActuator->calls.deployPublicKey;
+    auto &deploys = fakes.remoteActuator->calls.deployInApp;
     harness.click(sheet->defaultButton());
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return deploys.count() == 1; }));
     EXPECT_FALSE(sheet->errorLine()->isVisible());
@@ -170,6 +170,7 @@ TEST_F(DeploySheet, RunInTerminalLaunchesOnceAndAFailureStaysUntilTheNextDeploy)
     sheet->runInTerminalButton()->click();
     EXPECT_TRUE(waitUntilGone(sheet));
     ASSERT_EQ(launches.size(), 1);
-    EXPECT_EQ(launches[0].mid(0, 2), (QStringList { "web", "/w/deploy.pub" }));
+    EXPECT_EQ(launches[0].destination, SSHRemoteDestination::hostBlock(web));
+    EXPECT_EQ(launches[0].keyPath, "/w/deploy.pub");
     EXPECT_EQ(test::noticeOf(*model_), "success: Launched ssh-copy-id for web in a terminal window");
 }

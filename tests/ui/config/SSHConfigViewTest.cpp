@@ -180,7 +180,7 @@ TEST_F(SSHConfigViewTest, ConnectAndCopyNameTheShownEntry)
     showView(model);
     harness.click(harness.find<QWidget>("configConnectButton"));
     harness.click(harness.find<QWidget>("configCopyCommandButton"));
-    EXPECT_TRUE(fakes.log.calls().contains("remote.connectInTerminal"));
+    EXPECT_TRUE(WidgetHarness::waitUntil([&] { return fakes.log.calls().contains("remote.connectInTerminal"); }));
     ASSERT_FALSE(fakes.keyActions->copies.isEmpty());
     EXPECT_EQ(fakes.keyActions->copies.last().text, "ssh web");
 }

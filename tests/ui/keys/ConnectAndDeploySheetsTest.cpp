@@ -137,7 +137,7 @@ TEST_F(KeyTargetSheets, TheySubmitOnlyATargetWithAPortAndAnAliasWhenTheServerIsS
         ASSERT_TRUE(waitUntilGone(guard));
     }
     EXPECT_TRUE(fakes.remoteActuator->launches.isEmpty());
-    EXPECT_EQ(fakes.remoteActuator->calls.deployPublicKeyDirect.count(), 0u);
+    EXPECT_EQ(fakes.remoteActuator->calls.deployInApp.count(), 0u);
 }
 
 TEST_F(KeyTargetSheets, TheAliasStartsAsTheKeyNameWithoutAnyDotPub)
@@ -182,20 +182,21 @@ TEST_F(KeyTargetSheets, TheSheetsSendTrimmedValuesAndThePasswordAsTypedAndCancel
     fillIn(sheet);
     pressKey(sheet, Qt::Key_Return);
     ASSERT_TRUE(waitUntilGone(guard));
+    // The box was unticked: nothing to save.
+    const SSHRemoteDestination meAtHost = SSHRemoteDestination::typedTarget("me@host", 2222);
     EXPECT_EQ(fakes.remoteActuator->launches,
-              QList<QStringList>({ { "/w/id_work", "me@host", "2222" } }));
+              QList<test::FakeRemoteActuator::Launch>({ { meAtHost, "/w/id_work", model->sshDirectoryPath() } }));
     EXPECT_EQ(noticeOf(*model), "success: Opened SSH session for me@host in a terminal window");
 
     // Deploy in the program: the password goes as typed; a failure keeps every value.
-    auto &deploy = fakes.remoteActuator->calls.deployPublicKeyDirect;
+    auto &deploy = fakes.remoteActuator->calls.deployInApp;
     sheet = open("deployPublicKey");
     ASSERT_NE(sheet, nullptr);
     guard = sheet;
     fillIn(sheet);
     harness.click(sheet->defaultButton());
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return deploy.count() == 1; }));
-    EXPECT_EQ(deploy[0].arguments,
-              std::make_tuple(QString("/w/id_work.pub"), QString("me@host"), 2222, QString(" p w ")));
+    EXPECT_EQ(deploy[0].arguments, std::make_tuple(meAtHost, QString("/w/id_work.pub"), QString(" p w "), model->sshDirectoryPath()));
     EXPECT_TRUE(sheet->isPerforming());
     EXPECT_FALSE(sheet->targetField()->isEnabled());
     deploy[0].gate.fail(SSHHostRemoteActionError::deployFailed("Permission denied (publickey,password)."));
@@ -225,8 +226,7 @@ TEST_F(KeyTargetSheets, TheSheetsSendTrimmedValuesAndThePasswordAsTypedAndCancel
     auto *deploySheet = qobject_cast<DeployKeyFromKeysTabView *>(sheet);
     harness.click(deploySheet->runInTerminalButton());
     ASSERT_TRUE(waitUntilGone(guard));
-    EXPECT_EQ(fakes.remoteActuator->launches.last(),
-              QStringList({ "/w/id_work.pub", "me@host", "2222" }));
+    EXPECT_EQ(fakes.remoteActuator->launches.last(), (test::FakeRemoteActuator::Launch { meAtHost, "/w/id_work.pub", model->sshDirectoryPath() }));
     EXPECT_EQ(deploy.count(), 2u);
     EXPECT_EQ(noticeOf(*model), "success: Launched ssh-copy-id for me@host in a terminal window");
 }
