@@ -245,28 +245,31 @@ QString title(SSHConfigSortOrder order)
     Q_UNREACHABLE();
 }
 
-QList<SSHConfigEntry> sortedBy(QList<SSHConfigEntry> entries, SSHConfigSortOrder order)
+QList<SSHConfigEntry> sortedBy(const QList<SSHConfigEntry> &entries, SSHConfigSortOrder order)
 {
     if (order == SSHConfigSortOrder::original)
         return entries;
+    SortKeyCache cache;
+    return permuted(entries, sortedPositions(entries, order, cache));
+}
+
+std::vector<qsizetype> sortedPositions(const QList<SSHConfigEntry> &entries, SSHConfigSortOrder order,
+                                       SortKeyCache &cache)
+{
+    enum Kind { host, hostName };
     const bool byHostName = order == SSHConfigSortOrder::hostNameAscending || order == SSHConfigSortOrder::hostNameDescending;
     const bool descending = order == SSHConfigSortOrder::hostDescending || order == SSHConfigSortOrder::hostNameDescending;
-    // Each key is made and collated once: an entry's strings are made from its text when asked for.
-    QStringList keys;
-    keys.reserve(entries.size());
-    for (const SSHConfigEntry &entry : entries)
-        keys.append(byHostName ? entry.hostName() : entry.host());
-    const std::vector<qsizetype> ranks = text::localizedStandardRanks(keys);
-    std::vector<qsizetype> positions(size_t(entries.size()));
-    std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
-        return descending ? ranks[size_t(a)] > ranks[size_t(b)] : ranks[size_t(a)] < ranks[size_t(b)];
+    if (order == SSHConfigSortOrder::original)
+        return positionsInPlace(entries.size());
+    // An entry's strings are made from its text when asked for: each is made once here.
+    const SortKeys &keys = cache.keys(byHostName ? hostName : host, [&] {
+        QStringList names;
+        names.reserve(entries.size());
+        for (const SSHConfigEntry &entry : entries)
+            names.append(byHostName ? entry.hostName() : entry.host());
+        return rankKeys(names);
     });
-    QList<SSHConfigEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const qsizetype position : positions)
-        sorted.append(entries.at(position));
-    return sorted;
+    return positionsInOrder(keys, descending);
 }
 
 } // namespace velmora

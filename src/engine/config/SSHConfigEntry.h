@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Enumeration.h"
+#include "common/SortKeys.h"
 #include "common/TextRules.h"
 
 #include <QHashFunctions>
@@ -109,6 +110,10 @@ inline constexpr auto allCases<SSHConfigSortOrder> = std::array {
 static_assert(SortOrderOption<SSHConfigSortOrder>);
 
 // A stable sort; `original` keeps the given (file) order.
-[[nodiscard]] QList<SSHConfigEntry> sortedBy(QList<SSHConfigEntry> entries, SSHConfigSortOrder order);
+[[nodiscard]] QList<SSHConfigEntry> sortedBy(const QList<SSHConfigEntry> &entries, SSHConfigSortOrder order);
+// The positions of the entries in sortedBy's order. The keys are taken from `cache`, which belongs
+// to these entries, or made and kept there.
+[[nodiscard]] std::vector<qsizetype> sortedPositions(const QList<SSHConfigEntry> &entries, SSHConfigSortOrder order,
+                                                     SortKeyCache &cache);
 
 } // namespace velmora

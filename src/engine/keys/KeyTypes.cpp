@@ -3,6 +3,7 @@
 #include "common/TextRules.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace velmora {
 
@@ -170,23 +171,43 @@ size_t qHash(const SSHKeyItem &item, size_t seed)
     return qHashMulti(seed, item.isPassphraseProtected);
 }
 
-QList<SSHKeyItem> sortedBy(QList<SSHKeyItem> items, SSHKeySortOrder order)
+QList<SSHKeyItem> sortedBy(const QList<SSHKeyItem> &items, SSHKeySortOrder order)
 {
-    const auto comesBefore = [order](const SSHKeyItem &a, const SSHKeyItem &b) {
-        switch (order) {
-        case SSHKeySortOrder::nameAscending:
-            return text::localizedStandardCompare(a.name, b.name) < 0;
-        case SSHKeySortOrder::nameDescending:
-            return text::localizedStandardCompare(a.name, b.name) > 0;
-        case SSHKeySortOrder::createdAscending:
-            return a.createdAt < b.createdAt;
-        case SSHKeySortOrder::createdDescending:
-            return a.createdAt > b.createdAt;
-        }
-        Q_UNREACHABLE();
-    };
-    std::stable_sort(items.begin(), items.end(), comesBefore);
-    return items;
+    SortKeyCache cache;
+    return permuted(items, sortedPositions(items, order, cache));
+}
+
+std::vector<qsizetype> sortedPositions(const QList<SSHKeyItem> &items, SSHKeySortOrder order, SortKeyCache &cache)
+{
+    enum Kind { name, created };
+    switch (order) {
+    case SSHKeySortOrder::nameAscending:
+    case SSHKeySortOrder::nameDescending:
+        return positionsInOrder(cache.keys(name,
+                                           [&] {
+                                               QStringList names;
+                                               names.reserve(items.size());
+                                               for (const SSHKeyItem &item : items)
+                                                   names.append(item.name);
+                                               return rankKeys(names);
+                                           }),
+                                order == SSHKeySortOrder::nameDescending);
+    case SSHKeySortOrder::createdAscending:
+    case SSHKeySortOrder::createdDescending:
+        return positionsInOrder(cache.keys(created,
+                                           [&] {
+                                               SortKeys keys;
+                                               keys.reserve(size_t(items.size()));
+                                               // An invalid date comes before every valid one, as QDateTime orders them.
+                                               for (const SSHKeyItem &item : items)
+                                                   keys.push_back(item.createdAt.isValid()
+                                                                      ? item.createdAt.toMSecsSinceEpoch()
+                                                                      : std::numeric_limits<qint64>::min());
+                                               return keys;
+                                           }),
+                                order == SSHKeySortOrder::createdDescending);
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace velmora

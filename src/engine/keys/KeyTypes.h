@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Enumeration.h"
+#include "common/SortKeys.h"
 
 #include <QDateTime>
 #include <QHashFunctions>
@@ -90,6 +91,10 @@ struct SSHKeyItem {
 [[nodiscard]] size_t qHash(const SSHKeyItem &item, size_t seed = 0);
 
 // A stable sort: items that compare alike keep their input order.
-[[nodiscard]] QList<SSHKeyItem> sortedBy(QList<SSHKeyItem> items, SSHKeySortOrder order);
+[[nodiscard]] QList<SSHKeyItem> sortedBy(const QList<SSHKeyItem> &items, SSHKeySortOrder order);
+// The positions of the items in sortedBy's order. The keys are taken from `cache`, which belongs to
+// these items, or made and kept there.
+[[nodiscard]] std::vector<qsizetype> sortedPositions(const QList<SSHKeyItem> &items, SSHKeySortOrder order,
+                                                     SortKeyCache &cache);
 
 } // namespace velmora

@@ -4,7 +4,6 @@
 #include "common/TextRules.h"
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace velmora {
@@ -72,6 +71,39 @@ private:
     QString text_;
     std::optional<QByteArray> asciiLower_;
 };
+
+// The display hosts' places, names in Finder order. Every hashed line shows as "Hashed Host (Line
+// N)", a name of its own, but known_hosts hosts hold no white space, so no other name comes between
+// two of them: the group is placed by one of its names, and each line within it by its number.
+// Collating one name per distinct host instead of one per hashed line is most of a sort's time saved.
+SortKeys hostKeys(const QList<SSHKnownHostEntry> &entries)
+{
+    QStringList names;
+    std::vector<qsizetype> nameOf;
+    nameOf.reserve(size_t(entries.size()));
+    std::optional<qsizetype> hashedName;
+    for (const SSHKnownHostEntry &entry : entries) {
+        if (!entry.isHashed()) {
+            nameOf.push_back(names.size());
+            names.append(entry.hosts());
+            continue;
+        }
+        if (!hashedName) {
+            hashedName = names.size();
+            names.append(entry.displayHost());
+        }
+        nameOf.push_back(*hashedName);
+    }
+    const SortKeys ranks = rankKeys(names);
+    SortKeys keys;
+    keys.reserve(nameOf.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        // A file of at most 256 MiB has far fewer than 2^32 lines.
+        const qint64 withinName = entries.at(i).isHashed() ? (entries.at(i).lineNumber() & 0xffffffff) : 0;
+        keys.push_back(ranks[size_t(nameOf[size_t(i)])] << 32 | withinName);
+    }
+    return keys;
+}
 
 } // namespace
 
@@ -229,37 +261,42 @@ QString title(SSHKnownHostSortOrder order)
     Q_UNREACHABLE();
 }
 
-QList<SSHKnownHostEntry> sortedBy(QList<SSHKnownHostEntry> entries, SSHKnownHostSortOrder order)
+QList<SSHKnownHostEntry> sortedBy(const QList<SSHKnownHostEntry> &entries, SSHKnownHostSortOrder order)
 {
-    if (order == SSHKnownHostSortOrder::original) {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const auto &a, const auto &b) { return a.lineNumber() < b.lineNumber(); });
-        return entries;
-    }
-    // Each name is made and collated once, not at every comparison: a known_hosts file can have
-    // a hundred thousand lines, and the list is sorted on the main thread.
-    QStringList names;
-    names.reserve(entries.size());
-    for (const SSHKnownHostEntry &entry : entries)
-        names.append(order == SSHKnownHostSortOrder::keyTypeAscending ? entry.displayKeyType() : entry.displayHost());
-    const std::vector<qsizetype> ranks = text::localizedStandardRanks(names);
-    names.clear();
-    const bool ascending = order != SSHKnownHostSortOrder::hostDescending;
-    std::vector<qsizetype> positions(size_t(entries.size()));
-    std::iota(positions.begin(), positions.end(), 0);
-    // Names that compare the same go by line number, in the descending order too.
-    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
-        const qsizetype rankA = ranks[size_t(a)];
-        const qsizetype rankB = ranks[size_t(b)];
-        if (rankA != rankB)
-            return ascending ? rankA < rankB : rankA > rankB;
-        return entries.at(a).lineNumber() < entries.at(b).lineNumber();
+    SortKeyCache cache;
+    return permuted(entries, sortedPositions(entries, order, cache));
+}
+
+std::vector<qsizetype> sortedPositions(const QList<SSHKnownHostEntry> &entries, SSHKnownHostSortOrder order,
+                                       SortKeyCache &cache)
+{
+    enum Kind { line, host, keyType };
+    const SortKeys &lines = cache.keys(line, [&] {
+        SortKeys keys;
+        keys.reserve(size_t(entries.size()));
+        for (const SSHKnownHostEntry &entry : entries)
+            keys.push_back(entry.lineNumber());
+        return keys;
     });
-    QList<SSHKnownHostEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const qsizetype position : positions)
-        sorted.append(std::move(entries[position]));
-    return sorted;
+    switch (order) {
+    case SSHKnownHostSortOrder::original:
+        return positionsInOrder(lines, false);
+    case SSHKnownHostSortOrder::hostAscending:
+    case SSHKnownHostSortOrder::hostDescending:
+        return positionsInOrder(cache.keys(host, [&] { return hostKeys(entries); }),
+                                order == SSHKnownHostSortOrder::hostDescending, &lines);
+    case SSHKnownHostSortOrder::keyTypeAscending:
+        return positionsInOrder(cache.keys(keyType,
+                                           [&] {
+                                               QStringList names;
+                                               names.reserve(entries.size());
+                                               for (const SSHKnownHostEntry &entry : entries)
+                                                   names.append(entry.displayKeyType());
+                                               return rankKeys(names);
+                                           }),
+                                false, &lines);
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace velmora

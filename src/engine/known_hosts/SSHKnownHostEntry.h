@@ -2,6 +2,7 @@
 
 #include "common/Enumeration.h"
 #include "common/Sha256.h"
+#include "common/SortKeys.h"
 
 #include <QByteArray>
 #include <QHashFunctions>
@@ -113,6 +114,10 @@ inline constexpr auto allCases<SSHKnownHostSortOrder> = std::array {
 static_assert(SortOrderOption<SSHKnownHostSortOrder>);
 
 // A stable sort; names in Finder order, equal names by line number.
-[[nodiscard]] QList<SSHKnownHostEntry> sortedBy(QList<SSHKnownHostEntry> entries, SSHKnownHostSortOrder order);
+[[nodiscard]] QList<SSHKnownHostEntry> sortedBy(const QList<SSHKnownHostEntry> &entries, SSHKnownHostSortOrder order);
+// The positions of the entries in sortedBy's order. The keys are taken from `cache`, which belongs
+// to these entries, or made and kept there.
+[[nodiscard]] std::vector<qsizetype> sortedPositions(const QList<SSHKnownHostEntry> &entries,
+                                                     SSHKnownHostSortOrder order, SortKeyCache &cache);
 
 } // namespace velmora
