@@ -1,8 +1,11 @@
 // Prints how the program starts on the workspace of the home it is given: the time from the
 // process's start to the end of the window's first paint, the time until each list is loaded
 // and shown, the longest stall of the main thread meanwhile, the keystrokes of a search over the
-// Host blocks until the list has repainted, and the peak memory. Each figure stands beside its
-// goal. Measured in one process started for it; scripts/bench gives it a home of its own.
+// Host blocks until the list has repainted, and the peak memory. Then, for the Config and Known
+// Hosts tabs, the longest stall while the tab is first shown and, for each sort order chosen in
+// turn, the longest stall and the time until the list painted in the new order. Each figure
+// stands beside its goal. Measured in one process started for it; scripts/bench gives it a home
+// of its own.
 #include "AppModel.h"
 #include "kit/controls/SearchField.h"
 #include "shell/AppController.h"
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <optional>
 #include <sys/resource.h>
@@ -108,6 +112,13 @@ public:
         timer_.start();
     }
     void stop() { timer_.stop(); }
+    // Forgets what it saw and measures from now.
+    void restart()
+    {
+        worst_ = 0;
+        last_ = clock_.now();
+        timer_.start();
+    }
     [[nodiscard]] double worst() const { return worst_; }
 
 private:
@@ -146,17 +157,73 @@ void printFigure(const char *what, std::optional<double> milliseconds, const cha
 }
 
 constexpr int bound = 120000;
+constexpr int settleMilliseconds = 500;
 
-// The tab's list painted after the tab was selected, in ms from the selection.
-std::optional<double> showTab(WatchingApplication &app, AppModel &model, MainWindow &window, AppTab tab)
+// How a tab's list met a change: the longest stall of the main thread from the change until the
+// list painted what it asked for, and that time.
+struct ListFigures {
+    std::optional<double> painted;
+    double worstStall = 0;
+};
+
+// Runs `change` and waits until the shown list has been reset and painted after it, or has
+// painted at all when `waitsForReset` is false (a tab that is shown anew builds its list).
+ListFigures measureListChange(WatchingApplication &app, MainWindow &window, StallMeter &stalls,
+                              const std::function<void()> &change, bool waitsForReset)
 {
-    const double selected = app.clock.now();
+    std::optional<double> reset;
+    QMetaObject::Connection resets;
+    if (QAbstractItemView *list = shownList(window); waitsForReset && list) {
+        resets = QObject::connect(list->model(), &QAbstractItemModel::modelReset, &app,
+                                  [&] { reset = app.clock.now(); });
+    }
     app.lastListPaintEnd.reset();
-    model.setSelectedTab(tab);
-    if (!QTest::qWaitFor([&] { return app.lastListPaintEnd.has_value() || !shownList(window); }, bound)
-        || !app.lastListPaintEnd)
-        return std::nullopt;
-    return *app.lastListPaintEnd - selected;
+    stalls.restart();
+    const double started = app.clock.now();
+    change();
+    // A tab whose list area shows no rows paints no list.
+    const auto done = [&] {
+        if (!waitsForReset)
+            return app.lastListPaintEnd.has_value() || !shownList(window);
+        return app.lastListPaintEnd && reset && *app.lastListPaintEnd >= *reset;
+    };
+    const bool painted = QTest::qWaitFor(done, bound);
+    // Work that follows the paint blocks the window as well.
+    QTest::qWait(settleMilliseconds);
+    stalls.stop();
+    QObject::disconnect(resets);
+    return { painted && app.lastListPaintEnd ? std::optional(*app.lastListPaintEnd - started) : std::nullopt,
+             stalls.worst() };
+}
+
+// The tab shown, then each sort order chosen in turn as the sort menu does, ending with the
+// order it started in.
+template<typename Order>
+void measureTab(WatchingApplication &app, AppModel &model, MainWindow &window, StallMeter &stalls, AppTab tab,
+                const char *heading, void (AppModel::*setOrder)(Order), Order (AppModel::*order)() const)
+{
+    std::printf("%s\n", heading);
+    const ListFigures shown =
+        measureListChange(app, window, stalls, [&] { model.setSelectedTab(tab); }, false);
+    printFigure("tab selected until its list painted", shown.painted);
+    printFigure("  longest main-thread stall", shown.worstStall, "goal ≤ 50 ms");
+    const QAbstractItemView *list = shownList(window);
+    if (!list || list->model()->rowCount() == 0)
+        return;
+    const Order first = (model.*order)();
+    std::vector<Order> orders;
+    for (const Order candidate : allCases<Order>) {
+        if (candidate != first)
+            orders.push_back(candidate);
+    }
+    orders.push_back(first);
+    for (const Order next : orders) {
+        const ListFigures sorted =
+            measureListChange(app, window, stalls, [&] { (model.*setOrder)(next); }, true);
+        const QByteArray what = "sorted by " + title(next).toUtf8() + ", until painted";
+        printFigure(what.constData(), sorted.painted, "goal ≤ 300 ms");
+        printFigure("  longest main-thread stall", sorted.worstStall, "goal ≤ 50 ms");
+    }
 }
 
 } // namespace
@@ -206,8 +273,18 @@ int main(int argc, char **argv)
     if (keysLoaded && QTest::qWaitFor([&] { return app.lastListPaintEnd && *app.lastListPaintEnd >= *keysLoaded; }, 1000))
         keysShown = app.lastListPaintEnd;
     stalls.stop();
+    const double startupStall = stalls.worst();
 
-    const auto configShown = showTab(app, model, window, AppTab::config);
+    std::printf("%s\n", qPrintable(parser.value(titleOption)));
+    printFigure("first window painted", app.firstFrameEnd, "goal < 300 ms in the empty workspace");
+    printFigure("keys loaded", keysLoaded);
+    printFigure("keys shown", keysShown);
+    printFigure("config loaded", configLoaded);
+    printFigure("known_hosts loaded", knownHostsLoaded);
+    printFigure("longest main-thread stall until then", startupStall, "goal ≤ 50 ms");
+
+    measureTab(app, model, window, stalls, AppTab::config, "Config tab", &AppModel::setConfigSortOrder,
+               &AppModel::configSortOrder);
     std::vector<double> keystrokes;
     int keysWithoutRepaint = 0;
     if (SearchField *field = shownSearchField(window); field && parser.isSet(searchOption)) {
@@ -222,20 +299,6 @@ int main(int argc, char **argv)
                 ++keysWithoutRepaint;
         }
     }
-    const auto knownHostsShown = showTab(app, model, window, AppTab::knownHosts);
-
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-
-    std::printf("%s\n", qPrintable(parser.value(titleOption)));
-    printFigure("first window painted", app.firstFrameEnd, "goal < 300 ms in the empty workspace");
-    printFigure("keys loaded", keysLoaded);
-    printFigure("keys shown", keysShown);
-    printFigure("config loaded", configLoaded);
-    printFigure("known_hosts loaded", knownHostsLoaded);
-    printFigure("longest main-thread stall until then", stalls.worst(), "goal ≤ 100 ms");
-    printFigure("Config tab selected until its list painted", configShown);
-    printFigure("Known Hosts tab selected until its list painted", knownHostsShown);
     if (parser.isSet(searchOption)) {
         std::sort(keystrokes.begin(), keystrokes.end());
         const std::optional<double> median =
@@ -247,6 +310,11 @@ int main(int argc, char **argv)
         if (keysWithoutRepaint > 0)
             std::printf("  %d keys left the list unpainted for a second\n", keysWithoutRepaint);
     }
+    measureTab(app, model, window, stalls, AppTab::knownHosts, "Known Hosts tab",
+               &AppModel::setKnownHostsSortOrder, &AppModel::knownHostsSortOrder);
+
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
     std::printf("  %-48s %9.1f MiB\n\n", "peak memory", double(usage.ru_maxrss) / 1024.0);
     std::fflush(stdout);
     return 0;
