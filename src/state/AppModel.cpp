@@ -16,49 +16,22 @@ namespace velmora {
 
 namespace {
 
-// Texts are equal under canonical equivalence; everything else by its own equality.
-bool isSameValue(const QString &a, const QString &b) { return text::canonicallyEqual(a, b); }
-
-bool isSameValue(const std::optional<QString> &a, const std::optional<QString> &b)
+// The search text is prepared into a FuzzyQuery once, before every item is tried against it.
+template<typename Item, typename Matches>
+auto fuzzySearch(Matches matches)
 {
-    return a.has_value() == b.has_value() && (!a || text::canonicallyEqual(*a, *b));
+    return [matches](const QString &text) {
+        return std::function<bool(const Item &)>(
+            [query = std::make_shared<const text::FuzzyQuery>(text), matches](const Item &item) {
+                return matches(*query, item);
+            });
+    };
 }
 
-template<typename T>
-bool isSameValue(const T &a, const T &b)
+template<typename Item, typename Order>
+auto sortRule()
 {
-    return a == b;
-}
-
-template<typename T>
-std::optional<T> itemWithID(const QList<T> &items, const std::optional<QString> &id)
-{
-    if (!id)
-        return std::nullopt;
-    // Ids are nearly always the very text; the canonical comparison is only the fallback.
-    auto found = std::find_if(items.begin(), items.end(), [&](const T &item) { return itemID(item) == *id; });
-    if (found == items.end()) {
-        const QString wanted = id->normalized(QString::NormalizationForm_D);
-        found = std::find_if(items.begin(), items.end(), [&](const T &item) {
-            return itemID(item).normalized(QString::NormalizationForm_D) == wanted;
-        });
-    }
-    return found == items.end() ? std::nullopt : std::optional<T>(*found);
-}
-
-// The search text is prepared into a Query once, before every item is tried against it.
-template<typename Query, typename T, typename Matches>
-QList<T> filtered(const QList<T> &items, const QString &text, Matches matches)
-{
-    if (text.isEmpty())
-        return items;
-    const Query query(text);
-    QList<T> shown;
-    for (const T &item : items) {
-        if (matches(query, item))
-            shown.append(item);
-    }
-    return shown;
+    return [](const QList<Item> &items, Order order, SortKeyCache &keys) { return sortedPositions(items, order, keys); };
 }
 
 std::optional<QString> firstID(const auto &items)
@@ -71,6 +44,26 @@ std::optional<QString> firstID(const auto &items)
 AppModel::AppModel(QList<SSHKeyItem> keys, QList<SSHConfigEntry> configEntries, std::optional<SSHKeyStore> keyStore,
                    std::optional<AppModelDependencies> dependencies, QObject *parent)
     : QObject(parent)
+    , keyList_(SSHKeySortOrder::createdDescending,
+               { .search = fuzzySearch<SSHKeyItem>([](const text::FuzzyQuery &query,
+                                                      const SSHKeyItem &key) { return query.matches(key.name); }),
+                 .sort = sortRule<SSHKeyItem, SSHKeySortOrder>(),
+                 .keepsFileOrder = false,
+                 .sources = 2 })
+    , configList_(SSHConfigSortOrder::original,
+                  { .search = fuzzySearch<SSHConfigEntry>([](const text::FuzzyQuery &query, const SSHConfigEntry &entry) {
+                        return SSHConfigEntry::fuzzyMatches(query, entry);
+                    }),
+                    .sort = sortRule<SSHConfigEntry, SSHConfigSortOrder>() })
+    , knownHostsList_(SSHKnownHostSortOrder::original,
+                      { .search =
+                            [](const QString &text) {
+                                return std::function<bool(const SSHKnownHostEntry &)>(
+                                    [text](const SSHKnownHostEntry &entry) {
+                                        return SSHKnownHostEntry::fuzzyMatches(text, entry);
+                                    });
+                            },
+                        .sort = sortRule<SSHKnownHostEntry, SSHKnownHostSortOrder>() })
 {
     if (!dependencies) {
         if (!keyStore)
@@ -105,15 +98,13 @@ AppModel::AppModel(QList<SSHKeyItem> keys, QList<SSHConfigEntry> configEntries, 
     // Until the background check ends: the usual case, so that no warning flashes at start.
     sshKeygenStatus_ = ExternalToolStatus::available(sshKeygenPath_);
 
-    keys_ = sortedBy(std::move(keys), SSHKeySortOrder::createdDescending);
-    configEntries_ = sortedBy(configEntries, SSHConfigSortOrder::original);
-    originalConfigEntries_ = std::move(configEntries);
-    displayedKeys_ = keys_;
-    displayedConfigEntries_ = configEntries_;
+    assignKeyInventory(std::move(keys), {});
+    assignConfigEntries(std::move(configEntries));
     canRevealSSHDirectoryInFinder_ = QFileInfo(SSHWorkspacePath::normalizeDirectoryPath(sshDirectoryPath_)).isDir();
 
-    setSelectedKeyID(firstID(keys_));
-    setSelectedConfigEntryID(firstID(configEntries_));
+    setSelectedKeyID(firstID(this->keys()));
+    setSelectedConfigEntryID(firstID(this->configEntries()));
+    forwardListSignals();
 
     runDetached(refreshSSHKeygenStatus());
 }
@@ -130,24 +121,6 @@ void AppModel::assign(T &field, T value, void (AppModel::*changed)())
 }
 
 void AppModel::setSelectedTab(AppTab tab) { assign(selectedTab_, tab, &AppModel::selectedTabChanged); }
-
-void AppModel::setSelectedKeyID(std::optional<QString> id)
-{
-    assign(selectedKeyID_, std::move(id), &AppModel::selectedKeyIDChanged);
-    refreshSelectedKey();
-}
-
-void AppModel::setSelectedConfigEntryID(std::optional<QString> id)
-{
-    assign(selectedConfigEntryID_, std::move(id), &AppModel::selectedConfigEntryIDChanged);
-    refreshSelectedConfigEntry();
-}
-
-void AppModel::setSelectedKnownHostEntryID(std::optional<QString> id)
-{
-    assign(selectedKnownHostEntryID_, std::move(id), &AppModel::selectedKnownHostEntryIDChanged);
-    refreshSelectedKnownHostEntry();
-}
 
 void AppModel::setSSHDirectoryPath(QString path)
 {
@@ -194,108 +167,72 @@ void AppModel::setMinimizeToMenuBarEnabled(bool enabled)
     preferences_->setMinimizeToMenuBarEnabled(enabled);
 }
 
-void AppModel::setKeys(QList<SSHKeyItem> keys)
-{
-    assign(keys_, std::move(keys), &AppModel::keysChanged);
-    refreshDisplayedKeys();
-    refreshSelectedKey();
-}
-
-void AppModel::setOtherKeys(QList<SSHKeyItem> keys)
-{
-    assign(otherKeys_, std::move(keys), &AppModel::otherKeysChanged);
-    refreshDisplayedKeys();
-    refreshSelectedKey();
-}
-
-void AppModel::assignKeyInventory(QList<SSHKeyItem> pairs, QList<SSHKeyItem> others)
-{
-    assign(keys_, std::move(pairs), &AppModel::keysChanged);
-    assign(otherKeys_, std::move(others), &AppModel::otherKeysChanged);
-    refreshDisplayedKeys();
-    refreshSelectedKey();
-}
-
 void AppModel::setSelectedKeyList(SSHKeyListKind kind)
 {
-    assign(selectedKeyList_, kind, &AppModel::selectedKeyListChanged);
-    refreshDisplayedKeys();
-    selectDisplayedKey(selectedKeyID_);
+    keyList_.setShownSource(kind == SSHKeyListKind::otherKeys ? otherKeySource : pairSource);
 }
 
-void AppModel::setSearchText(QString text)
+void AppModel::forwardListSignals()
 {
-    assign(searchText_, std::move(text), &AppModel::searchTextChanged);
-    refreshDisplayedKeys();
-    refreshSelectedKey();
-}
-
-void AppModel::setKeySortOrder(SSHKeySortOrder order)
-{
-    assign(keySortOrder_, order, &AppModel::keySortOrderChanged);
-    assignKeyInventory(sortedBy(keys_, order), sortedBy(otherKeys_, order));
-}
-
-void AppModel::setConfigSearchText(QString text)
-{
-    assign(configSearchText_, std::move(text), &AppModel::configSearchTextChanged);
-    refreshDisplayedConfigEntries();
-    refreshSelectedConfigEntry();
-}
-
-void AppModel::setConfigEntries(QList<SSHConfigEntry> entries)
-{
-    assign(configEntries_, std::move(entries), &AppModel::configEntriesChanged);
-    refreshDisplayedConfigEntries();
-    refreshSelectedConfigEntry();
-}
-
-void AppModel::setOriginalConfigEntries(QList<SSHConfigEntry> entries)
-{
-    assign(originalConfigEntries_, std::move(entries), &AppModel::originalConfigEntriesChanged);
-}
-
-void AppModel::assignConfigEntries(QList<SSHConfigEntry> fileOrder)
-{
-    setOriginalConfigEntries(fileOrder);
-    setConfigEntries(sortedConfigEntries(std::move(fileOrder)));
-}
-
-void AppModel::setConfigSortOrder(SSHConfigSortOrder order)
-{
-    assign(configSortOrder_, order, &AppModel::configSortOrderChanged);
-    setConfigEntries(sortedBy(originalConfigEntries_, order));
-}
-
-void AppModel::setKnownHostsSearchText(QString text)
-{
-    assign(knownHostsSearchText_, std::move(text), &AppModel::knownHostsSearchTextChanged);
-    refreshDisplayedKnownHostEntries();
-    refreshSelectedKnownHostEntry();
-}
-
-void AppModel::setKnownHostEntries(QList<SSHKnownHostEntry> entries)
-{
-    assign(knownHostEntries_, std::move(entries), &AppModel::knownHostEntriesChanged);
-    refreshDisplayedKnownHostEntries();
-    refreshSelectedKnownHostEntry();
-}
-
-void AppModel::setOriginalKnownHostEntries(QList<SSHKnownHostEntry> entries)
-{
-    assign(originalKnownHostEntries_, std::move(entries), &AppModel::originalKnownHostEntriesChanged);
-}
-
-void AppModel::assignKnownHostEntries(QList<SSHKnownHostEntry> fileOrder)
-{
-    setOriginalKnownHostEntries(fileOrder);
-    setKnownHostEntries(sortedBy(std::move(fileOrder), knownHostsSortOrder_));
-}
-
-void AppModel::setKnownHostsSortOrder(SSHKnownHostSortOrder order)
-{
-    assign(knownHostsSortOrder_, order, &AppModel::knownHostsSortOrderChanged);
-    setKnownHostEntries(sortedBy(originalKnownHostEntries_, order));
+    // What each list announces, under the model's names for it.
+    struct Names {
+        void (AppModel::*sorted)();
+        void (AppModel::*fileOrder)();
+        void (AppModel::*sortOrder)();
+        void (AppModel::*searchText)();
+        void (AppModel::*displayed)();
+        void (AppModel::*selectedID)();
+        void (AppModel::*selected)();
+        void (AppModel::*operationCount)();
+        void (AppModel::*loading)();
+        void (AppModel::*errorMessage)();
+        void (AppModel::*fileMissing)();
+        void (AppModel::*loadedDirectoryPath)();
+    };
+    const auto forward = [this](WorkspaceListBase &list, const Names &names) {
+        const auto pass = [&](void (WorkspaceListBase::*signal)(), void (AppModel::*name)()) {
+            if (name)
+                connect(&list, signal, this, name);
+        };
+        pass(&WorkspaceListBase::fileOrderChanged, names.fileOrder);
+        pass(&WorkspaceListBase::sortOrderChanged, names.sortOrder);
+        pass(&WorkspaceListBase::searchTextChanged, names.searchText);
+        pass(&WorkspaceListBase::displayedChanged, names.displayed);
+        pass(&WorkspaceListBase::selectedIDChanged, names.selectedID);
+        pass(&WorkspaceListBase::selectedChanged, names.selected);
+        pass(&WorkspaceListBase::activeOperationCountChanged, names.operationCount);
+        pass(&WorkspaceListBase::isLoadingChanged, names.loading);
+        pass(&WorkspaceListBase::errorMessageChanged, names.errorMessage);
+        pass(&WorkspaceListBase::isFileMissingChanged, names.fileMissing);
+        pass(&WorkspaceListBase::loadedDirectoryPathChanged, names.loadedDirectoryPath);
+        if (names.sorted)
+            connect(&list, &WorkspaceListBase::itemsChanged, this, names.sorted);
+    };
+    forward(keyList_, { nullptr, nullptr, &AppModel::keySortOrderChanged, &AppModel::searchTextChanged,
+                        &AppModel::displayedKeysChanged, &AppModel::selectedKeyIDChanged, &AppModel::selectedKeyChanged,
+                        &AppModel::activeKeyOperationCountChanged, &AppModel::isLoadingKeysChanged,
+                        &AppModel::keyErrorMessageChanged, nullptr, &AppModel::loadedKeysDirectoryPathChanged });
+    connect(&keyList_, &WorkspaceListBase::itemsChanged, this,
+            [this](int source) {
+                if (source == otherKeySource)
+                    emit otherKeysChanged();
+                else
+                    emit keysChanged();
+            });
+    connect(&keyList_, &WorkspaceListBase::shownSourceChanged, this, &AppModel::selectedKeyListChanged);
+    forward(configList_, { &AppModel::configEntriesChanged, &AppModel::originalConfigEntriesChanged,
+                           &AppModel::configSortOrderChanged, &AppModel::configSearchTextChanged,
+                           &AppModel::displayedConfigEntriesChanged, &AppModel::selectedConfigEntryIDChanged,
+                           &AppModel::selectedConfigEntryChanged, &AppModel::activeConfigOperationCountChanged,
+                           &AppModel::isLoadingConfigChanged, &AppModel::configErrorMessageChanged,
+                           &AppModel::isConfigFileMissingChanged, &AppModel::loadedConfigDirectoryPathChanged });
+    forward(knownHostsList_,
+            { &AppModel::knownHostEntriesChanged, &AppModel::originalKnownHostEntriesChanged,
+              &AppModel::knownHostsSortOrderChanged, &AppModel::knownHostsSearchTextChanged,
+              &AppModel::displayedKnownHostEntriesChanged, &AppModel::selectedKnownHostEntryIDChanged,
+              &AppModel::selectedKnownHostEntryChanged, &AppModel::activeKnownHostsOperationCountChanged,
+              &AppModel::isLoadingKnownHostsChanged, &AppModel::knownHostsErrorMessageChanged,
+              &AppModel::isKnownHostsFileMissingChanged, &AppModel::loadedKnownHostsDirectoryPathChanged });
 }
 
 void AppModel::setLoadedAgentFingerprints(QSet<QString> fingerprints)
@@ -303,34 +240,9 @@ void AppModel::setLoadedAgentFingerprints(QSet<QString> fingerprints)
     assign(loadedAgentFingerprints_, std::move(fingerprints), &AppModel::loadedAgentFingerprintsChanged);
 }
 
-void AppModel::setKeyErrorMessage(std::optional<QString> message)
-{
-    assign(keyErrorMessage_, std::move(message), &AppModel::keyErrorMessageChanged);
-}
-
-void AppModel::setConfigErrorMessage(std::optional<QString> message)
-{
-    assign(configErrorMessage_, std::move(message), &AppModel::configErrorMessageChanged);
-}
-
-void AppModel::setConfigFileMissing(bool missing)
-{
-    assign(isConfigFileMissing_, missing, &AppModel::isConfigFileMissingChanged);
-}
-
 void AppModel::setCheckingConfigHosts(bool checking)
 {
     assign(isCheckingConfigHosts_, checking, &AppModel::isCheckingConfigHostsChanged);
-}
-
-void AppModel::setKnownHostsErrorMessage(std::optional<QString> message)
-{
-    assign(knownHostsErrorMessage_, std::move(message), &AppModel::knownHostsErrorMessageChanged);
-}
-
-void AppModel::setKnownHostsFileMissing(bool missing)
-{
-    assign(isKnownHostsFileMissing_, missing, &AppModel::isKnownHostsFileMissingChanged);
 }
 
 void AppModel::setNotification(std::optional<AppNotification> notification)
@@ -343,62 +255,11 @@ void AppModel::setConfigHostStatuses(QHash<QString, SSHConfigHostReachabilitySta
     assign(configHostStatuses_, std::move(statuses), &AppModel::configHostStatusesChanged);
 }
 
-void AppModel::setLoadedKeysDirectoryPath(std::optional<QString> path)
-{
-    assign(loadedKeysDirectoryPath_, std::move(path), &AppModel::loadedKeysDirectoryPathChanged);
-}
-
-void AppModel::setLoadedConfigDirectoryPath(std::optional<QString> path)
-{
-    assign(loadedConfigDirectoryPath_, std::move(path), &AppModel::loadedConfigDirectoryPathChanged);
-}
-
-void AppModel::setLoadedKnownHostsDirectoryPath(std::optional<QString> path)
-{
-    assign(loadedKnownHostsDirectoryPath_, std::move(path), &AppModel::loadedKnownHostsDirectoryPathChanged);
-}
-
 void AppModel::stepBusyCounter(qint64 &counter, void (AppModel::*counterChanged)(), bool &flag,
                                void (AppModel::*flagChanged)(), qint64 step)
 {
     assign(counter, std::max<qint64>(counter + step, 0), counterChanged);
     assign(flag, counter > 0, flagChanged);
-}
-
-void AppModel::beginKeyOperation()
-{
-    stepBusyCounter(activeKeyOperationCount_, &AppModel::activeKeyOperationCountChanged, isLoadingKeys_,
-                    &AppModel::isLoadingKeysChanged, +1);
-}
-
-void AppModel::endKeyOperation()
-{
-    stepBusyCounter(activeKeyOperationCount_, &AppModel::activeKeyOperationCountChanged, isLoadingKeys_,
-                    &AppModel::isLoadingKeysChanged, -1);
-}
-
-void AppModel::beginConfigOperation()
-{
-    stepBusyCounter(activeConfigOperationCount_, &AppModel::activeConfigOperationCountChanged, isLoadingConfig_,
-                    &AppModel::isLoadingConfigChanged, +1);
-}
-
-void AppModel::endConfigOperation()
-{
-    stepBusyCounter(activeConfigOperationCount_, &AppModel::activeConfigOperationCountChanged, isLoadingConfig_,
-                    &AppModel::isLoadingConfigChanged, -1);
-}
-
-void AppModel::beginKnownHostsOperation()
-{
-    stepBusyCounter(activeKnownHostsOperationCount_, &AppModel::activeKnownHostsOperationCountChanged,
-                    isLoadingKnownHosts_, &AppModel::isLoadingKnownHostsChanged, +1);
-}
-
-void AppModel::endKnownHostsOperation()
-{
-    stepBusyCounter(activeKnownHostsOperationCount_, &AppModel::activeKnownHostsOperationCountChanged,
-                    isLoadingKnownHosts_, &AppModel::isLoadingKnownHostsChanged, -1);
 }
 
 void AppModel::beginDirectoryChange()
@@ -413,71 +274,21 @@ void AppModel::endDirectoryChange()
                     &AppModel::isChangingSSHDirectoryChanged, -1);
 }
 
-void AppModel::refreshDisplayedKeys()
-{
-    const QList<SSHKeyItem> &list = selectedKeyList_ == SSHKeyListKind::otherKeys ? otherKeys_ : keys_;
-    assign(displayedKeys_,
-           filtered<text::FuzzyQuery>(list, searchText_,
-                                      [](const text::FuzzyQuery &query, const SSHKeyItem &key) {
-                                          return query.matches(key.name);
-                                      }),
-           &AppModel::displayedKeysChanged);
-}
-
-void AppModel::refreshSelectedKey()
-{
-    assign(selectedKey_, itemWithID(displayedKeys_, selectedKeyID_), &AppModel::selectedKeyChanged);
-}
-
-void AppModel::refreshDisplayedConfigEntries()
-{
-    assign(displayedConfigEntries_,
-           filtered<text::FuzzyQuery>(configEntries_, configSearchText_,
-                                      [](const text::FuzzyQuery &query, const SSHConfigEntry &entry) {
-                                          return SSHConfigEntry::fuzzyMatches(query, entry);
-                                      }),
-           &AppModel::displayedConfigEntriesChanged);
-}
-
-void AppModel::refreshSelectedConfigEntry()
-{
-    assign(selectedConfigEntry_, itemWithID(displayedConfigEntries_, selectedConfigEntryID_),
-           &AppModel::selectedConfigEntryChanged);
-}
-
-void AppModel::refreshDisplayedKnownHostEntries()
-{
-    assign(displayedKnownHostEntries_,
-           filtered<QString>(knownHostEntries_, knownHostsSearchText_, &SSHKnownHostEntry::fuzzyMatches),
-           &AppModel::displayedKnownHostEntriesChanged);
-}
-
-void AppModel::refreshSelectedKnownHostEntry()
-{
-    assign(selectedKnownHostEntry_, itemWithID(displayedKnownHostEntries_, selectedKnownHostEntryID_),
-           &AppModel::selectedKnownHostEntryChanged);
-}
-
 void AppModel::refreshCanRevealSSHDirectory()
 {
     assign(canRevealSSHDirectoryInFinder_, QFileInfo(SSHWorkspacePath::normalizeDirectoryPath(sshDirectoryPath_)).isDir(),
            &AppModel::canRevealSSHDirectoryChanged);
 }
 
-void AppModel::selectDisplayedKey(const std::optional<QString> &keyID)
-{
-    setSelectedKeyID(itemWithID(displayedKeys_, keyID) ? keyID : firstID(displayedKeys_));
-}
-
 QList<SSHKeyItem> AppModel::recentKeys() const
 {
-    QList<SSHKeyItem> recent = sortedBy(keys_ + otherKeys_, SSHKeySortOrder::createdDescending);
+    QList<SSHKeyItem> recent = sortedBy(keys() + otherKeys(), SSHKeySortOrder::createdDescending);
     return recent.mid(0, 10);
 }
 
 QList<SSHConfigIdentityFileOption> AppModel::availableIdentityFileOptions() const
 {
-    return SSHConfigIdentityFileCatalog::options(keys_, otherKeys_, paths::homeDirectory());
+    return SSHConfigIdentityFileCatalog::options(keys(), otherKeys(), paths::homeDirectory());
 }
 
 bool AppModel::isKeyLoadedInAgent(const SSHKeyItem &key) const

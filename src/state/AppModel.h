@@ -6,6 +6,7 @@
 #include "ConfigHostReachabilityRuns.h"
 #include "DeployableSSHPublicKeyOption.h"
 #include "JoinableLoad.h"
+#include "WorkspaceList.h"
 #include "config/PreferenceValues.h"
 #include "config/SSHConfigEntry.h"
 #include "config/SSHConfigHostSaveRequest.h"
@@ -79,12 +80,15 @@ public:
 
     [[nodiscard]] AppTab selectedTab() const { return selectedTab_; }
     void setSelectedTab(AppTab tab);
-    [[nodiscard]] const std::optional<QString> &selectedKeyID() const { return selectedKeyID_; }
-    void setSelectedKeyID(std::optional<QString> id);
-    [[nodiscard]] const std::optional<QString> &selectedConfigEntryID() const { return selectedConfigEntryID_; }
-    void setSelectedConfigEntryID(std::optional<QString> id);
-    [[nodiscard]] const std::optional<QString> &selectedKnownHostEntryID() const { return selectedKnownHostEntryID_; }
-    void setSelectedKnownHostEntryID(std::optional<QString> id);
+    [[nodiscard]] const std::optional<QString> &selectedKeyID() const { return keyList_.selectedID(); }
+    void setSelectedKeyID(std::optional<QString> id) { keyList_.setSelectedID(std::move(id)); }
+    [[nodiscard]] const std::optional<QString> &selectedConfigEntryID() const { return configList_.selectedID(); }
+    void setSelectedConfigEntryID(std::optional<QString> id) { configList_.setSelectedID(std::move(id)); }
+    [[nodiscard]] const std::optional<QString> &selectedKnownHostEntryID() const
+    {
+        return knownHostsList_.selectedID();
+    }
+    void setSelectedKnownHostEntryID(std::optional<QString> id) { knownHostsList_.setSelectedID(std::move(id)); }
 
     [[nodiscard]] const QString &sshDirectoryPath() const { return sshDirectoryPath_; }
     // A plain assignment: switching workspaces with validation and persistence is changeSSHDirectory().
@@ -104,60 +108,82 @@ public:
     [[nodiscard]] bool isMinimizeToMenuBarEnabled() const { return isMinimizeToMenuBarEnabled_; }
     void setMinimizeToMenuBarEnabled(bool enabled);
 
+    // The three lists with everything the screens show of them; the properties below read them.
+    // A list of thousands of items is sorted off the main thread: after a change of its sort
+    // order it shows the old order until the new one is ready.
+    using KeyList = WorkspaceList<SSHKeyItem, SSHKeySortOrder>;
+    using ConfigList = WorkspaceList<SSHConfigEntry, SSHConfigSortOrder>;
+    using KnownHostsList = WorkspaceList<SSHKnownHostEntry, SSHKnownHostSortOrder>;
+    [[nodiscard]] const KeyList &keyList() const { return keyList_; }
+    [[nodiscard]] const ConfigList &configList() const { return configList_; }
+    [[nodiscard]] const KnownHostsList &knownHostsList() const { return knownHostsList_; }
+
     // Complete pairs and the other keys, each in keySortOrder.
-    [[nodiscard]] const QList<SSHKeyItem> &keys() const { return keys_; }
-    void setKeys(QList<SSHKeyItem> keys);
-    [[nodiscard]] const QList<SSHKeyItem> &otherKeys() const { return otherKeys_; }
-    void setOtherKeys(QList<SSHKeyItem> keys);
+    [[nodiscard]] const QList<SSHKeyItem> &keys() const { return keyList_.sorted(pairSource).items(); }
+    void setKeys(QList<SSHKeyItem> keys) { keyList_.setSorted(std::move(keys), pairSource); }
+    [[nodiscard]] const QList<SSHKeyItem> &otherKeys() const { return keyList_.sorted(otherKeySource).items(); }
+    void setOtherKeys(QList<SSHKeyItem> keys) { keyList_.setSorted(std::move(keys), otherKeySource); }
     // Assigning keeps the selected key when the new list shows it, else selects the first shown.
-    [[nodiscard]] SSHKeyListKind selectedKeyList() const { return selectedKeyList_; }
+    [[nodiscard]] SSHKeyListKind selectedKeyList() const
+    {
+        return keyList_.shownSource() == otherKeySource ? SSHKeyListKind::otherKeys : SSHKeyListKind::completePairs;
+    }
     void setSelectedKeyList(SSHKeyListKind kind);
     // Assigning filters displayedKeys; the selection stays, selectedKey is absent while hidden.
-    [[nodiscard]] const QString &searchText() const { return searchText_; }
-    void setSearchText(QString text);
+    [[nodiscard]] const QString &searchText() const { return keyList_.searchText(); }
+    void setSearchText(QString text) { keyList_.setSearchText(std::move(text)); }
     // Assigning re-sorts both key lists.
-    [[nodiscard]] SSHKeySortOrder keySortOrder() const { return keySortOrder_; }
-    void setKeySortOrder(SSHKeySortOrder order);
+    [[nodiscard]] SSHKeySortOrder keySortOrder() const { return keyList_.sortOrder(); }
+    void setKeySortOrder(SSHKeySortOrder order) { keyList_.setSortOrder(order); }
 
-    [[nodiscard]] const QString &configSearchText() const { return configSearchText_; }
-    void setConfigSearchText(QString text);
+    [[nodiscard]] const QString &configSearchText() const { return configList_.searchText(); }
+    void setConfigSearchText(QString text) { configList_.setSearchText(std::move(text)); }
     // Host blocks in configSortOrder; originalConfigEntries holds them in file order.
-    [[nodiscard]] const QList<SSHConfigEntry> &configEntries() const { return configEntries_; }
-    void setConfigEntries(QList<SSHConfigEntry> entries);
-    [[nodiscard]] const QList<SSHConfigEntry> &originalConfigEntries() const { return originalConfigEntries_; }
-    void setOriginalConfigEntries(QList<SSHConfigEntry> entries);
+    [[nodiscard]] const QList<SSHConfigEntry> &configEntries() const { return configList_.sorted().items(); }
+    void setConfigEntries(QList<SSHConfigEntry> entries) { configList_.setSorted(std::move(entries)); }
+    [[nodiscard]] const QList<SSHConfigEntry> &originalConfigEntries() const { return configList_.fileOrder().items(); }
+    void setOriginalConfigEntries(QList<SSHConfigEntry> entries) { configList_.setFileOrder(std::move(entries)); }
     // Assigning re-sorts configEntries from the file order.
-    [[nodiscard]] SSHConfigSortOrder configSortOrder() const { return configSortOrder_; }
-    void setConfigSortOrder(SSHConfigSortOrder order);
+    [[nodiscard]] SSHConfigSortOrder configSortOrder() const { return configList_.sortOrder(); }
+    void setConfigSortOrder(SSHConfigSortOrder order) { configList_.setSortOrder(order); }
 
-    [[nodiscard]] const QString &knownHostsSearchText() const { return knownHostsSearchText_; }
-    void setKnownHostsSearchText(QString text);
-    [[nodiscard]] const QList<SSHKnownHostEntry> &knownHostEntries() const { return knownHostEntries_; }
-    void setKnownHostEntries(QList<SSHKnownHostEntry> entries);
-    [[nodiscard]] const QList<SSHKnownHostEntry> &originalKnownHostEntries() const { return originalKnownHostEntries_; }
-    void setOriginalKnownHostEntries(QList<SSHKnownHostEntry> entries);
+    [[nodiscard]] const QString &knownHostsSearchText() const { return knownHostsList_.searchText(); }
+    void setKnownHostsSearchText(QString text) { knownHostsList_.setSearchText(std::move(text)); }
+    [[nodiscard]] const QList<SSHKnownHostEntry> &knownHostEntries() const { return knownHostsList_.sorted().items(); }
+    void setKnownHostEntries(QList<SSHKnownHostEntry> entries) { knownHostsList_.setSorted(std::move(entries)); }
+    [[nodiscard]] const QList<SSHKnownHostEntry> &originalKnownHostEntries() const
+    {
+        return knownHostsList_.fileOrder().items();
+    }
+    void setOriginalKnownHostEntries(QList<SSHKnownHostEntry> entries)
+    {
+        knownHostsList_.setFileOrder(std::move(entries));
+    }
     // Assigning re-sorts knownHostEntries from the file order.
-    [[nodiscard]] SSHKnownHostSortOrder knownHostsSortOrder() const { return knownHostsSortOrder_; }
-    void setKnownHostsSortOrder(SSHKnownHostSortOrder order);
+    [[nodiscard]] SSHKnownHostSortOrder knownHostsSortOrder() const { return knownHostsList_.sortOrder(); }
+    void setKnownHostsSortOrder(SSHKnownHostSortOrder order) { knownHostsList_.setSortOrder(order); }
 
     [[nodiscard]] const QSet<QString> &loadedAgentFingerprints() const { return loadedAgentFingerprints_; }
     void setLoadedAgentFingerprints(QSet<QString> fingerprints);
 
-    [[nodiscard]] bool isLoadingKeys() const { return isLoadingKeys_; }
-    [[nodiscard]] const std::optional<QString> &keyErrorMessage() const { return keyErrorMessage_; }
-    void setKeyErrorMessage(std::optional<QString> message);
-    [[nodiscard]] bool isLoadingConfig() const { return isLoadingConfig_; }
-    [[nodiscard]] const std::optional<QString> &configErrorMessage() const { return configErrorMessage_; }
-    void setConfigErrorMessage(std::optional<QString> message);
-    [[nodiscard]] bool isConfigFileMissing() const { return isConfigFileMissing_; }
-    void setConfigFileMissing(bool missing);
+    [[nodiscard]] bool isLoadingKeys() const { return keyList_.isLoading(); }
+    [[nodiscard]] const std::optional<QString> &keyErrorMessage() const { return keyList_.errorMessage(); }
+    void setKeyErrorMessage(std::optional<QString> message) { keyList_.setErrorMessage(std::move(message)); }
+    [[nodiscard]] bool isLoadingConfig() const { return configList_.isLoading(); }
+    [[nodiscard]] const std::optional<QString> &configErrorMessage() const { return configList_.errorMessage(); }
+    void setConfigErrorMessage(std::optional<QString> message) { configList_.setErrorMessage(std::move(message)); }
+    [[nodiscard]] bool isConfigFileMissing() const { return configList_.isFileMissing(); }
+    void setConfigFileMissing(bool missing) { configList_.setFileMissing(missing); }
     [[nodiscard]] bool isCheckingConfigHosts() const { return isCheckingConfigHosts_; }
     void setCheckingConfigHosts(bool checking);
-    [[nodiscard]] bool isLoadingKnownHosts() const { return isLoadingKnownHosts_; }
-    [[nodiscard]] const std::optional<QString> &knownHostsErrorMessage() const { return knownHostsErrorMessage_; }
-    void setKnownHostsErrorMessage(std::optional<QString> message);
-    [[nodiscard]] bool isKnownHostsFileMissing() const { return isKnownHostsFileMissing_; }
-    void setKnownHostsFileMissing(bool missing);
+    [[nodiscard]] bool isLoadingKnownHosts() const { return knownHostsList_.isLoading(); }
+    [[nodiscard]] const std::optional<QString> &knownHostsErrorMessage() const { return knownHostsList_.errorMessage(); }
+    void setKnownHostsErrorMessage(std::optional<QString> message)
+    {
+        knownHostsList_.setErrorMessage(std::move(message));
+    }
+    [[nodiscard]] bool isKnownHostsFileMissing() const { return knownHostsList_.isFileMissing(); }
+    void setKnownHostsFileMissing(bool missing) { knownHostsList_.setFileMissing(missing); }
     [[nodiscard]] bool isChangingSSHDirectory() const { return isChangingSSHDirectory_; }
 
     // The banner clears it when the message's time is up.
@@ -174,42 +200,57 @@ public:
     }
     void setConfigHostStatuses(QHash<QString, SSHConfigHostReachabilityStatus> statuses);
 
-    [[nodiscard]] qint64 activeKeyOperationCount() const { return activeKeyOperationCount_; }
-    [[nodiscard]] qint64 activeConfigOperationCount() const { return activeConfigOperationCount_; }
-    [[nodiscard]] qint64 activeKnownHostsOperationCount() const { return activeKnownHostsOperationCount_; }
+    [[nodiscard]] qint64 activeKeyOperationCount() const { return keyList_.activeOperationCount(); }
+    [[nodiscard]] qint64 activeConfigOperationCount() const { return configList_.activeOperationCount(); }
+    [[nodiscard]] qint64 activeKnownHostsOperationCount() const { return knownHostsList_.activeOperationCount(); }
     [[nodiscard]] qint64 activeDirectoryChangeCount() const { return activeDirectoryChangeCount_; }
 
     // The workspace each list was last loaded from; the load-if-needed operations skip a list
     // loaded from the current workspace.
-    [[nodiscard]] const std::optional<QString> &loadedKeysDirectoryPath() const { return loadedKeysDirectoryPath_; }
-    void setLoadedKeysDirectoryPath(std::optional<QString> path);
-    [[nodiscard]] const std::optional<QString> &loadedConfigDirectoryPath() const { return loadedConfigDirectoryPath_; }
-    void setLoadedConfigDirectoryPath(std::optional<QString> path);
+    [[nodiscard]] const std::optional<QString> &loadedKeysDirectoryPath() const
+    {
+        return keyList_.loadedDirectoryPath();
+    }
+    void setLoadedKeysDirectoryPath(std::optional<QString> path) { keyList_.setLoadedDirectoryPath(std::move(path)); }
+    [[nodiscard]] const std::optional<QString> &loadedConfigDirectoryPath() const
+    {
+        return configList_.loadedDirectoryPath();
+    }
+    void setLoadedConfigDirectoryPath(std::optional<QString> path)
+    {
+        configList_.setLoadedDirectoryPath(std::move(path));
+    }
     [[nodiscard]] const std::optional<QString> &loadedKnownHostsDirectoryPath() const
     {
-        return loadedKnownHostsDirectoryPath_;
+        return knownHostsList_.loadedDirectoryPath();
     }
-    void setLoadedKnownHostsDirectoryPath(std::optional<QString> path);
+    void setLoadedKnownHostsDirectoryPath(std::optional<QString> path)
+    {
+        knownHostsList_.setLoadedDirectoryPath(std::move(path));
+    }
 
     // Derived state, kept up to date with its inputs and announced by its own signal.
 
     // The chosen key list, filtered by searchText (displayedKeysChanged).
-    [[nodiscard]] const QList<SSHKeyItem> &displayedKeys() const { return displayedKeys_; }
+    [[nodiscard]] const QList<SSHKeyItem> &displayedKeys() const { return keyList_.displayed().items(); }
     // configEntries filtered by configSearchText (displayedConfigEntriesChanged).
-    [[nodiscard]] const QList<SSHConfigEntry> &displayedConfigEntries() const { return displayedConfigEntries_; }
+    [[nodiscard]] const QList<SSHConfigEntry> &displayedConfigEntries() const
+    {
+        return configList_.displayed().items();
+    }
     // knownHostEntries filtered by knownHostsSearchText (displayedKnownHostEntriesChanged).
     [[nodiscard]] const QList<SSHKnownHostEntry> &displayedKnownHostEntries() const
     {
-        return displayedKnownHostEntries_;
+        return knownHostsList_.displayed().items();
     }
     // The displayed item with the selected id; absent when nothing is selected or the selected item
     // is not displayed (selectedKeyChanged, selectedConfigEntryChanged, selectedKnownHostEntryChanged,
     // also when the item's value changes under the same id).
-    [[nodiscard]] const std::optional<SSHKeyItem> &selectedKey() const { return selectedKey_; }
-    [[nodiscard]] const std::optional<SSHConfigEntry> &selectedConfigEntry() const { return selectedConfigEntry_; }
+    [[nodiscard]] const std::optional<SSHKeyItem> &selectedKey() const { return keyList_.selected(); }
+    [[nodiscard]] const std::optional<SSHConfigEntry> &selectedConfigEntry() const { return configList_.selected(); }
     [[nodiscard]] const std::optional<SSHKnownHostEntry> &selectedKnownHostEntry() const
     {
-        return selectedKnownHostEntry_;
+        return knownHostsList_.selected();
     }
     // The workspace folder exists and is a folder, as last seen when sshDirectoryPath changed or
     // a list was loaded (canRevealSSHDirectoryChanged).
@@ -425,6 +466,10 @@ private:
         bool missingFileFlag = false;
     };
 
+    // The key list's sources.
+    static constexpr int pairSource = 0;
+    static constexpr int otherKeySource = 1;
+
     // Raises a busy counter for as long as it lives.
     class BusyScope {
     public:
@@ -453,21 +498,22 @@ private:
     // The path moves only together with the preference and the key storage.
     void assignSSHKeygenPath(QString path);
 
-    // Derived state, recomputed when an input changes.
-    void refreshDisplayedKeys();
-    void refreshSelectedKey();
-    void refreshDisplayedConfigEntries();
-    void refreshSelectedConfigEntry();
-    void refreshDisplayedKnownHostEntries();
-    void refreshSelectedKnownHostEntry();
+    // Passes each list's signals on as the model's own.
+    void forwardListSignals();
     void refreshCanRevealSSHDirectory();
-    // Both lists at once, so that the derived state changes once.
-    void assignKeyInventory(QList<SSHKeyItem> pairs, QList<SSHKeyItem> others);
-    void assignConfigEntries(QList<SSHConfigEntry> fileOrder);
-    void assignKnownHostEntries(QList<SSHKnownHostEntry> fileOrder);
+    // Both key lists at once, so that the derived state changes once; sorted in the current order.
+    void assignKeyInventory(QList<SSHKeyItem> pairs, QList<SSHKeyItem> others)
+    {
+        keyList_.assignFileOrder({ std::move(pairs), std::move(others) });
+    }
+    void assignConfigEntries(QList<SSHConfigEntry> fileOrder) { configList_.assignFileOrder({ std::move(fileOrder) }); }
+    void assignKnownHostEntries(QList<SSHKnownHostEntry> fileOrder)
+    {
+        knownHostsList_.assignFileOrder({ std::move(fileOrder) });
+    }
 
     // Selects the displayed key with this id, else the first displayed key, else nothing.
-    void selectDisplayedKey(const std::optional<QString> &keyID);
+    void selectDisplayedKey(const std::optional<QString> &keyID) { keyList_.selectShownOrFirst(keyID); }
 
     // Operation framework: the pieces every workspace operation is built from.
 
@@ -486,12 +532,8 @@ private:
     template<typename Body>
     std::invoke_result_t<Body &> withKnownHostsOperation(OperationResets resets, Body body);
 
-    void beginKeyOperation();
-    void endKeyOperation();
-    void beginConfigOperation();
-    void endConfigOperation();
-    void beginKnownHostsOperation();
-    void endKnownHostsOperation();
+    // Lowers the key list's operation count, never below 0.
+    void endKeyOperation() { keyList_.endOperation(); }
     void beginDirectoryChange();
     void endDirectoryChange();
 
@@ -515,9 +557,6 @@ private:
 
     // The normalised path; throws SSHWorkspaceDirectoryError.
     [[nodiscard]] QString validateWorkspaceDirectory(const QString &path) const;
-
-    [[nodiscard]] QList<SSHKeyItem> sortedKeys(QList<SSHKeyItem> keys) const;
-    [[nodiscard]] QList<SSHConfigEntry> sortedConfigEntries(QList<SSHConfigEntry> entries) const;
 
     void resetWorkspaceState(const QString &path);
 
@@ -549,9 +588,6 @@ private:
     QCoro::Task<std::optional<ExternalToolStatus>> checkSSHKeygen(QString path);
 
     AppTab selectedTab_ = AppTab::keys;
-    std::optional<QString> selectedKeyID_;
-    std::optional<QString> selectedConfigEntryID_;
-    std::optional<QString> selectedKnownHostEntryID_;
     QString sshDirectoryPath_;
     QString sshKeygenPath_;
     SSHConfigHostPropertyIndentation hostPropertyIndentation_ = SSHConfigHostPropertyIndentation::fourSpaces;
@@ -559,39 +595,14 @@ private:
     bool isReadOnlyModeEnabled_ = false;
     bool isMinimizeToMenuBarEnabled_ = false;
     ExternalToolStatus sshKeygenStatus_ = ExternalToolStatus::missing({});
-    QList<SSHKeyItem> keys_;
-    QList<SSHKeyItem> otherKeys_;
-    SSHKeyListKind selectedKeyList_ = SSHKeyListKind::completePairs;
-    QString searchText_;
-    SSHKeySortOrder keySortOrder_ = SSHKeySortOrder::createdDescending;
-    QString configSearchText_;
-    QList<SSHConfigEntry> configEntries_;
-    SSHConfigSortOrder configSortOrder_ = SSHConfigSortOrder::original;
-    QString knownHostsSearchText_;
-    QList<SSHKnownHostEntry> knownHostEntries_;
-    QList<SSHKnownHostEntry> originalKnownHostEntries_;
-    SSHKnownHostSortOrder knownHostsSortOrder_ = SSHKnownHostSortOrder::original;
+    KeyList keyList_;
+    ConfigList configList_;
+    KnownHostsList knownHostsList_;
     QSet<QString> loadedAgentFingerprints_;
-    bool isLoadingKeys_ = false;
-    std::optional<QString> keyErrorMessage_;
-    bool isLoadingConfig_ = false;
-    std::optional<QString> configErrorMessage_;
-    bool isConfigFileMissing_ = false;
     bool isCheckingConfigHosts_ = false;
-    bool isLoadingKnownHosts_ = false;
-    std::optional<QString> knownHostsErrorMessage_;
-    bool isKnownHostsFileMissing_ = false;
     bool isChangingSSHDirectory_ = false;
     std::optional<AppNotification> notification_;
     QHash<QString, SSHConfigHostReachabilityStatus> configHostStatuses_;
-    QList<SSHConfigEntry> originalConfigEntries_;
-
-    QList<SSHKeyItem> displayedKeys_;
-    QList<SSHConfigEntry> displayedConfigEntries_;
-    QList<SSHKnownHostEntry> displayedKnownHostEntries_;
-    std::optional<SSHKeyItem> selectedKey_;
-    std::optional<SSHConfigEntry> selectedConfigEntry_;
-    std::optional<SSHKnownHostEntry> selectedKnownHostEntry_;
     bool canRevealSSHDirectoryInFinder_ = false;
 
     std::shared_ptr<SSHKeyStorageManaging> keyStorage_;
@@ -606,16 +617,7 @@ private:
     std::shared_ptr<const SSHHostRemoteActionHandling> remoteActuator_;
     std::shared_ptr<PrivateKeyCopyConfirming> privateKeyCopyConfirmer_;
 
-    qint64 activeKeyOperationCount_ = 0;
-    qint64 activeConfigOperationCount_ = 0;
-    qint64 activeKnownHostsOperationCount_ = 0;
     qint64 activeDirectoryChangeCount_ = 0;
-    std::optional<QString> loadedKeysDirectoryPath_;
-    std::optional<QString> loadedConfigDirectoryPath_;
-    std::optional<QString> loadedKnownHostsDirectoryPath_;
-    JoinableLoad keysLoad_;
-    JoinableLoad configLoad_;
-    JoinableLoad knownHostsLoad_;
     bool isPrivateKeyCopyConfirmationSuppressed_ = false;
     // Counted apart: a re-check must not drop the user's change of the path.
     qint64 sshKeygenChangeGeneration_ = 0;
@@ -632,7 +634,7 @@ void AppModel::startOnNextTurn(Operation operation)
 template<typename Body>
 std::invoke_result_t<Body &> AppModel::withKeyOperation(OperationResets resets, Body body)
 {
-    const BusyScope busy(*this, &AppModel::beginKeyOperation, &AppModel::endKeyOperation);
+    const WorkspaceListBase::Operation busy(keyList_);
     if (resets.errorLine)
         setKeyErrorMessage(std::nullopt);
     co_return co_await body();
@@ -641,7 +643,7 @@ std::invoke_result_t<Body &> AppModel::withKeyOperation(OperationResets resets, 
 template<typename Body>
 std::invoke_result_t<Body &> AppModel::withConfigOperation(OperationResets resets, Body body)
 {
-    const BusyScope busy(*this, &AppModel::beginConfigOperation, &AppModel::endConfigOperation);
+    const WorkspaceListBase::Operation busy(configList_);
     if (resets.errorLine)
         setConfigErrorMessage(std::nullopt);
     if (resets.missingFileFlag)
@@ -652,7 +654,7 @@ std::invoke_result_t<Body &> AppModel::withConfigOperation(OperationResets reset
 template<typename Body>
 std::invoke_result_t<Body &> AppModel::withKnownHostsOperation(OperationResets resets, Body body)
 {
-    const BusyScope busy(*this, &AppModel::beginKnownHostsOperation, &AppModel::endKnownHostsOperation);
+    const WorkspaceListBase::Operation busy(knownHostsList_);
     if (resets.errorLine)
         setKnownHostsErrorMessage(std::nullopt);
     if (resets.missingFileFlag)

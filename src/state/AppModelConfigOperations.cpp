@@ -181,7 +181,7 @@ QCoro::Task<void> createConfig(AppModel &model, std::shared_ptr<SSHConfigStorage
 
 QCoro::Task<void> AppModel::loadConfigIfNeeded()
 {
-    co_await loadIfNeeded(loadedConfigDirectoryPath_, configLoad_, &AppModel::loadConfigAsync);
+    co_await loadIfNeeded(configList_.loadedDirectoryPath(), configList_.runningLoad(), &AppModel::loadConfigAsync);
 }
 
 void AppModel::loadConfig()
@@ -191,9 +191,9 @@ void AppModel::loadConfig()
 
 QCoro::Task<void> AppModel::loadConfigAsync()
 {
-    const std::optional<QString> previousSelection = selectedConfigEntryID_;
+    const std::optional<QString> previousSelection = selectedConfigEntryID();
     const QString path = sshDirectoryPath_;
-    const JoinableLoad::Scope running = configLoad_.begin(path);
+    const JoinableLoad::Scope running = configList_.runningLoad().begin(path);
     invalidateConfigHostReachability();
     const bool loaded = co_await withConfigOperation({ .errorLine = true, .missingFileFlag = true },
                                                      [this, path, previousSelection] {
@@ -206,7 +206,7 @@ QCoro::Task<void> AppModel::loadConfigAsync()
 
 void AppModel::scheduleAutoConfigReachabilityCheckIfNeeded()
 {
-    if (!configEntries_.isEmpty())
+    if (!configEntries().isEmpty())
         checkConfigHostReachability();
 }
 
@@ -232,13 +232,11 @@ QCoro::Task<void> AppModel::updateConfigHost(SSHConfigEntry entry, SSHConfigHost
 
 QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
 {
-    const std::optional<SSHConfigEntry> entry = selectedConfigEntry_;
+    const std::optional<SSHConfigEntry> entry = selectedConfigEntry();
     if (!entry)
         co_return;
     // The neighbour is chosen in the whole sorted list, not the one a search shows.
-    const auto found = std::find_if(configEntries_.begin(), configEntries_.end(),
-                                    [&](const SSHConfigEntry &candidate) { return candidate.id() == entry->id(); });
-    const qsizetype position = found == configEntries_.end() ? 0 : found - configEntries_.begin();
+    const qsizetype position = configList_.sorted().positionOf(entry->id()).value_or(0);
 
     co_await WorkspaceMutationRunner(*this).runConfigMutation(
         { .resetMissingFileFlag = true }, [this, entry = *entry, position](QString path) {

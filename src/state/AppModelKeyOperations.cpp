@@ -62,7 +62,7 @@ SSHKeyItem applyingRenameResult(SSHKeyItem key, const SSHKeyRenameResult &result
 
 QCoro::Task<void> AppModel::loadKeysIfNeeded()
 {
-    co_await loadIfNeeded(loadedKeysDirectoryPath_, keysLoad_, &AppModel::loadKeysAsync);
+    co_await loadIfNeeded(keyList_.loadedDirectoryPath(), keyList_.runningLoad(), &AppModel::loadKeysAsync);
 }
 
 void AppModel::loadKeys()
@@ -93,9 +93,9 @@ QCoro::Task<void> AppModel::loadKeysAsync()
         if (loaded && model.isCurrentWorkspace(path))
             model.setLoadedKeysDirectoryPath(path);
     };
-    const std::optional<QString> previousSelection = selectedKeyID_;
+    const std::optional<QString> previousSelection = selectedKeyID();
     const QString path = sshDirectoryPath_;
-    const JoinableLoad::Scope running = keysLoad_.begin(path);
+    const JoinableLoad::Scope running = keyList_.runningLoad().begin(path);
     co_await withKeyOperation({ .errorLine = true }, [&] { return load(*this, previousSelection, path); });
     refreshCanRevealSSHDirectory();
 }
@@ -200,7 +200,7 @@ QCoro::Task<void> AppModel::deleteSelectedKey()
     const std::optional<SSHKeyItem> key = selectedKey();
     if (!key)
         co_return;
-    const QList<SSHKeyItem> &shown = displayedKeys_;
+    const QList<SSHKeyItem> &shown = displayedKeys();
     const auto found = std::find_if(shown.begin(), shown.end(),
                                     [&](const SSHKeyItem &item) { return text::canonicallyEqual(item.id, key->id); });
     const qint64 position = found == shown.end() ? 0 : qint64(found - shown.begin());

@@ -18,13 +18,6 @@ std::optional<QString> firstID(const QList<SSHKnownHostEntry> &entries)
     return entries.isEmpty() ? std::nullopt : std::optional<QString>(entries.first().id());
 }
 
-qsizetype positionOf(const QList<SSHKnownHostEntry> &entries, const QString &id)
-{
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const SSHKnownHostEntry &entry) { return entry.id() == id; });
-    return found == entries.end() ? 0 : found - entries.begin();
-}
-
 // The operations' work inside their busy wrappers, on the workspace path captured at their start.
 // Plain functions taking everything as parameters: a coroutine lambda's captures would live in its
 // closure, not in the coroutine frame.
@@ -136,7 +129,7 @@ QCoro::Task<void> addHostKeys(AppModel &model, std::shared_ptr<SSHKnownHostsStor
 
 QCoro::Task<void> AppModel::loadKnownHostsIfNeeded()
 {
-    co_await loadIfNeeded(loadedKnownHostsDirectoryPath_, knownHostsLoad_, &AppModel::loadKnownHostsAsync);
+    co_await loadIfNeeded(knownHostsList_.loadedDirectoryPath(), knownHostsList_.runningLoad(), &AppModel::loadKnownHostsAsync);
 }
 
 void AppModel::loadKnownHosts()
@@ -147,8 +140,8 @@ void AppModel::loadKnownHosts()
 QCoro::Task<void> AppModel::loadKnownHostsAsync()
 {
     const QString path = sshDirectoryPath_;
-    const std::optional<QString> previousSelection = selectedKnownHostEntryID_;
-    const JoinableLoad::Scope running = knownHostsLoad_.begin(path);
+    const std::optional<QString> previousSelection = selectedKnownHostEntryID();
+    const JoinableLoad::Scope running = knownHostsList_.runningLoad().begin(path);
     co_await withKnownHostsOperation({ .errorLine = true, .missingFileFlag = true },
                                      [this, path, previousSelection] {
                                          return readKnownHosts(*this, path, previousSelection);
@@ -180,10 +173,10 @@ QCoro::Task<void> AppModel::createEmptyKnownHostsFile()
 
 QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
 {
-    const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry_;
+    const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry();
     if (!entry)
         co_return;
-    const qsizetype position = positionOf(displayedKnownHostEntries_, entry->id());
+    const qsizetype position = knownHostsList_.displayed().positionOf(entry->id()).value_or(0);
     co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
         { .resetMissingFileFlag = true }, [this, entry = *entry, position](QString path) {
             return deleteKnownHost(*this, knownHostsStorage_, path, entry, position);

@@ -2,6 +2,8 @@
 
 #include "common/TextRules.h"
 
+#include <QPointer>
+
 namespace velmora {
 
 bool AppModel::isCurrentWorkspace(const QString &capturedPath) const
@@ -25,7 +27,7 @@ QCoro::Task<void> AppModel::reloadKeyInventory(std::optional<QString> directoryP
     if (!isCurrentWorkspace(path))
         co_return;
     // Sorted in the order chosen now, which may have changed during the wait.
-    assignKeyInventory(sortedKeys(inventory.completePairs), sortedKeys(inventory.otherKeys));
+    assignKeyInventory(inventory.completePairs, inventory.otherKeys);
 }
 
 QCoro::Task<void> AppModel::reloadKeyInventoryAsLoad(QString directoryPath, QString failurePrefix)
@@ -59,7 +61,11 @@ QCoro::Task<void> AppModel::reloadConfigEntries(QString directoryPath)
     QList<SSHConfigEntry> entries = co_await configStorage_->loadEntries(directoryPath);
     if (!isCurrentWorkspace(directoryPath))
         co_return;
-    assignConfigEntries(std::move(entries));
+    // A large file is sorted and indexed off the main thread.
+    const QPointer<AppModel> self(this);
+    ConfigList::Arrangement arranged = co_await configList_.arrange({ std::move(entries) });
+    if (self && self->isCurrentWorkspace(directoryPath))
+        self->configList_.take(std::move(arranged));
 }
 
 QCoro::Task<void> AppModel::reloadKnownHostEntries(QString directoryPath)
@@ -67,7 +73,10 @@ QCoro::Task<void> AppModel::reloadKnownHostEntries(QString directoryPath)
     QList<SSHKnownHostEntry> entries = co_await knownHostsStorage_->loadEntries(directoryPath);
     if (!isCurrentWorkspace(directoryPath))
         co_return;
-    assignKnownHostEntries(std::move(entries));
+    const QPointer<AppModel> self(this);
+    KnownHostsList::Arrangement arranged = co_await knownHostsList_.arrange({ std::move(entries) });
+    if (self && self->isCurrentWorkspace(directoryPath))
+        self->knownHostsList_.take(std::move(arranged));
 }
 
 QCoro::Task<void> AppModel::loadIfNeeded(const std::optional<QString> &loadedFrom, const JoinableLoad &running,
@@ -85,12 +94,5 @@ QCoro::Task<void> AppModel::loadIfNeeded(const std::optional<QString> &loadedFro
 }
 
 QString AppModel::validateWorkspaceDirectory(const QString &path) const { return workspaceValidator_->validate(path); }
-
-QList<SSHKeyItem> AppModel::sortedKeys(QList<SSHKeyItem> keys) const { return sortedBy(std::move(keys), keySortOrder_); }
-
-QList<SSHConfigEntry> AppModel::sortedConfigEntries(QList<SSHConfigEntry> entries) const
-{
-    return sortedBy(std::move(entries), configSortOrder_);
-}
 
 } // namespace velmora

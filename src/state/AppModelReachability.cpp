@@ -12,7 +12,7 @@ void AppModel::checkConfigHostReachability()
     QHash<QString, SSHConfigHostReachabilityStatus> statuses;
     ConfigHostReachabilityRuns::Work work;
     qint64 errorCount = 0;
-    for (const SSHConfigEntry &entry : configEntries_) {
+    for (const SSHConfigEntry &entry : configEntries()) {
         const SSHHostReachabilityResolution resolution = SSHHostReachabilityResolver::resolveTarget(entry);
         // An entry makes its id anew at each call.
         const QString id = resolution.kind() == SSHHostReachabilityResolution::Kind::unsupported ? QString() : entry.id();

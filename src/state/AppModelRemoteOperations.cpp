@@ -111,8 +111,8 @@ QCoro::Task<QString> AppModel::saveHostBlockUnlessNamed(std::optional<SSHConfigH
     }
     setConfigFileMissing(false);
     setLoadedConfigDirectoryPath(sshDirectoryPath_);
-    if (!selectedConfigEntryID_)
-        setSelectedConfigEntryID(configEntries_.isEmpty() ? std::nullopt : std::optional<QString>(configEntries_.last().id()));
+    if (!selectedConfigEntryID())
+        setSelectedConfigEntryID(configEntries().isEmpty() ? std::nullopt : std::optional<QString>(configEntries().last().id()));
     co_return QString();
 }
 
@@ -126,7 +126,7 @@ QCoro::Task<void> AppModel::appendHostBlockUnlessNamed(SSHConfigHostSaveRequest 
 QList<DeployableSSHPublicKeyOption> AppModel::deployablePublicKeyOptions() const
 {
     QList<DeployableSSHPublicKeyOption> options;
-    for (const SSHKeyItem &key : keys_ + otherKeys_) {
+    for (const SSHKeyItem &key : keys() + otherKeys()) {
         if (key.publicKeyPath)
             options.append({ key.name, *key.publicKeyPath, key.type });
     }

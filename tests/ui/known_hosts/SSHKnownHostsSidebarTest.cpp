@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace velmora;
 
@@ -175,7 +176,11 @@ TEST_F(KnownHostsSidebar, AHundredThousandEntriesRepaintOnlyTheVisibleRows)
     EXPECT_EQ(resets.count(), 2);
     EXPECT_EQ(sidebar->title(), QStringLiteral("%1 entries").arg(QLocale().toString(sidebar->rows()->rowCount())));
 
-    EXPECT_LE(paintedAfter([&] { model->setKnownHostsSortOrder(SSHKnownHostSortOrder::hostDescending); }),
+    // A list this long is sorted off the main thread: the rows are reset when the order is ready.
+    EXPECT_LE(paintedAfter([&] {
+                  model->setKnownHostsSortOrder(SSHKnownHostSortOrder::hostDescending);
+                  EXPECT_TRUE(QTest::qWaitFor([&] { return resets.count() == 3; }, 60'000));
+              }),
               paintsOfTheVisibleRows);
     EXPECT_EQ(resets.count(), 3);
     EXPECT_LE(paintedAfter([&] { list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum()); }),
