@@ -34,7 +34,6 @@
 
 namespace velmora {
 
-class WorkspaceMutationRunner;
 namespace test {
 class AppModelTestProbe;
 }
@@ -117,6 +116,13 @@ public:
     [[nodiscard]] const KeyList &keyList() const { return keyList_; }
     [[nodiscard]] const ConfigList &configList() const { return configList_; }
     [[nodiscard]] const KnownHostsList &knownHostsList() const { return knownHostsList_; }
+
+    // What an operation's body is given (AppModelOperationContext.h); only the model makes one.
+    template<typename List>
+    class OperationContext;
+    using KeyOperationContext = OperationContext<KeyList>;
+    using ConfigOperationContext = OperationContext<ConfigList>;
+    using KnownHostsOperationContext = OperationContext<KnownHostsList>;
 
     // Complete pairs and the other keys, each in keySortOrder.
     [[nodiscard]] const QList<SSHKeyItem> &keys() const { return keyList_.sorted(pairSource).items(); }
@@ -457,13 +463,16 @@ signals:
     void sshKeygenPathRefused(const ExternalToolStatus &status);
 
 private:
-    friend class WorkspaceMutationRunner;
     friend class test::AppModelTestProbe;
 
-    // What an operation clears when it starts.
-    struct OperationResets {
-        bool errorLine = false;
-        bool missingFileFlag = false;
+    // How an operation starts.
+    struct OperationRules {
+        // In read-only mode the operation shows the warning and fails with
+        // ReadOnlyModeRestrictionError before anything else happens.
+        bool requiresWriteAccess = true;
+        // Cleared when the operation starts.
+        bool resetErrorLine = true;
+        bool resetMissingFileFlag = false;
     };
 
     // The key list's sources.
@@ -522,15 +531,19 @@ private:
     // The warning that read-only mode refused an operation.
     void rejectReadOnlyModeMutation();
 
-    // Each raises its list's busy counter for the body's run, first clearing what the resets
-    // name; the counter drops however the body ends. The body is a callable returning a
-    // QCoro::Task; its result or error is passed on.
-    template<typename Body>
-    std::invoke_result_t<Body &> withKeyOperation(OperationResets resets, Body body);
-    template<typename Body>
-    std::invoke_result_t<Body &> withConfigOperation(OperationResets resets, Body body);
-    template<typename Body>
-    std::invoke_result_t<Body &> withKnownHostsOperation(OperationResets resets, Body body);
+    // Runs an operation on a list: refuses it in read-only mode when it writes, raises the list's
+    // busy counter for the body's run, first clearing what the rules name, and runs the body with
+    // its context, which holds the workspace path of this moment. The counter drops however the
+    // body ends. The body is a callable taking an OperationContext<List> and returning a
+    // QCoro::Task; its result or error is passed on. Defined in AppModelOperationContext.h.
+    template<typename List, typename Body>
+    std::invoke_result_t<Body &, OperationContext<List>> runOperation(List &list, OperationRules rules, Body body);
+    // The context of an operation on this list that starts now.
+    template<typename List>
+    OperationContext<List> contextFor(List &list)
+    {
+        return OperationContext<List>(*this, list);
+    }
 
     // Lowers the key list's operation count, never below 0.
     void endKeyOperation() { keyList_.endOperation(); }
@@ -574,7 +587,6 @@ private:
 
     QCoro::Task<bool> shouldCopyPrivateKey(QString keyName);
     [[nodiscard]] static QString privateKeyCopyNotification(int clearSeconds);
-    QCoro::Task<void> rollbackRenamedKey(SSHKeyItem key, SSHKeyRenameResult renameResult);
     void scheduleAutoConfigReachabilityCheckIfNeeded();
     // The Host block a typed target is saved as, its alias checked; none when nothing is to be
     // saved (a Host block, no alias, read-only mode).
@@ -582,7 +594,6 @@ private:
     // Appends the block unless the config on disk names its alias; nothing without a block.
     // Returns what the operation's notice ends with: empty, or that the alias has a block already.
     QCoro::Task<QString> saveHostBlockUnlessNamed(std::optional<SSHConfigHostSaveRequest> block);
-    QCoro::Task<void> appendHostBlockUnlessNamed(SSHConfigHostSaveRequest request, QString directoryPath);
 
     // The status of the path, checked off the main thread; absent when the model went away.
     QCoro::Task<std::optional<ExternalToolStatus>> checkSSHKeygen(QString path);
@@ -629,37 +640,6 @@ template<typename Operation>
 void AppModel::startOnNextTurn(Operation operation)
 {
     QTimer::singleShot(0, this, [operation = std::move(operation)]() mutable { runDetached(operation()); });
-}
-
-template<typename Body>
-std::invoke_result_t<Body &> AppModel::withKeyOperation(OperationResets resets, Body body)
-{
-    const WorkspaceListBase::Operation busy(keyList_);
-    if (resets.errorLine)
-        setKeyErrorMessage(std::nullopt);
-    co_return co_await body();
-}
-
-template<typename Body>
-std::invoke_result_t<Body &> AppModel::withConfigOperation(OperationResets resets, Body body)
-{
-    const WorkspaceListBase::Operation busy(configList_);
-    if (resets.errorLine)
-        setConfigErrorMessage(std::nullopt);
-    if (resets.missingFileFlag)
-        setConfigFileMissing(false);
-    co_return co_await body();
-}
-
-template<typename Body>
-std::invoke_result_t<Body &> AppModel::withKnownHostsOperation(OperationResets resets, Body body)
-{
-    const WorkspaceListBase::Operation busy(knownHostsList_);
-    if (resets.errorLine)
-        setKnownHostsErrorMessage(std::nullopt);
-    if (resets.missingFileFlag)
-        setKnownHostsFileMissing(false);
-    co_return co_await body();
 }
 
 } // namespace velmora

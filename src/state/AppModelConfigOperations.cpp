@@ -1,29 +1,25 @@
-#include "AppModel.h"
-#include "WorkspaceMutationRunner.h"
+#include "AppModelOperationContext.h"
 
 #include "config/SSHConfigArguments.h"
 #include "config/SSHConfigLoadError.h"
 #include "config/SSHConfigWriter.h"
 
-#include <algorithm>
-
 namespace velmora {
 
 namespace {
 
-// The operations' work inside their busy wrappers, on the workspace path captured at their start.
-// Plain functions taking everything as parameters: a coroutine lambda's captures would live in its
-// closure, not in the coroutine frame.
+// The operations' bodies. Plain functions taking everything as parameters: a coroutine lambda's
+// captures would live in its closure, not in the coroutine frame.
 
 // Whether it loaded, also when the result was dropped after a switch.
-QCoro::Task<bool> readConfig(AppModel &model, QString path, std::optional<QString> previousSelection)
+QCoro::Task<bool> readConfig(AppModel::ConfigOperationContext operation, std::optional<QString> previousSelection)
 {
     bool isFileMissing = false;
     std::optional<QString> failure;
     try {
-        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(WorkspaceMutationRunner(model).validateWorkspaceDirectory(path)))
+        if (!operation.validateWorkspace())
             co_return false;
-        co_await WorkspaceMutationRunner(model).reloadConfigEntries(path);
+        co_await operation.reload();
     } catch (const SSHConfigLoadError &) {
         isFileMissing = true;
     } catch (...) {
@@ -31,38 +27,38 @@ QCoro::Task<bool> readConfig(AppModel &model, QString path, std::optional<QStrin
     }
 
     if (isFileMissing || failure) {
-        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+        if (!operation.isCurrent())
             co_return false;
-        WorkspaceMutationRunner(model).clearConfigEntries();
+        operation.clear();
         if (isFileMissing)
-            model.setConfigFileMissing(true);
+            operation.list().setFileMissing(true);
         else
-            model.setConfigErrorMessage(QStringLiteral("Unable to load SSH config: ") + *failure);
+            operation.list().setErrorMessage(QStringLiteral("Unable to load SSH config: ") + *failure);
         co_return false;
     }
 
     // Chosen in whatever the list holds now, also when the reload was dropped after a switch.
-    WorkspaceMutationRunner(model).restoreSelectedConfigEntry(std::nullopt, previousSelection, false);
-    if (WorkspaceMutationRunner(model).isCurrentWorkspace(path))
-        model.setLoadedConfigDirectoryPath(path);
+    operation.restoreSelection(std::nullopt, previousSelection, false);
+    if (operation.isCurrent())
+        operation.list().setLoadedDirectoryPath(operation.path());
     co_return true;
 }
 
 // False when the workspace was switched during a wait: the rest belongs to the old one.
-QCoro::Task<bool> applyAndReload(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path,
-                                 SSHConfigMutation mutation)
+QCoro::Task<bool> applyAndReload(AppModel::ConfigOperationContext operation, SSHConfigMutation mutation)
 {
-    co_await storage->apply(std::move(mutation), path, model.hostPropertyIndentation(),
-                            static_cast<int>(model.configBackupLimit()));
-    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+    const AppModel &model = operation.model();
+    co_await operation.configStorage().apply(std::move(mutation), operation.path(), model.hostPropertyIndentation(),
+                                             static_cast<int>(model.configBackupLimit()));
+    if (!operation.isCurrent())
         co_return false;
-    co_await WorkspaceMutationRunner(model).reloadConfigEntries(path);
-    co_return WorkspaceMutationRunner(model).isCurrentWorkspace(path);
+    co_await operation.reload();
+    co_return operation.isCurrent();
 }
 
 // After a change refused because its block was changed on disk: the list shows the file as it is
 // now. The refusal is what the user reads, also when this reload fails.
-QCoro::Task<void> showChangedFile(AppModel &model, QString path, std::exception_ptr failure)
+QCoro::Task<void> showChangedFile(AppModel::ConfigOperationContext operation, std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -72,36 +68,37 @@ QCoro::Task<void> showChangedFile(AppModel &model, QString path, std::exception_
     } catch (...) {
         co_return;
     }
-    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+    if (!operation.isCurrent())
         co_return;
-    const std::optional<QString> previousSelection = model.selectedConfigEntryID();
+    const std::optional<QString> previousSelection = operation.list().selectedID();
     try {
-        co_await WorkspaceMutationRunner(model).reloadConfigEntries(path);
+        co_await operation.reload();
     } catch (...) {
         co_return;
     }
-    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+    if (!operation.isCurrent())
         co_return;
-    WorkspaceMutationRunner(model).invalidateConfigHostReachability();
-    WorkspaceMutationRunner(model).restoreSelectedConfigEntry(std::nullopt, previousSelection, false);
+    operation.forgetReachability();
+    operation.restoreSelection(std::nullopt, previousSelection, false);
 }
 
 // Adds the block, or replaces editedEntry's block by it.
-QCoro::Task<void> saveHost(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path,
-                           SSHConfigHostSaveRequest request, std::optional<SSHConfigEntry> editedEntry)
+QCoro::Task<void> saveHost(AppModel::ConfigOperationContext operation, SSHConfigHostSaveRequest request,
+                           std::optional<SSHConfigEntry> editedEntry)
 {
+    AppModel &model = operation.model();
     const QString host = request.trimmedHost();
     SSHConfigMutation mutation = editedEntry ? SSHConfigMutation(SSHConfigMutation::Update { *editedEntry, request })
                                              : SSHConfigMutation(SSHConfigMutation::Add { request });
     bool isApplied = false;
     std::exception_ptr failure;
     try {
-        isApplied = co_await applyAndReload(model, storage, path, std::move(mutation));
+        isApplied = co_await applyAndReload(operation, std::move(mutation));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        co_await showChangedFile(model, path, failure);
+        co_await showChangedFile(operation, failure);
         // Reported even after a workspace switch, and also when only the reload failed. A notice,
         // not the error line: the list stays, only a failed load takes its place.
         model.showNotification((editedEntry ? QStringLiteral("Unable to update SSH config host: ")
@@ -113,28 +110,28 @@ QCoro::Task<void> saveHost(AppModel &model, std::shared_ptr<SSHConfigStorageMana
     if (!isApplied)
         co_return;
 
-    WorkspaceMutationRunner(model).invalidateConfigHostReachability();
+    operation.forgetReachability();
     // An added block is the last one with its alias, even when an older block has the same.
-    WorkspaceMutationRunner(model).restoreSelectedConfigEntry(
-        host, editedEntry ? std::optional<QString>(editedEntry->id()) : std::nullopt, !editedEntry);
+    operation.restoreSelection(host, editedEntry ? std::optional<QString>(editedEntry->id()) : std::nullopt,
+                               !editedEntry);
     const QString notice =
         editedEntry ? QStringLiteral("Updated SSH config host ") : QStringLiteral("Added SSH config host ");
     // Named as ssh reads the Host line, without a trailing comment.
     model.showNotification(notice + sshConfigEffectiveValue(host), AppNotificationKind::success);
 }
 
-QCoro::Task<void> deleteHost(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path,
-                             SSHConfigEntry entry, qsizetype position)
+QCoro::Task<void> deleteHost(AppModel::ConfigOperationContext operation, SSHConfigEntry entry, qsizetype position)
 {
+    AppModel &model = operation.model();
     bool isApplied = false;
     std::exception_ptr failure;
     try {
-        isApplied = co_await applyAndReload(model, storage, path, SSHConfigMutation::Delete { entry });
+        isApplied = co_await applyAndReload(operation, SSHConfigMutation::Delete { entry });
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        co_await showChangedFile(model, path, failure);
+        co_await showChangedFile(operation, failure);
         model.showNotification(QStringLiteral("Unable to delete SSH config host ") + entry.effectiveHost()
                                    + QStringLiteral(": ") + errorDescription(failure),
                                AppNotificationKind::danger);
@@ -143,38 +140,38 @@ QCoro::Task<void> deleteHost(AppModel &model, std::shared_ptr<SSHConfigStorageMa
     if (!isApplied)
         co_return;
 
-    WorkspaceMutationRunner(model).invalidateConfigHostReachability();
-    WorkspaceMutationRunner(model).selectNextConfigEntry(position);
+    operation.forgetReachability();
+    // The neighbour is chosen in the whole sorted list, not the one a search shows.
+    operation.selectNear(operation.list().sorted(), position);
     model.showNotification(QStringLiteral("Deleted SSH config host ") + entry.effectiveHost(),
                            AppNotificationKind::success);
 }
 
-QCoro::Task<void> createConfig(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path)
+QCoro::Task<void> createConfig(AppModel::ConfigOperationContext operation)
 {
     std::optional<QString> failure;
     try {
-        (void)WorkspaceMutationRunner(model).validateWorkspaceDirectory(path);
-        co_await storage->createEmptyConfig(path);
-        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+        operation.validateWorkspace();
+        co_await operation.configStorage().createEmptyConfig(operation.path());
+        if (!operation.isCurrent())
             co_return;
-        co_await WorkspaceMutationRunner(model).reloadConfigEntries(path);
-        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+        co_await operation.reload();
+        if (!operation.isCurrent())
             co_return;
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
 
     if (failure) {
-        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+        if (!operation.isCurrent())
             co_return;
-        WorkspaceMutationRunner(model).clearConfigEntries();
-        model.setConfigFileMissing(true);
-        model.setConfigErrorMessage(QStringLiteral("Unable to create SSH config: ") + *failure);
+        operation.clear();
+        operation.list().setFileMissing(true);
+        operation.list().setErrorMessage(QStringLiteral("Unable to create SSH config: ") + *failure);
         co_return;
     }
-    const QList<SSHConfigEntry> &entries = model.configEntries();
-    model.setSelectedConfigEntryID(entries.isEmpty() ? std::nullopt : std::optional<QString>(entries.first().id()));
-    model.showNotification(QStringLiteral("Created SSH config file"), AppNotificationKind::success);
+    operation.selectNear(operation.list().sorted(), 0);
+    operation.model().showNotification(QStringLiteral("Created SSH config file"), AppNotificationKind::success);
 }
 
 } // namespace
@@ -195,10 +192,9 @@ QCoro::Task<void> AppModel::loadConfigAsync()
     const QString path = sshDirectoryPath_;
     const JoinableLoad::Scope running = configList_.runningLoad().begin(path);
     invalidateConfigHostReachability();
-    const bool loaded = co_await withConfigOperation({ .errorLine = true, .missingFileFlag = true },
-                                                     [this, path, previousSelection] {
-                                                         return readConfig(*this, path, previousSelection);
-                                                     });
+    const bool loaded = co_await runOperation(
+        configList_, { .requiresWriteAccess = false, .resetMissingFileFlag = true },
+        [previousSelection](ConfigOperationContext operation) { return readConfig(operation, previousSelection); });
     refreshCanRevealSSHDirectory();
     if (loaded && isCurrentWorkspace(path))
         scheduleAutoConfigReachabilityCheckIfNeeded();
@@ -218,16 +214,15 @@ void AppModel::revealConfigInFinder()
 
 QCoro::Task<void> AppModel::addConfigHost(SSHConfigHostSaveRequest request)
 {
-    co_await WorkspaceMutationRunner(*this).runConfigMutation(
-        { .resetMissingFileFlag = true },
-        [this, request](QString path) { return saveHost(*this, configStorage_, path, request, std::nullopt); });
+    co_await runOperation(configList_, { .resetMissingFileFlag = true }, [request](ConfigOperationContext operation) {
+        return saveHost(operation, request, std::nullopt);
+    });
 }
 
 QCoro::Task<void> AppModel::updateConfigHost(SSHConfigEntry entry, SSHConfigHostSaveRequest request)
 {
-    co_await WorkspaceMutationRunner(*this).runConfigMutation(
-        { .resetMissingFileFlag = true },
-        [this, request, entry](QString path) { return saveHost(*this, configStorage_, path, request, entry); });
+    co_await runOperation(configList_, { .resetMissingFileFlag = true },
+                          [request, entry](ConfigOperationContext operation) { return saveHost(operation, request, entry); });
 }
 
 QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
@@ -235,20 +230,17 @@ QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
     const std::optional<SSHConfigEntry> entry = selectedConfigEntry();
     if (!entry)
         co_return;
-    // The neighbour is chosen in the whole sorted list, not the one a search shows.
     const qsizetype position = configList_.sorted().positionOf(entry->id()).value_or(0);
-
-    co_await WorkspaceMutationRunner(*this).runConfigMutation(
-        { .resetMissingFileFlag = true }, [this, entry = *entry, position](QString path) {
-            return deleteHost(*this, configStorage_, path, entry, position);
-        });
+    co_await runOperation(configList_, { .resetMissingFileFlag = true },
+                          [entry = *entry, position](ConfigOperationContext operation) {
+                              return deleteHost(operation, entry, position);
+                          });
 }
 
 QCoro::Task<void> AppModel::createEmptyConfigFile()
 {
     try {
-        co_await WorkspaceMutationRunner(*this).runConfigMutation(
-            { .resetMissingFileFlag = true }, [this](QString path) { return createConfig(*this, configStorage_, path); });
+        co_await runOperation(configList_, { .resetMissingFileFlag = true }, &createConfig);
     } catch (const ReadOnlyModeRestrictionError &) {
         // The refusal's warning is all the user gets; there is no sheet to show it.
     }

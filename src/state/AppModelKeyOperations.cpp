@@ -1,17 +1,9 @@
-#include "AppModel.h"
+#include "AppModelOperationContext.h"
 
 #include "KeyRenameRecoveryError.h"
-#include "WorkspaceMutationRunner.h"
 #include "common/AppError.h"
-#include "common/TextRules.h"
 
 #include <QFileInfo>
-
-#include <algorithm>
-
-// The bodies that run inside a busy wrapper are coroutine lambdas without captures: a coroutine
-// keeps its parameters in its frame, but a lambda's captures only in the closure, which may be
-// gone when it resumes. Declared inside the model's members, they reach its private services.
 
 namespace velmora {
 
@@ -58,6 +50,130 @@ SSHKeyItem applyingRenameResult(SSHKeyItem key, const SSHKeyRenameResult &result
     return key;
 }
 
+// The operations' bodies. Plain functions taking everything as parameters: a coroutine lambda's
+// captures would live in its closure, not in the coroutine frame.
+
+QCoro::Task<void> readKeys(AppModel::KeyOperationContext operation, std::optional<QString> previousSelection)
+{
+    bool loaded = false;
+    try {
+        if (!operation.validateWorkspace())
+            co_return;
+        co_await operation.reload();
+        co_await operation.model().refreshAgentLoadedKeys();
+        // Also after a workspace switch: the selection must name a key that is shown now.
+        operation.list().selectShownOrFirst(previousSelection);
+        loaded = true;
+    } catch (...) {
+        if (operation.isCurrent()) {
+            operation.clear();
+            operation.list().setErrorMessage(QStringLiteral("Unable to load SSH keys: ") + currentErrorDescription());
+        }
+    }
+    if (loaded && operation.isCurrent())
+        operation.list().setLoadedDirectoryPath(operation.path());
+}
+
+QCoro::Task<void> deleteKey(AppModel::KeyOperationContext operation, SSHKeyItem key, qint64 position)
+{
+    AppModel &model = operation.model();
+    co_await announcingFailure(model, operation.keyStorage().deleteKey(key),
+                               QStringLiteral("Unable to delete %1: ").arg(key.name));
+    if (!operation.isCurrent())
+        co_return;
+    model.showNotification(QStringLiteral("Deleted %1").arg(key.name), AppNotificationKind::success);
+    co_await operation.reloadAsLoad(QStringLiteral("Deleted %1, but could not refresh SSH keys").arg(key.name));
+    if (operation.isCurrent())
+        operation.selectNear(operation.list().displayed(), position);
+}
+
+QCoro::Task<void> updateComment(AppModel::KeyOperationContext operation, SSHKeyItem key, QString comment)
+{
+    co_await announcingFailure(operation.model(), operation.keyStorage().updateComment(key, comment),
+                               QStringLiteral("Unable to update comment for %1: ").arg(key.name));
+    co_await operation.reloadSelecting(key.id, QStringLiteral("Updated comment, but could not refresh SSH keys"));
+}
+
+QCoro::Task<void> changePassphrase(AppModel::KeyOperationContext operation, SSHKeyItem key, QString oldPassphrase,
+                                   QString newPassphrase)
+{
+    AppModel &model = operation.model();
+    const bool hadPassphrase = key.isPassphraseProtected;
+    const QString verb = hadPassphrase ? QStringLiteral("change") : QStringLiteral("add");
+    const QString past = hadPassphrase ? QStringLiteral("Changed") : QStringLiteral("Added");
+    try {
+        co_await operation.keyStorage().changePassphrase(key, oldPassphrase, newPassphrase);
+    } catch (...) {
+        model.showNotification(QStringLiteral("Unable to %1 passphrase for %2").arg(verb, key.name),
+                               AppNotificationKind::danger);
+        throw;
+    }
+    if (!operation.isCurrent())
+        co_return;
+    co_await operation.reloadAsLoad(QStringLiteral("%1 passphrase, but could not refresh SSH keys").arg(past));
+    if (!operation.isCurrent())
+        co_return;
+    operation.selectKey(key.id, std::nullopt);
+    model.showNotification(QStringLiteral("%1 passphrase for %2").arg(past, key.name), AppNotificationKind::success);
+}
+
+QCoro::Task<void> renameKey(AppModel::KeyOperationContext operation, SSHKeyItem key, QString newName)
+{
+    AppModel &model = operation.model();
+    const QString failurePrefix = QStringLiteral("Unable to rename %1: ").arg(key.name);
+    const SSHKeyRenameResult renamed =
+        co_await announcingFailure(model, operation.keyStorage().rename(key, newName), failurePrefix);
+
+    // The config of the directory the key was renamed in, even if the user switched meanwhile.
+    std::exception_ptr configFailure;
+    try {
+        co_await operation.configStorage().renameIdentityFileReferences(
+            renamed.renamedPaths, operation.path(), model.hostPropertyIndentation(), int(model.configBackupLimit()));
+    } catch (...) {
+        configFailure = std::current_exception();
+    }
+    if (configFailure) {
+        std::exception_ptr rollbackFailure;
+        try {
+            co_await operation.keyStorage().rename(applyingRenameResult(key, renamed), key.name);
+        } catch (...) {
+            rollbackFailure = std::current_exception();
+        }
+        if (!rollbackFailure) {
+            model.showNotification(failurePrefix + errorDescription(configFailure), AppNotificationKind::danger);
+            std::rethrow_exception(configFailure);
+        }
+        const KeyRenameRecoveryError failure(configFailure, rollbackFailure);
+        model.showNotification(failurePrefix + failure.description(), AppNotificationKind::danger);
+        throw failure;
+    }
+
+    co_await operation.reloadSelecting(renamed.primaryPath, QStringLiteral("Renamed key, but could not refresh SSH keys"));
+}
+
+QCoro::Task<void> duplicateKey(AppModel::KeyOperationContext operation, SSHKeyItem key, QString newName)
+{
+    const QString copyID = co_await announcingFailure(operation.model(), operation.keyStorage().duplicate(key, newName),
+                                                      QStringLiteral("Unable to duplicate %1: ").arg(key.name));
+    co_await operation.reloadSelecting(copyID, QStringLiteral("Duplicated key, but could not refresh SSH keys"));
+}
+
+QCoro::Task<void> generate(AppModel::KeyOperationContext operation, SSHKeyGenerationRequest request)
+{
+    AppModel &model = operation.model();
+    // Generation reports the bare description: the key store's texts already say what failed.
+    const QString newID =
+        co_await announcingFailure(model, operation.keyStorage().generateKey(request, operation.path()), {});
+    if (!operation.isCurrent())
+        co_return;
+    co_await operation.reloadAsLoad({});
+    if (!operation.isCurrent())
+        co_return;
+    operation.selectKey(newID, SSHKeyListKind::completePairs);
+    co_await model.refreshAgentLoadedKeys();
+    model.showNotification(QStringLiteral("Generated %1").arg(request.fileName), AppNotificationKind::success);
+}
+
 } // namespace
 
 QCoro::Task<void> AppModel::loadKeysIfNeeded()
@@ -72,31 +188,12 @@ void AppModel::loadKeys()
 
 QCoro::Task<void> AppModel::loadKeysAsync()
 {
-    const auto load = [](AppModel &model, std::optional<QString> previousSelection,
-                         QString path) -> QCoro::Task<void> {
-        bool loaded = false;
-        try {
-            if (!model.isCurrentWorkspace(model.validateWorkspaceDirectory(path)))
-                co_return;
-            co_await model.reloadKeyInventory(path);
-            co_await model.refreshAgentLoadedKeys();
-            // Also after a workspace switch: the selection must name a key that is shown now.
-            model.selectDisplayedKey(previousSelection);
-            loaded = true;
-        } catch (...) {
-            if (model.isCurrentWorkspace(path)) {
-                model.assignKeyInventory({}, {});
-                model.setSelectedKeyID(std::nullopt);
-                model.setKeyErrorMessage(QStringLiteral("Unable to load SSH keys: ") + currentErrorDescription());
-            }
-        }
-        if (loaded && model.isCurrentWorkspace(path))
-            model.setLoadedKeysDirectoryPath(path);
-    };
     const std::optional<QString> previousSelection = selectedKeyID();
-    const QString path = sshDirectoryPath_;
-    const JoinableLoad::Scope running = keyList_.runningLoad().begin(path);
-    co_await withKeyOperation({ .errorLine = true }, [&] { return load(*this, previousSelection, path); });
+    const JoinableLoad::Scope running = keyList_.runningLoad().begin(sshDirectoryPath_);
+    co_await runOperation(keyList_, { .requiresWriteAccess = false },
+                          [previousSelection](KeyOperationContext operation) {
+                              return readKeys(operation, previousSelection);
+                          });
     refreshCanRevealSSHDirectory();
 }
 
@@ -200,24 +297,10 @@ QCoro::Task<void> AppModel::deleteSelectedKey()
     const std::optional<SSHKeyItem> key = selectedKey();
     if (!key)
         co_return;
-    const QList<SSHKeyItem> &shown = displayedKeys();
-    const auto found = std::find_if(shown.begin(), shown.end(),
-                                    [&](const SSHKeyItem &item) { return text::canonicallyEqual(item.id, key->id); });
-    const qint64 position = found == shown.end() ? 0 : qint64(found - shown.begin());
-
-    const auto body = [](AppModel &model, SSHKeyItem key, qint64 position, QString path) -> QCoro::Task<void> {
-        co_await announcingFailure(model, model.keyStorage_->deleteKey(key),
-                                   QStringLiteral("Unable to delete %1: ").arg(key.name));
-        if (!model.isCurrentWorkspace(path))
-            co_return;
-        model.showNotification(QStringLiteral("Deleted %1").arg(key.name), AppNotificationKind::success);
-        co_await model.reloadKeyInventoryAsLoad(path,
-                                                QStringLiteral("Deleted %1, but could not refresh SSH keys").arg(key.name));
-        if (model.isCurrentWorkspace(path))
-            WorkspaceMutationRunner(model).selectNextVisibleKey(position);
-    };
-    WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation({ .requiresWriteAccess = true, .resetErrorLine = true }, [&](QString path) { return body(*this, *key, position, path); });
+    const qint64 position = keyList_.displayed().positionOf(key->id).value_or(0);
+    co_await runOperation(keyList_, {}, [key = *key, position](KeyOperationContext operation) {
+        return deleteKey(operation, key, position);
+    });
 }
 
 QCoro::Task<void> AppModel::updateSelectedKeyComment(QString comment)
@@ -225,14 +308,9 @@ QCoro::Task<void> AppModel::updateSelectedKeyComment(QString comment)
     const std::optional<SSHKeyItem> key = selectedKey();
     if (!key)
         co_return;
-    const auto body = [](AppModel &model, SSHKeyItem key, QString comment, QString path) -> QCoro::Task<void> {
-        co_await announcingFailure(model, model.keyStorage_->updateComment(key, comment),
-                                   QStringLiteral("Unable to update comment for %1: ").arg(key.name));
-        co_await model.reloadKeyInventoryPreservingSelection(key.id, path,
-                                                             QStringLiteral("Updated comment, but could not refresh SSH keys"));
-    };
-    WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation({ .requiresWriteAccess = true, .resetErrorLine = true }, [&](QString path) { return body(*this, *key, comment, path); });
+    co_await runOperation(keyList_, {}, [key = *key, comment](KeyOperationContext operation) {
+        return updateComment(operation, key, comment);
+    });
 }
 
 QCoro::Task<void> AppModel::changeSelectedKeyPassphrase(QString oldPassphrase, QString newPassphrase)
@@ -240,29 +318,8 @@ QCoro::Task<void> AppModel::changeSelectedKeyPassphrase(QString oldPassphrase, Q
     const std::optional<SSHKeyItem> key = selectedKey();
     if (!key)
         co_return;
-    const auto body = [](AppModel &model, SSHKeyItem key, QString oldPassphrase, QString newPassphrase,
-                         QString path) -> QCoro::Task<void> {
-        const bool hadPassphrase = key.isPassphraseProtected;
-        const QString verb = hadPassphrase ? QStringLiteral("change") : QStringLiteral("add");
-        const QString past = hadPassphrase ? QStringLiteral("Changed") : QStringLiteral("Added");
-        try {
-            co_await model.keyStorage_->changePassphrase(key, oldPassphrase, newPassphrase);
-        } catch (...) {
-            model.showNotification(QStringLiteral("Unable to %1 passphrase for %2").arg(verb, key.name),
-                                   AppNotificationKind::danger);
-            throw;
-        }
-        if (!model.isCurrentWorkspace(path))
-            co_return;
-        co_await model.reloadKeyInventoryAsLoad(path, QStringLiteral("%1 passphrase, but could not refresh SSH keys").arg(past));
-        if (!model.isCurrentWorkspace(path))
-            co_return;
-        WorkspaceMutationRunner(model).restoreSelectedKey(key.id, std::nullopt);
-        model.showNotification(QStringLiteral("%1 passphrase for %2").arg(past, key.name), AppNotificationKind::success);
-    };
-    WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation({ .requiresWriteAccess = true, .resetErrorLine = true }, [&](QString path) {
-        return body(*this, *key, oldPassphrase, newPassphrase, path);
+    co_await runOperation(keyList_, {}, [key = *key, oldPassphrase, newPassphrase](KeyOperationContext operation) {
+        return changePassphrase(operation, key, oldPassphrase, newPassphrase);
     });
 }
 
@@ -271,45 +328,9 @@ QCoro::Task<void> AppModel::renameSelectedKey(QString newName)
     const std::optional<SSHKeyItem> key = selectedKey();
     if (!key)
         co_return;
-    const auto body = [](AppModel &model, SSHKeyItem key, QString newName, QString path) -> QCoro::Task<void> {
-        const QString failurePrefix = QStringLiteral("Unable to rename %1: ").arg(key.name);
-        const SSHKeyRenameResult renamed =
-            co_await announcingFailure(model, model.keyStorage_->rename(key, newName), failurePrefix);
-
-        // The config of the directory the key was renamed in, even if the user switched meanwhile.
-        std::exception_ptr configFailure;
-        try {
-            co_await model.configStorage_->renameIdentityFileReferences(
-                renamed.renamedPaths, path, model.hostPropertyIndentation(), int(model.configBackupLimit()));
-        } catch (...) {
-            configFailure = std::current_exception();
-        }
-        if (configFailure) {
-            std::exception_ptr rollbackFailure;
-            try {
-                co_await model.rollbackRenamedKey(key, renamed);
-            } catch (...) {
-                rollbackFailure = std::current_exception();
-            }
-            if (!rollbackFailure) {
-                model.showNotification(failurePrefix + errorDescription(configFailure), AppNotificationKind::danger);
-                std::rethrow_exception(configFailure);
-            }
-            const KeyRenameRecoveryError failure(configFailure, rollbackFailure);
-            model.showNotification(failurePrefix + failure.description(), AppNotificationKind::danger);
-            throw failure;
-        }
-
-        co_await model.reloadKeyInventoryPreservingSelection(renamed.primaryPath, path,
-                                                             QStringLiteral("Renamed key, but could not refresh SSH keys"));
-    };
-    WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation({ .requiresWriteAccess = true, .resetErrorLine = true }, [&](QString path) { return body(*this, *key, newName, path); });
-}
-
-QCoro::Task<void> AppModel::rollbackRenamedKey(SSHKeyItem key, SSHKeyRenameResult renameResult)
-{
-    co_await keyStorage_->rename(applyingRenameResult(key, renameResult), key.name);
+    co_await runOperation(keyList_, {}, [key = *key, newName](KeyOperationContext operation) {
+        return renameKey(operation, key, newName);
+    });
 }
 
 QCoro::Task<void> AppModel::duplicateSelectedKey(QString newName)
@@ -317,32 +338,16 @@ QCoro::Task<void> AppModel::duplicateSelectedKey(QString newName)
     const std::optional<SSHKeyItem> key = selectedKey();
     if (!key)
         co_return;
-    const auto body = [](AppModel &model, SSHKeyItem key, QString newName, QString path) -> QCoro::Task<void> {
-        const QString copyID = co_await announcingFailure(model, model.keyStorage_->duplicate(key, newName),
-                                                          QStringLiteral("Unable to duplicate %1: ").arg(key.name));
-        co_await model.reloadKeyInventoryPreservingSelection(
-            copyID, path, QStringLiteral("Duplicated key, but could not refresh SSH keys"));
-    };
-    WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation({ .requiresWriteAccess = false, .resetErrorLine = true }, [&](QString path) { return body(*this, *key, newName, path); });
+    co_await runOperation(keyList_, { .requiresWriteAccess = false },
+                          [key = *key, newName](KeyOperationContext operation) {
+                              return duplicateKey(operation, key, newName);
+                          });
 }
 
 QCoro::Task<void> AppModel::generateKey(SSHKeyGenerationRequest request)
 {
-    const auto body = [](AppModel &model, SSHKeyGenerationRequest request, QString path) -> QCoro::Task<void> {
-        // Generation reports the bare description: the key store's texts already say what failed.
-        const QString newID = co_await announcingFailure(model, model.keyStorage_->generateKey(request, path), {});
-        if (!model.isCurrentWorkspace(path))
-            co_return;
-        co_await model.reloadKeyInventoryAsLoad(path, {});
-        if (!model.isCurrentWorkspace(path))
-            co_return;
-        WorkspaceMutationRunner(model).restoreSelectedKey(newID, SSHKeyListKind::completePairs);
-        co_await model.refreshAgentLoadedKeys();
-        model.showNotification(QStringLiteral("Generated %1").arg(request.fileName), AppNotificationKind::success);
-    };
-    WorkspaceMutationRunner runner(*this);
-    co_await runner.runKeyMutation({ .requiresWriteAccess = false, .resetErrorLine = true }, [&](QString path) { return body(*this, request, path); });
+    co_await runOperation(keyList_, { .requiresWriteAccess = false },
+                          [request](KeyOperationContext operation) { return generate(operation, request); });
 }
 
 QCoro::Task<std::optional<QString>> AppModel::availableKeyName(QString name)

@@ -1,5 +1,4 @@
-#include "AppModel.h"
-#include "WorkspaceMutationRunner.h"
+#include "AppModelOperationContext.h"
 
 #include "config/SSHWorkspacePath.h"
 #include "known_hosts/SSHKnownHostsError.h"
@@ -7,30 +6,22 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
 
 namespace velmora {
 
 namespace {
 
-std::optional<QString> firstID(const QList<SSHKnownHostEntry> &entries)
-{
-    return entries.isEmpty() ? std::nullopt : std::optional<QString>(entries.first().id());
-}
+// The operations' bodies. Plain functions taking everything as parameters: a coroutine lambda's
+// captures would live in its closure, not in the coroutine frame.
 
-// The operations' work inside their busy wrappers, on the workspace path captured at their start.
-// Plain functions taking everything as parameters: a coroutine lambda's captures would live in its
-// closure, not in the coroutine frame.
-
-QCoro::Task<void> readKnownHosts(AppModel &model, QString path, std::optional<QString> previousSelection)
+QCoro::Task<void> readKnownHosts(AppModel::KnownHostsOperationContext operation, std::optional<QString> previousSelection)
 {
     bool isFileMissing = false;
     std::optional<QString> failure;
     try {
-        const QString normalizedPath = WorkspaceMutationRunner(model).validateWorkspaceDirectory(path);
-        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(normalizedPath))
+        if (!operation.validateWorkspace())
             co_return;
-        co_await WorkspaceMutationRunner(model).reloadKnownHostEntries(normalizedPath);
+        co_await operation.reload();
     } catch (const SSHKnownHostsError &error) {
         isFileMissing = error.kind() == SSHKnownHostsError::Kind::fileMissing;
         if (!isFileMissing)
@@ -40,76 +31,71 @@ QCoro::Task<void> readKnownHosts(AppModel &model, QString path, std::optional<QS
     }
 
     if (isFileMissing || failure) {
-        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+        if (!operation.isCurrent())
             co_return;
-        WorkspaceMutationRunner(model).clearKnownHostEntries();
+        operation.clear();
         if (isFileMissing)
-            model.setKnownHostsFileMissing(true);
+            operation.list().setFileMissing(true);
         else
-            model.setKnownHostsErrorMessage(QStringLiteral("Unable to load known_hosts: ") + *failure);
+            operation.list().setErrorMessage(QStringLiteral("Unable to load known_hosts: ") + *failure);
         co_return;
     }
 
-    const QList<SSHKnownHostEntry> shown = model.displayedKnownHostEntries();
-    const bool isPreviousShown =
-        previousSelection && std::any_of(shown.begin(), shown.end(), [&](const SSHKnownHostEntry &entry) {
-            return entry.id() == *previousSelection;
-        });
-    model.setSelectedKnownHostEntryID(isPreviousShown ? previousSelection : firstID(shown));
-    if (WorkspaceMutationRunner(model).isCurrentWorkspace(path))
-        model.setLoadedKnownHostsDirectoryPath(path);
+    operation.list().selectShownOrFirst(previousSelection);
+    if (operation.isCurrent())
+        operation.list().setLoadedDirectoryPath(operation.path());
 }
 
-QCoro::Task<void> createKnownHosts(AppModel &model, std::shared_ptr<SSHKnownHostsStorageManaging> storage,
-                                   QString path)
+QCoro::Task<void> createKnownHosts(AppModel::KnownHostsOperationContext operation)
 {
     std::optional<QString> failure;
     try {
-        (void)WorkspaceMutationRunner(model).validateWorkspaceDirectory(path);
-        co_await storage->createEmptyKnownHosts(path);
-        if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+        operation.validateWorkspace();
+        co_await operation.knownHostsStorage().createEmptyKnownHosts(operation.path());
+        if (!operation.isCurrent())
             co_return;
-        co_await WorkspaceMutationRunner(model).reloadKnownHostEntries(path);
+        co_await operation.reload();
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
     // Like every other workspace operation, nothing of this reaches a workspace switched to meanwhile.
-    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+    if (!operation.isCurrent())
         co_return;
     if (failure) {
-        model.setKnownHostsErrorMessage(QStringLiteral("Unable to create known_hosts: ") + *failure);
+        operation.list().setErrorMessage(QStringLiteral("Unable to create known_hosts: ") + *failure);
         co_return;
     }
-    model.setSelectedKnownHostEntryID(firstID(model.displayedKnownHostEntries()));
-    model.showNotification(QStringLiteral("Created known_hosts file"), AppNotificationKind::success);
+    operation.selectNear(operation.list().displayed(), 0);
+    operation.model().showNotification(QStringLiteral("Created known_hosts file"), AppNotificationKind::success);
 }
 
-QCoro::Task<void> deleteKnownHost(AppModel &model, std::shared_ptr<SSHKnownHostsStorageManaging> storage,
-                                  QString path, SSHKnownHostEntry entry, qsizetype position)
+QCoro::Task<void> deleteKnownHost(AppModel::KnownHostsOperationContext operation, SSHKnownHostEntry entry,
+                                  qsizetype position)
 {
-    co_await storage->deleteEntry(entry, path, static_cast<int>(model.configBackupLimit()));
-    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+    co_await operation.knownHostsStorage().deleteEntry(entry, operation.path(),
+                                                       static_cast<int>(operation.model().configBackupLimit()));
+    if (!operation.isCurrent())
         co_return;
-    co_await WorkspaceMutationRunner(model).reloadKnownHostEntries(path);
-    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+    co_await operation.reload();
+    if (!operation.isCurrent())
         co_return;
-    WorkspaceMutationRunner(model).selectNextKnownHostEntry(position);
-    model.showNotification(QStringLiteral("Removed ") + entry.displayHost() + QStringLiteral(" from known_hosts"),
+    operation.selectNear(operation.list().displayed(), position);
+    operation.model().showNotification(QStringLiteral("Removed ") + entry.displayHost() + QStringLiteral(" from known_hosts"),
                            AppNotificationKind::success);
 }
 
-QCoro::Task<void> addHostKeys(AppModel &model, std::shared_ptr<SSHKnownHostsStorageManaging> storage, QString path,
-                              QString host, QList<SSHScannedHostKey> keys)
+QCoro::Task<void> addHostKeys(AppModel::KnownHostsOperationContext operation, QString host,
+                              QList<SSHScannedHostKey> keys)
 {
-    const QList<SSHScannedHostKey> added =
-        co_await storage->addHostKeys(keys, path, static_cast<int>(model.configBackupLimit()));
-    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+    AppModel &model = operation.model();
+    const QList<SSHScannedHostKey> added = co_await operation.knownHostsStorage().addHostKeys(
+        keys, operation.path(), static_cast<int>(model.configBackupLimit()));
+    if (!operation.isCurrent())
         co_return;
-    co_await WorkspaceMutationRunner(model).reloadKnownHostEntries(path);
-    if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
+    co_await operation.reload();
+    if (!operation.isCurrent())
         co_return;
-    const QList<SSHKnownHostEntry> shown = model.displayedKnownHostEntries();
-    model.setSelectedKnownHostEntryID(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown.last().id()));
+    operation.selectNear(operation.list().displayed(), operation.list().displayed().size() - 1);
     if (added.isEmpty()) {
         model.showNotification(QStringLiteral("Host keys for ") + host + QStringLiteral(" are already in known_hosts"),
                                AppNotificationKind::success);
@@ -142,10 +128,10 @@ QCoro::Task<void> AppModel::loadKnownHostsAsync()
     const QString path = sshDirectoryPath_;
     const std::optional<QString> previousSelection = selectedKnownHostEntryID();
     const JoinableLoad::Scope running = knownHostsList_.runningLoad().begin(path);
-    co_await withKnownHostsOperation({ .errorLine = true, .missingFileFlag = true },
-                                     [this, path, previousSelection] {
-                                         return readKnownHosts(*this, path, previousSelection);
-                                     });
+    co_await runOperation(knownHostsList_, { .requiresWriteAccess = false, .resetMissingFileFlag = true },
+                          [previousSelection](KnownHostsOperationContext operation) {
+                              return readKnownHosts(operation, previousSelection);
+                          });
     refreshCanRevealSSHDirectory();
 }
 
@@ -163,9 +149,7 @@ void AppModel::revealKnownHostsInFinder()
 QCoro::Task<void> AppModel::createEmptyKnownHostsFile()
 {
     try {
-        co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
-            { .resetMissingFileFlag = true },
-            [this](QString path) { return createKnownHosts(*this, knownHostsStorage_, path); });
+        co_await runOperation(knownHostsList_, { .resetMissingFileFlag = true }, &createKnownHosts);
     } catch (const ReadOnlyModeRestrictionError &) {
         // The refusal's warning is all the user gets; there is no sheet to show it.
     }
@@ -177,26 +161,28 @@ QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
     if (!entry)
         co_return;
     const qsizetype position = knownHostsList_.displayed().positionOf(entry->id()).value_or(0);
-    co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
-        { .resetMissingFileFlag = true }, [this, entry = *entry, position](QString path) {
-            return deleteKnownHost(*this, knownHostsStorage_, path, entry, position);
-        });
+    co_await runOperation(knownHostsList_, { .resetMissingFileFlag = true },
+                          [entry = *entry, position](KnownHostsOperationContext operation) {
+                              return deleteKnownHost(operation, entry, position);
+                          });
 }
 
 QCoro::Task<QList<SSHScannedHostKey>> AppModel::scanKnownHost(QString host, int port)
 {
     // Refused in read-only mode like the addition it leads to; it writes nothing, so the error
     // line and the missing-file state stay as they are.
-    co_return co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
-        { .resetErrorLine = false }, [this, host, port](QString) { return knownHostsStorage_->scanHost(host, port); });
+    co_return co_await runOperation(knownHostsList_, { .resetErrorLine = false },
+                                    [host, port](KnownHostsOperationContext operation) {
+                                        return operation.knownHostsStorage().scanHost(host, port);
+                                    });
 }
 
 QCoro::Task<void> AppModel::addKnownHostKeys(QString host, QList<SSHScannedHostKey> keys)
 {
-    co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
-        { .resetMissingFileFlag = true }, [this, host, keys](QString path) {
-            return addHostKeys(*this, knownHostsStorage_, path, host, keys);
-        });
+    co_await runOperation(knownHostsList_, { .resetMissingFileFlag = true },
+                          [host, keys](KnownHostsOperationContext operation) {
+                              return addHostKeys(operation, host, keys);
+                          });
 }
 
 void AppModel::copyKnownHostFingerprint(const SSHKnownHostEntry &entry)

@@ -1,4 +1,4 @@
-#include "AppModel.h"
+#include "AppModelOperationContext.h"
 
 #include "common/AppError.h"
 #include "common/Paths.h"
@@ -21,6 +21,24 @@ const QString terminalSuffix = QStringLiteral(" in a terminal window");
 SSHConfigHostPropertyValue hostProperty(const QString &name, const QString &value)
 {
     return { QUuid::createUuid(), name, value };
+}
+
+// Appends the block unless the config names its alias, which throws hostAlreadyNamed; checked and
+// written in one storage job, so that two saves of one alias cannot both append.
+QCoro::Task<void> appendHostBlock(AppModel::ConfigOperationContext operation, SSHConfigHostSaveRequest request)
+{
+    const AppModel &model = operation.model();
+    co_await operation.configStorage().apply(SSHConfigMutation::AddUnlessNamed { std::move(request) }, operation.path(),
+                                             model.hostPropertyIndentation(), int(model.configBackupLimit()));
+    if (!operation.isCurrent())
+        co_return;
+    co_await operation.reload();
+    if (!operation.isCurrent())
+        co_return;
+    operation.list().setFileMissing(false);
+    operation.list().setLoadedDirectoryPath(operation.path());
+    if (!operation.list().selectedID())
+        operation.selectNear(operation.list().sorted(), operation.list().sorted().size() - 1);
 }
 
 } // namespace
@@ -87,9 +105,9 @@ std::optional<SSHConfigHostSaveRequest> AppModel::hostBlockToSave(const SSHRemot
         request.properties.append(hostProperty(QStringLiteral("User"), *typed->user));
     if (typed->port > 0 && typed->port != 22)
         request.properties.append(hostProperty(QStringLiteral("Port"), QString::number(typed->port)));
-    if (selectedKey_ && selectedKey_->privateKeyPath) {
+    if (const std::optional<SSHKeyItem> &key = selectedKey(); key && key->privateKeyPath) {
         request.properties.append(hostProperty(QStringLiteral("IdentityFile"),
-                                               paths::abbreviatingHome(*selectedKey_->privateKeyPath, paths::homeDirectory())));
+                                               paths::abbreviatingHome(*key->privateKeyPath, paths::homeDirectory())));
         request.properties.append(hostProperty(QStringLiteral("IdentitiesOnly"), QStringLiteral("yes")));
     }
     return request;
@@ -99,28 +117,19 @@ QCoro::Task<QString> AppModel::saveHostBlockUnlessNamed(std::optional<SSHConfigH
 {
     if (!block)
         co_return QString();
-    const QString directoryPath = sshDirectoryPath_;
     try {
-        co_await withConfigOperation({}, [this, request = *block, directoryPath] {
-            return appendHostBlockUnlessNamed(request, directoryPath);
-        });
+        // A block is to be saved only outside read-only mode; one that read-only mode reached
+        // while a deployment ran is saved all the same, as the user asked before.
+        co_await runOperation(configList_, { .requiresWriteAccess = false, .resetErrorLine = false },
+                              [request = *block](ConfigOperationContext operation) {
+                                  return appendHostBlock(operation, request);
+                              });
     } catch (const SSHConfigWriterError &error) {
         if (error.kind() != SSHConfigWriterError::Kind::hostAlreadyNamed)
             throw;
         co_return QStringLiteral(" (Host ") + error.subject() + QStringLiteral(" is already in SSH config)");
     }
-    setConfigFileMissing(false);
-    setLoadedConfigDirectoryPath(sshDirectoryPath_);
-    if (!selectedConfigEntryID())
-        setSelectedConfigEntryID(configEntries().isEmpty() ? std::nullopt : std::optional<QString>(configEntries().last().id()));
     co_return QString();
-}
-
-QCoro::Task<void> AppModel::appendHostBlockUnlessNamed(SSHConfigHostSaveRequest request, QString directoryPath)
-{
-    co_await configStorage_->apply(SSHConfigMutation::AddUnlessNamed { std::move(request) }, directoryPath,
-                                   hostPropertyIndentation_, int(configBackupLimit_));
-    co_await reloadConfigEntries(sshDirectoryPath_);
 }
 
 QList<DeployableSSHPublicKeyOption> AppModel::deployablePublicKeyOptions() const

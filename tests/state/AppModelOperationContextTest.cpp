@@ -1,6 +1,6 @@
 #include "ModelTest.h"
-#include "WorkspaceMutationRunner.h"
 
+#include "AppModelTestProbe.h"
 #include "AwaitTask.h"
 
 using namespace velmora;
@@ -11,14 +11,18 @@ using test::keyItem;
 
 namespace {
 
-class WorkspaceMutationRunnerTest : public test::ModelTest { };
+class AppModelOperationContextTest : public test::ModelTest { };
 
-// The body of a mutation: records the path it was given and waits for the test.
+// The body of an operation: records the path its context holds and waits for the test.
 struct Body {
     QStringList *paths;
     Gate<QString> gate;
 
-    QCoro::Task<QString> operator()(QString path) const { return run(path, paths, gate); }
+    template<typename Context>
+    QCoro::Task<QString> operator()(const Context &operation) const
+    {
+        return run(operation.path(), paths, gate);
+    }
 
     static QCoro::Task<QString> run(QString path, QStringList *paths, Gate<QString> gate)
     {
@@ -29,16 +33,17 @@ struct Body {
 
 enum class List { keys, config, knownHosts };
 
-QCoro::Task<QString> runMutation(WorkspaceMutationRunner &runner, List list, bool requiresWriteAccess, Body body)
+QCoro::Task<QString> runOperation(AppModel &model, List list, bool requiresWriteAccess, Body body)
 {
+    test::AppModelTestProbe probe(model);
     switch (list) {
     case List::keys:
-        return runner.runKeyMutation({ .requiresWriteAccess = requiresWriteAccess }, body);
+        return probe.runKeyOperation({ .requiresWriteAccess = requiresWriteAccess }, body);
     case List::config:
-        return runner.runConfigMutation({ .requiresWriteAccess = requiresWriteAccess, .resetMissingFileFlag = true }, body);
+        return probe.runConfigOperation({ .requiresWriteAccess = requiresWriteAccess, .resetMissingFileFlag = true }, body);
     case List::knownHosts:
-        return runner.runKnownHostsMutation({ .requiresWriteAccess = requiresWriteAccess, .resetMissingFileFlag = true },
-                                            body);
+        return probe.runKnownHostsOperation(
+            { .requiresWriteAccess = requiresWriteAccess, .resetMissingFileFlag = true }, body);
     }
     Q_UNREACHABLE();
 }
@@ -63,11 +68,10 @@ ListState stateOf(const AppModel &model, List list)
 
 } // namespace
 
-TEST_F(WorkspaceMutationRunnerTest, ReadOnlyModeRefusesWritesBeforeAnythingElseHappens)
+TEST_F(AppModelOperationContextTest, ReadOnlyModeRefusesWritesBeforeAnythingElseHappens)
 {
     AppModel &model = createModel();
     model.setReadOnlyModeEnabled(true);
-    WorkspaceMutationRunner runner(model);
 
     for (const List list : { List::keys, List::config, List::knownHosts }) {
         model.setKeyErrorMessage("earlier");
@@ -76,7 +80,7 @@ TEST_F(WorkspaceMutationRunnerTest, ReadOnlyModeRefusesWritesBeforeAnythingElseH
         model.setNotification(std::nullopt);
         QStringList paths;
 
-        auto task = runMutation(runner, list, true, Body { &paths, {} });
+        auto task = runOperation(model, list, true, Body { &paths, {} });
         EXPECT_THROW(test::awaitTask(std::move(task)), ReadOnlyModeRestrictionError);
 
         EXPECT_TRUE(paths.isEmpty()) << "the body does not run";
@@ -88,12 +92,11 @@ TEST_F(WorkspaceMutationRunnerTest, ReadOnlyModeRefusesWritesBeforeAnythingElseH
     }
 }
 
-TEST_F(WorkspaceMutationRunnerTest, OperationsThatNeedNoWriteAccessRunInReadOnlyMode)
+TEST_F(AppModelOperationContextTest, OperationsThatNeedNoWriteAccessRunInReadOnlyMode)
 {
     AppModel &model = createModel();
     model.setReadOnlyModeEnabled(true);
     model.setSSHDirectoryPath("/w");
-    WorkspaceMutationRunner runner(model);
 
     for (const List list : { List::keys, List::config, List::knownHosts }) {
         model.setKeyErrorMessage("earlier");
@@ -102,7 +105,7 @@ TEST_F(WorkspaceMutationRunnerTest, OperationsThatNeedNoWriteAccessRunInReadOnly
         QStringList paths;
         Body body { &paths, {} };
 
-        auto task = runMutation(runner, list, false, body);
+        auto task = runOperation(model, list, false, body);
         EXPECT_EQ(paths, QStringList { "/w" });
         EXPECT_EQ(stateOf(model, list).count, 1);
         EXPECT_EQ(stateOf(model, list).error, std::nullopt);
@@ -112,39 +115,39 @@ TEST_F(WorkspaceMutationRunnerTest, OperationsThatNeedNoWriteAccessRunInReadOnly
     }
 }
 
-TEST_F(WorkspaceMutationRunnerTest, ReadOnlyModeIsLookedAtOnlyWhenTheOperationStarts)
+TEST_F(AppModelOperationContextTest, ReadOnlyModeIsLookedAtOnlyWhenTheOperationStarts)
 {
     AppModel &model = createModel();
     model.setSSHDirectoryPath("/w");
-    WorkspaceMutationRunner runner(model);
+    test::AppModelTestProbe probe(model);
     QStringList paths;
     Body body { &paths, {} };
 
-    auto task = runner.runKeyMutation({}, body);
+    auto task = probe.runKeyOperation({}, body);
+    const AppModel::KeyOperationContext started = probe.keyContext();
     model.setReadOnlyModeEnabled(true);
     model.setSSHDirectoryPath("/v");
     body.gate.resolve("written");
 
     EXPECT_EQ(test::awaitTask(std::move(task)), "written");
     EXPECT_EQ(paths, QStringList { "/w" }) << "the path captured at the start";
-    EXPECT_FALSE(runner.isCurrentWorkspace("/w"));
-    EXPECT_TRUE(runner.isCurrentWorkspace("/v"));
+    EXPECT_FALSE(started.isCurrent());
+    EXPECT_TRUE(probe.keyContext().isCurrent());
 }
 
-TEST_F(WorkspaceMutationRunnerTest, ABodysErrorPassesThroughAfterTheEndStep)
+TEST_F(AppModelOperationContextTest, ABodysErrorPassesThroughAfterTheEndStep)
 {
     AppModel &model = createModel();
-    WorkspaceMutationRunner runner(model);
     QStringList paths;
     Body body { &paths, {} };
-    auto task = runner.runConfigMutation({ .resetMissingFileFlag = true }, body);
+    auto task = test::AppModelTestProbe(model).runConfigOperation({ .resetMissingFileFlag = true }, body);
     body.gate.fail(ReadOnlyModeRestrictionError {});
     EXPECT_THROW(test::awaitTask(std::move(task)), ReadOnlyModeRestrictionError);
     EXPECT_FALSE(model.isLoadingConfig());
     EXPECT_EQ(model.notification(), std::nullopt) << "only the guard shows the warning";
 }
 
-TEST_F(WorkspaceMutationRunnerTest, AfterADeletionTheItemAtTheSamePlaceIsSelected)
+TEST_F(AppModelOperationContextTest, AfterADeletionTheItemAtTheSamePlaceIsSelected)
 {
     AppModel &model = createModel({ keyItem("a", "2024-03-01T00:00:00Z"), keyItem("b", "2024-02-01T00:00:00Z"),
                                     keyItem("c", "2024-01-01T00:00:00Z") },
@@ -153,39 +156,43 @@ TEST_F(WorkspaceMutationRunnerTest, AfterADeletionTheItemAtTheSamePlaceIsSelecte
     for (int line = 1; line <= 4; ++line)
         hosts.append(test::knownHostEntry(QString("h%1").arg(line), line));
     model.setKnownHostEntries(hosts);
-    WorkspaceMutationRunner runner(model);
+    test::AppModelTestProbe probe(model);
+    const AppModel::KeyOperationContext keys = probe.keyContext();
+    const AppModel::KnownHostsOperationContext knownHosts = probe.knownHostsContext();
 
-    runner.selectNextVisibleKey(1);
+    keys.selectNear(keys.list().displayed(), 1);
     EXPECT_EQ(model.selectedKeyID(), "/w/b");
-    runner.selectNextVisibleKey(5);
+    keys.selectNear(keys.list().displayed(), 5);
     EXPECT_EQ(model.selectedKeyID(), "/w/c");
-    runner.selectNextKnownHostEntry(4);
+    knownHosts.selectNear(knownHosts.list().displayed(), 4);
     EXPECT_EQ(model.selectedKnownHostEntryID(), hosts.at(3).id());
-    runner.selectNextConfigEntry(0);
+    const AppModel::ConfigOperationContext config = probe.configContext();
+    config.selectNear(config.list().sorted(), 0);
     EXPECT_EQ(model.selectedConfigEntryID(), "1:x");
 
     model.setSearchText("nothing matches");
-    runner.selectNextVisibleKey(0);
+    keys.selectNear(keys.list().displayed(), 0);
     EXPECT_EQ(model.selectedKeyID(), std::nullopt);
     model.setKnownHostEntries({});
-    runner.selectNextKnownHostEntry(0);
+    knownHosts.selectNear(knownHosts.list().displayed(), 0);
     EXPECT_EQ(model.selectedKnownHostEntryID(), std::nullopt);
 }
 
-TEST_F(WorkspaceMutationRunnerTest, TheNextConfigEntryIsChosenAmongAllEntriesEvenUnderASearch)
+TEST_F(AppModelOperationContextTest, TheNextConfigEntryIsChosenAmongAllEntriesEvenUnderASearch)
 {
     AppModel &model = createModel({}, { configEntry("web", 1), configEntry("db", 3), configEntry("mail", 5) });
     model.setConfigSearchText("web");
-    WorkspaceMutationRunner(model).selectNextConfigEntry(1);
+    const AppModel::ConfigOperationContext config = test::AppModelTestProbe(model).configContext();
+    config.selectNear(config.list().sorted(), 1);
     EXPECT_EQ(model.selectedConfigEntryID(), "3:db");
     EXPECT_EQ(model.selectedConfigEntry(), std::nullopt);
 }
 
-TEST_F(WorkspaceMutationRunnerTest, RestoringAConfigSelectionTriesTheIdThenTheHostThenTheFirstEntry)
+TEST_F(AppModelOperationContextTest, RestoringAConfigSelectionTriesTheIdThenTheHostThenTheFirstEntry)
 {
     AppModel &model = createModel({}, { configEntry("web", 1), configEntry("db", 3), configEntry("web", 5) });
     model.setConfigSortOrder(SSHConfigSortOrder::hostAscending);
-    WorkspaceMutationRunner runner(model);
+    const AppModel::ConfigOperationContext config = test::AppModelTestProbe(model).configContext();
 
     struct Case {
         std::optional<QString> host;
@@ -203,24 +210,24 @@ TEST_F(WorkspaceMutationRunnerTest, RestoringAConfigSelectionTriesTheIdThenTheHo
     };
     for (const Case &c : cases) {
         model.setSelectedConfigEntryID(std::nullopt);
-        runner.restoreSelectedConfigEntry(c.host, c.fallbackID, c.preferLast);
+        config.restoreSelection(c.host, c.fallbackID, c.preferLast);
         EXPECT_EQ(model.selectedConfigEntryID(), c.selected)
             << c.host.value_or("-").toStdString() << " " << c.fallbackID.value_or("-").toStdString();
     }
 }
 
-TEST_F(WorkspaceMutationRunnerTest, RestoringAKeySelectionCanSwitchTheKeyListFirst)
+TEST_F(AppModelOperationContextTest, RestoringAKeySelectionCanSwitchTheKeyListFirst)
 {
     AppModel &model = createModel({ keyItem("pair", "2024-01-01T00:00:00Z"), keyItem("new", "2024-02-01T00:00:00Z") });
     model.setOtherKeys({ keyItem("lone", "2024-01-01T00:00:00Z", SSHKeyKind::privateKey) });
     model.setSelectedKeyList(SSHKeyListKind::otherKeys);
-    WorkspaceMutationRunner runner(model);
+    const AppModel::KeyOperationContext keys = test::AppModelTestProbe(model).keyContext();
 
-    runner.restoreSelectedKey("/w/pair", SSHKeyListKind::completePairs);
+    keys.selectKey("/w/pair", SSHKeyListKind::completePairs);
     EXPECT_EQ(model.selectedKeyList(), SSHKeyListKind::completePairs);
     EXPECT_EQ(model.selectedKeyID(), "/w/pair");
 
-    runner.restoreSelectedKey("/w/lone", std::nullopt);
+    keys.selectKey("/w/lone", std::nullopt);
     EXPECT_EQ(model.selectedKeyList(), SSHKeyListKind::completePairs);
     EXPECT_EQ(model.selectedKeyID(), "/w/new") << "a key the list does not show gives the first one";
 }
