@@ -120,9 +120,11 @@ QCoro::Task<void> saveHost(AppModel::ConfigOperationContext operation, SSHConfig
     model.showNotification(notice + sshConfigEffectiveValue(host), AppNotificationKind::success);
 }
 
-QCoro::Task<void> deleteHost(AppModel::ConfigOperationContext operation, SSHConfigEntry entry, qsizetype position)
+QCoro::Task<void> deleteHost(AppModel::ConfigOperationContext operation, SSHConfigEntry entry)
 {
     AppModel &model = operation.model();
+    // The neighbour is chosen in the whole sorted list, not the one a search shows.
+    const qsizetype position = operation.list().sorted().positionOf(entry.id()).value_or(0);
     bool isApplied = false;
     std::exception_ptr failure;
     try {
@@ -141,7 +143,6 @@ QCoro::Task<void> deleteHost(AppModel::ConfigOperationContext operation, SSHConf
         co_return;
 
     operation.forgetReachability();
-    // The neighbour is chosen in the whole sorted list, not the one a search shows.
     operation.selectNear(operation.list().sorted(), position);
     model.showNotification(QStringLiteral("Deleted SSH config host ") + entry.effectiveHost(),
                            AppNotificationKind::success);
@@ -227,14 +228,9 @@ QCoro::Task<void> AppModel::updateConfigHost(SSHConfigEntry entry, SSHConfigHost
 
 QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
 {
-    const std::optional<SSHConfigEntry> entry = selectedConfigEntry();
-    if (!entry)
-        co_return;
-    const qsizetype position = configList_.sorted().positionOf(entry->id()).value_or(0);
-    co_await runOperation(configList_, { .resetMissingFileFlag = true },
-                          [entry = *entry, position](ConfigOperationContext operation) {
-                              return deleteHost(operation, entry, position);
-                          });
+    if (const std::optional<SSHConfigEntry> entry = selectedConfigEntry())
+        co_await runOperation(configList_, { .resetMissingFileFlag = true },
+                              [entry = *entry](ConfigOperationContext operation) { return deleteHost(operation, entry); });
 }
 
 QCoro::Task<void> AppModel::createEmptyConfigFile()

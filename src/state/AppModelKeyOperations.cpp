@@ -74,9 +74,10 @@ QCoro::Task<void> readKeys(AppModel::KeyOperationContext operation, std::optiona
         operation.list().setLoadedDirectoryPath(operation.path());
 }
 
-QCoro::Task<void> deleteKey(AppModel::KeyOperationContext operation, SSHKeyItem key, qint64 position)
+QCoro::Task<void> deleteKey(AppModel::KeyOperationContext operation, SSHKeyItem key)
 {
     AppModel &model = operation.model();
+    const qint64 position = operation.list().displayed().positionOf(key.id).value_or(0);
     co_await announcingFailure(model, operation.keyStorage().deleteKey(key),
                                QStringLiteral("Unable to delete %1: ").arg(key.name));
     if (!operation.isCurrent())
@@ -294,13 +295,8 @@ QString AppModel::privateKeyCopyNotification(int clearSeconds)
 
 QCoro::Task<void> AppModel::deleteSelectedKey()
 {
-    const std::optional<SSHKeyItem> key = selectedKey();
-    if (!key)
-        co_return;
-    const qint64 position = keyList_.displayed().positionOf(key->id).value_or(0);
-    co_await runOperation(keyList_, {}, [key = *key, position](KeyOperationContext operation) {
-        return deleteKey(operation, key, position);
-    });
+    if (const std::optional<SSHKeyItem> key = selectedKey())
+        co_await runOperation(keyList_, {}, [key = *key](KeyOperationContext operation) { return deleteKey(operation, key); });
 }
 
 QCoro::Task<void> AppModel::updateSelectedKeyComment(QString comment)

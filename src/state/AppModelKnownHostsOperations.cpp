@@ -69,9 +69,9 @@ QCoro::Task<void> createKnownHosts(AppModel::KnownHostsOperationContext operatio
     operation.model().showNotification(QStringLiteral("Created known_hosts file"), AppNotificationKind::success);
 }
 
-QCoro::Task<void> deleteKnownHost(AppModel::KnownHostsOperationContext operation, SSHKnownHostEntry entry,
-                                  qsizetype position)
+QCoro::Task<void> deleteKnownHost(AppModel::KnownHostsOperationContext operation, SSHKnownHostEntry entry)
 {
+    const qsizetype position = operation.list().displayed().positionOf(entry.id()).value_or(0);
     co_await operation.knownHostsStorage().deleteEntry(entry, operation.path(),
                                                        static_cast<int>(operation.model().configBackupLimit()));
     if (!operation.isCurrent())
@@ -157,14 +157,11 @@ QCoro::Task<void> AppModel::createEmptyKnownHostsFile()
 
 QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
 {
-    const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry();
-    if (!entry)
-        co_return;
-    const qsizetype position = knownHostsList_.displayed().positionOf(entry->id()).value_or(0);
-    co_await runOperation(knownHostsList_, { .resetMissingFileFlag = true },
-                          [entry = *entry, position](KnownHostsOperationContext operation) {
-                              return deleteKnownHost(operation, entry, position);
-                          });
+    if (const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry())
+        co_await runOperation(knownHostsList_, { .resetMissingFileFlag = true },
+                              [entry = *entry](KnownHostsOperationContext operation) {
+                                  return deleteKnownHost(operation, entry);
+                              });
 }
 
 QCoro::Task<QList<SSHScannedHostKey>> AppModel::scanKnownHost(QString host, int port)
