@@ -450,3 +450,24 @@ TEST_F(RemoteOperationsTest, ADeploymentsCancellationReachesTheActuator)
     test::awaitTask(model.deployInApp(SSHRemoteDestination::typedTarget("web", 22), "/w/work.pub", "pw", cancellation));
     EXPECT_EQ(fakes.remoteActuator->lastCancellation, cancellation);
 }
+
+TEST_F(RemoteOperationsTest, ABlockSavedWhileTheWorkspaceChangesLeavesTheNewWorkspacesConfigAlone)
+{
+    AppModel &model = createModel({ keyItem("work", "2024-01-01T00:00:00Z") });
+    model.setSSHDirectoryPath("/w");
+    fakes.remoteActuator->calls.deployInApp.answerWith();
+
+    auto task = connectInTerminal(model, "web", 22, true, "new");
+    ASSERT_EQ(fakes.configStorage->calls.apply.count(), 1u);
+    EXPECT_EQ(std::get<1>(fakes.configStorage->calls.apply[0].arguments), "/w");
+    model.setSSHDirectoryPath("/v");
+    model.setConfigFileMissing(true);
+    fakes.configStorage->calls.apply[0].gate.resolve();
+    test::awaitTask(std::move(task));
+
+    EXPECT_EQ(fakes.configStorage->calls.loadEntries.count(), 0u) << "neither workspace is read again";
+    EXPECT_TRUE(model.isConfigFileMissing());
+    EXPECT_EQ(model.loadedConfigDirectoryPath(), std::nullopt);
+    EXPECT_EQ(model.selectedConfigEntryID(), std::nullopt);
+    EXPECT_FALSE(model.isLoadingConfig());
+}
