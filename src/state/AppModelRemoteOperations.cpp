@@ -118,8 +118,8 @@ QCoro::Task<QString> AppModel::saveHostBlockUnlessNamed(std::optional<SSHConfigH
     if (!block)
         co_return QString();
     try {
-        // A block is to be saved only outside read-only mode; one that read-only mode reached
-        // while a deployment ran is saved all the same, as the user asked before.
+        // Not refused here: read-only mode already left the block out when the action started,
+        // and a deployment begun before the mode was turned on saves what the user asked for.
         co_await runOperation(configList_, { .requiresWriteAccess = false, .resetErrorLine = false },
                               [request = *block](ConfigOperationContext operation) {
                                   return appendHostBlock(operation, request);
