@@ -6,7 +6,6 @@
 using namespace velmora;
 using test::configEntry;
 using test::Gate;
-using test::idsOf;
 using test::keyItem;
 
 namespace {
