@@ -2,6 +2,7 @@
 
 #include "IdentifiedItems.h"
 #include "JoinableLoad.h"
+#include "ListState.h"
 #include "ObservedValue.h"
 #include "common/SerialExecutor.h"
 #include "common/SortKeys.h"
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace velmora {
-
-// What a list's screen shows in place of its rows or beside them, the first that applies: an
-// operation on the list is running; its load failed (the error line is set); its file is missing;
-// it holds no items; it holds items.
-enum class ListState { loading, failed, missing, empty, ready };
 
 // The state of a workspace list that does not depend on its item type, and the signals of every
 // list. Each signal is emitted only when its value changes; stateChanged also when the error line

@@ -66,17 +66,13 @@ SSHConfigEntryList::SSHConfigEntryList(AppModel &model, SSHConfigEntryListModel 
         updatePulse();
     });
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SSHConfigEntryList::updatePulse);
-    for (const auto changed :
-         { &AppModel::isLoadingConfigChanged, &AppModel::configErrorMessageChanged, &AppModel::isConfigFileMissingChanged })
-        connect(&model_, changed, this, &SSHConfigEntryList::updateState);
+    connect(&model_.configList(), &WorkspaceListBase::stateChanged, this, &SSHConfigEntryList::updateState);
     updateState();
 }
 
 void SSHConfigEntryList::updateState()
 {
-    setState(stateFor(model_.isLoadingConfig(), model_.configErrorMessage(),
-                      rows_.rowCount() == 0 || model_.isConfigFileMissing()),
-             model_.configErrorMessage());
+    setState(stateFor(model_.configList().state(), rows_.rowCount() > 0), model_.configErrorMessage());
     updatePulse();
 }
 

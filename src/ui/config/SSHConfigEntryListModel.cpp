@@ -9,7 +9,7 @@ SSHConfigEntryListModel::SSHConfigEntryListModel(AppModel &model, QObject *paren
     : IdentifiedListModel<SSHConfigEntry>([](const SSHConfigEntry &entry) { return entry.effectiveHost(); }, parent)
     , model_(model)
 {
-    const auto reload = [this] { setItems(model_.displayedConfigEntries()); };
+    const auto reload = [this] { setItems(model_.configList().displayed()); };
     reload();
     connect(&model_, &AppModel::displayedConfigEntriesChanged, this, reload);
 }

@@ -9,6 +9,7 @@
 #include "SSHConfigSidebar.h"
 #include "config/SSHConfigWriter.h"
 #include "config/SSHWorkspacePath.h"
+#include "kit/feedback/ListStateContent.h"
 #include "kit/panes/Divider.h"
 #include "kit/controls/StartFromView.h"
 
@@ -42,10 +43,8 @@ SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
 
     connect(rows_, &QAbstractItemModel::modelReset, this, &SSHConfigView::updateDetail);
     connect(&model_, &AppModel::selectedConfigEntryIDChanged, this, &SSHConfigView::updateDetail);
-    for (const auto changed : { &AppModel::isLoadingConfigChanged, &AppModel::configErrorMessageChanged,
-                                &AppModel::isConfigFileMissingChanged, &AppModel::configEntriesChanged,
-                                &AppModel::sshDirectoryPathChanged })
-        connect(&model_, changed, this, &SSHConfigView::updateEmptyState);
+    connect(&model_.configList(), &WorkspaceListBase::stateChanged, this, &SSHConfigView::updateEmptyState);
+    connect(&model_, &AppModel::sshDirectoryPathChanged, this, &SSHConfigView::updateEmptyState);
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, &SSHConfigView::loadIfShown);
     updateEmptyState();
     updateDetail();
@@ -77,27 +76,26 @@ void SSHConfigView::updateEmptyState() { detail_->setEmptyState(detailEmptyState
 AppEmptyStateContent SSHConfigView::detailEmptyState()
 {
     const QString path = SSHWorkspacePath::configDisplayPath(model_.sshDirectoryPath());
-    if (model_.isLoadingConfig())
-        return { QStringLiteral("Loading SSH Config"), QStringLiteral("Please wait while the app reads %1.").arg(path),
-                 QStringLiteral("arrow.clockwise"), std::nullopt };
-    if (const std::optional<QString> &error = model_.configErrorMessage())
-        return { QStringLiteral("SSH Config Unavailable"), *error, QStringLiteral("exclamationmark.triangle"),
-                 std::nullopt };
-    if (model_.isConfigFileMissing()) {
-        AppEmptyStateAction create { QStringLiteral("Create Config"), QStringLiteral("plus.circle.fill"),
-                                     [this] {
-                                         startFromView(this, &model_,
-                                                       [&model = model_] { return model.createEmptyConfigFile(); });
-                                     } };
-        return { QStringLiteral("Config File Missing"), QStringLiteral("No SSH config file was found at %1.").arg(path),
-                 QStringLiteral("doc.badge.plus"), std::move(create) };
-    }
-    if (!model_.configEntries().isEmpty())
-        return { QStringLiteral("Select a Host"), QStringLiteral("Choose a host entry to inspect its SSH config fields."),
-                 QStringLiteral("server.rack"), std::nullopt };
-    return { QStringLiteral("Config File Is Empty"),
-             QStringLiteral("No Host blocks were found in %1. Press Add Host Entry to add the first host.").arg(path),
-             QStringLiteral("doc.text.magnifyingglass"), std::nullopt };
+    AppEmptyStateAction create { QStringLiteral("Create Config"), QStringLiteral("plus.circle.fill"), [this] {
+                                    startFromView(this, &model_,
+                                                  [&model = model_] { return model.createEmptyConfigFile(); });
+                                } };
+    return listStateContent(
+        model_.configList().state(), model_.configErrorMessage(),
+        { .loading = { QStringLiteral("Loading SSH Config"),
+                       QStringLiteral("Please wait while the app reads %1.").arg(path), QStringLiteral("arrow.clockwise"),
+                       std::nullopt },
+          .failedTitle = QStringLiteral("SSH Config Unavailable"),
+          .missing = AppEmptyStateContent { QStringLiteral("Config File Missing"),
+                                            QStringLiteral("No SSH config file was found at %1.").arg(path),
+                                            QStringLiteral("doc.badge.plus"), std::move(create) },
+          .empty = AppEmptyStateContent {
+              QStringLiteral("Config File Is Empty"),
+              QStringLiteral("No Host blocks were found in %1. Press Add Host Entry to add the first host.").arg(path),
+              QStringLiteral("doc.text.magnifyingglass"), std::nullopt },
+          .ready = { QStringLiteral("Select a Host"),
+                     QStringLiteral("Choose a host entry to inspect its SSH config fields."),
+                     QStringLiteral("server.rack"), std::nullopt } });
 }
 
 void SSHConfigView::present(SSHConfigSheet sheet)

@@ -28,16 +28,15 @@ SSHKeyList::SSHKeyList(AppModel &model, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area_);
 
-    connect(&model_, &AppModel::isLoadingKeysChanged, this, &SSHKeyList::showState);
-    connect(&model_, &AppModel::keyErrorMessageChanged, this, &SSHKeyList::showState);
+    connect(&model_.keyList(), &WorkspaceListBase::stateChanged, this, &SSHKeyList::showState);
     connect(&model_, &AppModel::displayedKeysChanged, this, &SSHKeyList::showState);
     showState();
 }
 
 void SSHKeyList::showState()
 {
-    const std::optional<QString> &error = model_.keyErrorMessage();
-    area_->setState(ListArea::stateFor(model_.isLoadingKeys(), error, model_.displayedKeys().isEmpty()), error);
+    area_->setState(ListArea::stateFor(model_.keyList().state(), !model_.displayedKeys().isEmpty()),
+                    model_.keyErrorMessage());
 }
 
 } // namespace velmora

@@ -27,7 +27,7 @@ void SSHKeyListModel::reload()
     loadedInAgent_.reserve(keys.size());
     for (const SSHKeyItem &key : keys)
         loadedInAgent_.append(model_.isKeyLoadedInAgent(key));
-    setItems(keys);
+    setItems(model_.keyList().displayed());
 }
 
 void SSHKeyListModel::followAgent()

@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "SSHKeyDetailView.h"
 #include "SSHKeysSidebar.h"
+#include "kit/feedback/ListStateContent.h"
 #include "kit/panes/Divider.h"
 #include "kit/controls/StartFromView.h"
 
@@ -18,8 +19,7 @@ SSHKeysView::SSHKeysView(AppModel &model, QWidget *parent)
     layOutListTab(this, sidebar_, detail_);
 
     const auto showEmptyState = [this] { detail_->setEmptyState(keyDetailEmptyState()); };
-    connect(&model_, &AppModel::isLoadingKeysChanged, this, showEmptyState);
-    connect(&model_, &AppModel::keyErrorMessageChanged, this, showEmptyState);
+    connect(&model_.keyList(), &WorkspaceListBase::stateChanged, this, showEmptyState);
     showEmptyState();
 
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, [this] {
@@ -32,14 +32,14 @@ ContentWidths SSHKeysView::widths() { return listTabWidths(SSHKeyDetailView::wid
 
 AppEmptyStateContent SSHKeysView::keyDetailEmptyState() const
 {
-    if (model_.isLoadingKeys()) {
-        return { QStringLiteral("Loading SSH Keys"), QStringLiteral("Please wait while the app reads the selected SSH workspace."),
-                 QStringLiteral("arrow.clockwise"), std::nullopt };
-    }
-    if (const std::optional<QString> &error = model_.keyErrorMessage())
-        return { QStringLiteral("SSH Keys Unavailable"), *error, QStringLiteral("exclamationmark.triangle"), std::nullopt };
-    return { QStringLiteral("Select a Key"), QStringLiteral("Choose a key in the sidebar to display its details."),
-             QStringLiteral("key"), std::nullopt };
+    return listStateContent(
+        model_.keyList().state(), model_.keyErrorMessage(),
+        { .loading = { QStringLiteral("Loading SSH Keys"),
+                       QStringLiteral("Please wait while the app reads the selected SSH workspace."),
+                       QStringLiteral("arrow.clockwise"), std::nullopt },
+          .failedTitle = QStringLiteral("SSH Keys Unavailable"),
+          .ready = { QStringLiteral("Select a Key"), QStringLiteral("Choose a key in the sidebar to display its details."),
+                     QStringLiteral("key"), std::nullopt } });
 }
 
 void SSHKeysView::showEvent(QShowEvent *event)

@@ -14,6 +14,6 @@ SSHKnownHostEntryListModel::SSHKnownHostEntryListModel(AppModel &model, QObject 
     reload();
 }
 
-void SSHKnownHostEntryListModel::reload() { setItems(model_.displayedKnownHostEntries()); }
+void SSHKnownHostEntryListModel::reload() { setItems(model_.knownHostsList().displayed()); }
 
 } // namespace velmora

@@ -7,6 +7,7 @@
 #include "ScanSSHKnownHostView.h"
 #include "config/SSHWorkspacePath.h"
 #include "known_hosts/SSHKnownHostsError.h"
+#include "kit/feedback/ListStateContent.h"
 #include "kit/panes/Divider.h"
 #include "kit/controls/StartFromView.h"
 
@@ -28,10 +29,7 @@ SSHKnownHostsView::SSHKnownHostsView(AppModel &model, QWidget *parent)
     layOutListTab(this, sidebar_, detail_);
 
     const auto showEmptyState = [this] { detail_->setEmptyState(detailEmptyState()); };
-    connect(&model_, &AppModel::isLoadingKnownHostsChanged, this, showEmptyState);
-    connect(&model_, &AppModel::knownHostsErrorMessageChanged, this, showEmptyState);
-    connect(&model_, &AppModel::isKnownHostsFileMissingChanged, this, showEmptyState);
-    connect(&model_, &AppModel::knownHostEntriesChanged, this, showEmptyState);
+    connect(&model_.knownHostsList(), &WorkspaceListBase::stateChanged, this, showEmptyState);
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, showEmptyState);
     showEmptyState();
 
@@ -60,30 +58,27 @@ SSHKnownHostsView::SSHKnownHostsView(AppModel &model, QWidget *parent)
 AppEmptyStateContent SSHKnownHostsView::detailEmptyState() const
 {
     const QString path = SSHWorkspacePath::knownHostsDisplayPath(model_.sshDirectoryPath());
-    if (model_.isLoadingKnownHosts()) {
-        return { QStringLiteral("Loading Known Hosts"), QStringLiteral("Please wait while the app reads ") + path + '.',
-                 QStringLiteral("arrow.clockwise"), std::nullopt };
-    }
-    if (const std::optional<QString> &error = model_.knownHostsErrorMessage())
-        return { QStringLiteral("Known Hosts Unavailable"), *error, QStringLiteral("exclamationmark.triangle"), std::nullopt };
-    if (model_.isKnownHostsFileMissing()) {
-        AppEmptyStateAction create { QStringLiteral("Create known_hosts"), QStringLiteral("plus.circle.fill"),
-                                     [pane = detail_, model = &model_] {
-                                         startFromView(pane, model, [model] { return model->createEmptyKnownHostsFile(); });
-                                     } };
-        return { QStringLiteral("known_hosts File Missing"),
-                 QStringLiteral("No known_hosts file was found at ") + path + '.', knownHostsSymbol, std::move(create) };
-    }
-    if (!model_.knownHostEntries().isEmpty()) {
-        return { QStringLiteral("Select a Known Host"),
-                 QStringLiteral("Choose an entry in the sidebar to inspect its host key fingerprint or remove stale "
-                                "entries."),
-                 knownHostsSymbol, std::nullopt };
-    }
-    return { QStringLiteral("known_hosts Is Empty"),
-             QStringLiteral("No host fingerprints were found in ") + path
-                 + QStringLiteral(". Use Scan & Add Host Key to fetch a server's key."),
-             knownHostsSymbol, std::nullopt };
+    AppEmptyStateAction create { QStringLiteral("Create known_hosts"), QStringLiteral("plus.circle.fill"),
+                                 [pane = detail_, model = &model_] {
+                                     startFromView(pane, model, [model] { return model->createEmptyKnownHostsFile(); });
+                                 } };
+    return listStateContent(
+        model_.knownHostsList().state(), model_.knownHostsErrorMessage(),
+        { .loading = { QStringLiteral("Loading Known Hosts"),
+                       QStringLiteral("Please wait while the app reads ") + path + '.', QStringLiteral("arrow.clockwise"),
+                       std::nullopt },
+          .failedTitle = QStringLiteral("Known Hosts Unavailable"),
+          .missing = AppEmptyStateContent { QStringLiteral("known_hosts File Missing"),
+                                            QStringLiteral("No known_hosts file was found at ") + path + '.',
+                                            knownHostsSymbol, std::move(create) },
+          .empty = AppEmptyStateContent { QStringLiteral("known_hosts Is Empty"),
+                                          QStringLiteral("No host fingerprints were found in ") + path
+                                              + QStringLiteral(". Use Scan & Add Host Key to fetch a server's key."),
+                                          knownHostsSymbol, std::nullopt },
+          .ready = { QStringLiteral("Select a Known Host"),
+                     QStringLiteral("Choose an entry in the sidebar to inspect its host key fingerprint or remove "
+                                    "stale entries."),
+                     knownHostsSymbol, std::nullopt } });
 }
 
 QCoro::Task<void> SSHKnownHostsView::deleteEntry(QPointer<AppModel> model, SSHKnownHostEntry entry)

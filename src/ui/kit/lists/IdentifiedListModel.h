@@ -1,9 +1,9 @@
 #pragma once
 
+#include "IdentifiedItems.h"
 #include "ItemID.h"
 
 #include <QAbstractListModel>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -13,8 +13,9 @@
 
 namespace velmora {
 
-// The adapter between a list the application model displays and an AppListView: one copy of the
-// list, and the row of each item by its `id`. A new list resets the view; a change that concerns
+// The adapter between a list the application model displays and an AppListView: the list, shared
+// with the model, and the row of each item by its `id` from the list's own index. A new list resets
+// the view once, the very list it holds does nothing; a change that concerns
 // single items (a status, a badge) is announced for their rows alone with rowChanged. The delegate
 // reads an item through itemRole; the display role is the text a screen reader says for the row.
 template<typename Item>
@@ -28,25 +29,23 @@ public:
     {
     }
 
-    [[nodiscard]] const QList<Item> &items() const { return items_; }
-    void setItems(QList<Item> items)
+    [[nodiscard]] const QList<Item> &items() const { return items_.items(); }
+    void setItems(IdentifiedItems<Item> items)
     {
+        if (items.isSameAs(items_))
+            return;
         beginResetModel();
         items_ = std::move(items);
-        rows_.clear();
-        rows_.reserve(items_.size());
-        for (int row = 0; row < items_.size(); ++row)
-            rows_.insert(itemID(items_.at(row)), row);
         endResetModel();
     }
+    // Makes every item's id.
+    void setItems(QList<Item> items) { setItems(IdentifiedItems<Item>(std::move(items))); }
 
     [[nodiscard]] const Item &item(int row) const { return items_.at(row); }
     [[nodiscard]] std::optional<int> rowOf(const std::optional<QString> &id) const
     {
-        if (!id)
-            return std::nullopt;
-        const auto found = rows_.constFind(*id);
-        return found == rows_.constEnd() ? std::nullopt : std::optional<int>(*found);
+        const std::optional<qsizetype> position = items_.positionOf(id);
+        return position ? std::optional<int>(int(*position)) : std::nullopt;
     }
     // Repaints one row.
     void rowChanged(int row)
@@ -72,8 +71,7 @@ public:
 
 private:
     std::function<QString(const Item &)> spokenText_;
-    QList<Item> items_;
-    QHash<QString, int> rows_;
+    IdentifiedItems<Item> items_;
 };
 
 } // namespace velmora

@@ -26,6 +26,22 @@ ListArea::State ListArea::stateFor(bool isLoading, const std::optional<QString> 
     return isEmpty ? State::blank : State::list;
 }
 
+ListArea::State ListArea::stateFor(ListState state, bool hasShownRows)
+{
+    switch (state) {
+    case ListState::loading:
+        return State::loading;
+    case ListState::failed:
+        return State::error;
+    case ListState::missing:
+    case ListState::empty:
+        return State::blank;
+    case ListState::ready:
+        return hasShownRows ? State::list : State::blank;
+    }
+    Q_UNREACHABLE();
+}
+
 ListArea::ListArea(const QString &loadingText, const QString &errorTitle, QWidget *list, QWidget *parent)
     : QStackedWidget(parent)
     , errorTitle_(errorTitle)

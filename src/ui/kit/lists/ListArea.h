@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListState.h"
+
 #include <QStackedWidget>
 
 #include <optional>
@@ -20,6 +22,8 @@ public:
 
     // The first that applies: loading, an error message, an empty list, else the rows.
     [[nodiscard]] static State stateFor(bool isLoading, const std::optional<QString> &errorMessage, bool isEmpty);
+    // The same for a workspace list whose shown rows may be fewer than it holds.
+    [[nodiscard]] static State stateFor(ListState state, bool hasShownRows);
 
     // Takes the list widget over.
     ListArea(const QString &loadingText, const QString &errorTitle, QWidget *list, QWidget *parent = nullptr);
