@@ -114,9 +114,7 @@ AppModel::~AppModel() = default;
 template<typename T>
 void AppModel::assign(T &field, T value, void (AppModel::*changed)())
 {
-    const bool changes = !isSameValue(field, value);
-    field = std::move(value);
-    if (changes)
+    if (storeObserved(field, std::move(value)))
         emit(this->*changed)();
 }
 

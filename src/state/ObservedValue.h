@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace velmora {
 
@@ -21,6 +22,15 @@ template<typename T>
 [[nodiscard]] bool isSameValue(const T &a, const T &b)
 {
     return a == b;
+}
+
+// Stores the value, also an equal one; true when it differs.
+template<typename T>
+bool storeObserved(T &field, T value)
+{
+    const bool changes = !isSameValue(field, value);
+    field = std::move(value);
+    return changes;
 }
 
 } // namespace velmora

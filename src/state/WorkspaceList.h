@@ -115,8 +115,7 @@ private:
 template<typename T>
 bool WorkspaceListBase::assign(T &field, T value, void (WorkspaceListBase::*changed)())
 {
-    const bool changes = !isSameValue(field, value);
-    field = std::move(value);
+    const bool changes = storeObserved(field, std::move(value));
     if (changes)
         emit(this->*changed)();
     return changes;

@@ -34,12 +34,7 @@ std::vector<qsizetype> sortRows(const QList<Row> &rows, RowOrder order, SortKeyC
                                 false);
     }
     return positionsInOrder(cache.keys(1,
-                                       [&] {
-                                           QStringList names;
-                                           for (const Row &row : rows)
-                                               names.append(row.name);
-                                           return rankKeys(names);
-                                       }),
+                                       [&] { return rankKeysOf(rows, [](const Row &row) { return row.name; }); }),
                             order == RowOrder::nameDescending);
 }
 

@@ -39,6 +39,17 @@ private:
 // Each text's rank in localizedStandardCompare's order, shared only by identical texts.
 [[nodiscard]] SortKeys rankKeys(const QStringList &texts);
 
+// The ranks of the names `name` gives each item.
+template<typename Item, typename Name>
+[[nodiscard]] SortKeys rankKeysOf(const QList<Item> &items, Name name)
+{
+    QStringList names;
+    names.reserve(items.size());
+    for (const Item &item : items)
+        names.append(std::invoke(name, item));
+    return rankKeys(names);
+}
+
 // The items at these positions, in this order.
 template<typename T>
 [[nodiscard]] QList<T> permuted(const QList<T> &items, const std::vector<qsizetype> &positions)

@@ -263,11 +263,8 @@ std::vector<qsizetype> sortedPositions(const QList<SSHConfigEntry> &entries, SSH
         return positionsInPlace(entries.size());
     // An entry's strings are made from its text when asked for: each is made once here.
     const SortKeys &keys = cache.keys(byHostName ? hostName : host, [&] {
-        QStringList names;
-        names.reserve(entries.size());
-        for (const SSHConfigEntry &entry : entries)
-            names.append(byHostName ? entry.hostName() : entry.host());
-        return rankKeys(names);
+        return rankKeysOf(entries,
+                          [byHostName](const SSHConfigEntry &entry) { return byHostName ? entry.hostName() : entry.host(); });
     });
     return positionsInOrder(keys, descending);
 }

@@ -184,13 +184,7 @@ std::vector<qsizetype> sortedPositions(const QList<SSHKeyItem> &items, SSHKeySor
     case SSHKeySortOrder::nameAscending:
     case SSHKeySortOrder::nameDescending:
         return positionsInOrder(cache.keys(name,
-                                           [&] {
-                                               QStringList names;
-                                               names.reserve(items.size());
-                                               for (const SSHKeyItem &item : items)
-                                                   names.append(item.name);
-                                               return rankKeys(names);
-                                           }),
+                                           [&] { return rankKeysOf(items, [](const SSHKeyItem &item) { return item.name; }); }),
                                 order == SSHKeySortOrder::nameDescending);
     case SSHKeySortOrder::createdAscending:
     case SSHKeySortOrder::createdDescending:

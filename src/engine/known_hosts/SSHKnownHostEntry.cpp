@@ -287,13 +287,7 @@ std::vector<qsizetype> sortedPositions(const QList<SSHKnownHostEntry> &entries, 
                                 order == SSHKnownHostSortOrder::hostDescending, &lines);
     case SSHKnownHostSortOrder::keyTypeAscending:
         return positionsInOrder(cache.keys(keyType,
-                                           [&] {
-                                               QStringList names;
-                                               names.reserve(entries.size());
-                                               for (const SSHKnownHostEntry &entry : entries)
-                                                   names.append(entry.displayKeyType());
-                                               return rankKeys(names);
-                                           }),
+                                           [&] { return rankKeysOf(entries, &SSHKnownHostEntry::displayKeyType); }),
                                 false, &lines);
     }
     Q_UNREACHABLE();
