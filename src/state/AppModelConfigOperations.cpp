@@ -126,15 +126,22 @@ QCoro::Task<void> saveHost(AppModel &model, std::shared_ptr<SSHConfigStorageMana
 QCoro::Task<void> deleteHost(AppModel &model, std::shared_ptr<SSHConfigStorageManaging> storage, QString path,
                              SSHConfigEntry entry, qsizetype position)
 {
+    // The block as it was shown: a list without it was read after the block changed or went, and
+    // holds the file as it is now already.
+    const QList<SSHConfigEntry> &listed = model.configEntries();
+    const bool isListed = std::find(listed.begin(), listed.end(), entry) != listed.end();
     bool isApplied = false;
     std::exception_ptr failure;
     try {
+        if (!isListed)
+            throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound);
         isApplied = co_await applyAndReload(model, storage, path, SSHConfigMutation::Delete { entry });
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        co_await showChangedFile(model, path, failure);
+        if (isListed)
+            co_await showChangedFile(model, path, failure);
         model.showNotification(QStringLiteral("Unable to delete SSH config host ") + entry.effectiveHost()
                                    + QStringLiteral(": ") + errorDescription(failure),
                                AppNotificationKind::danger);
@@ -230,20 +237,22 @@ QCoro::Task<void> AppModel::updateConfigHost(SSHConfigEntry entry, SSHConfigHost
         [this, request, entry](QString path) { return saveHost(*this, configStorage_, path, request, entry); });
 }
 
-QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
+QCoro::Task<void> AppModel::deleteConfigEntry(SSHConfigEntry entry)
 {
-    const std::optional<SSHConfigEntry> entry = selectedConfigEntry_;
-    if (!entry)
-        co_return;
     // The neighbour is chosen in the whole sorted list, not the one a search shows.
     const auto found = std::find_if(configEntries_.begin(), configEntries_.end(),
-                                    [&](const SSHConfigEntry &candidate) { return candidate.id() == entry->id(); });
+                                    [&](const SSHConfigEntry &candidate) { return candidate.id() == entry.id(); });
     const qsizetype position = found == configEntries_.end() ? 0 : found - configEntries_.begin();
 
     co_await WorkspaceMutationRunner(*this).runConfigMutation(
-        { .resetMissingFileFlag = true }, [this, entry = *entry, position](QString path) {
-            return deleteHost(*this, configStorage_, path, entry, position);
-        });
+        { .resetMissingFileFlag = true },
+        [this, entry, position](QString path) { return deleteHost(*this, configStorage_, path, entry, position); });
+}
+
+QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
+{
+    if (const std::optional<SSHConfigEntry> entry = selectedConfigEntry_)
+        co_await deleteConfigEntry(*entry);
 }
 
 QCoro::Task<void> AppModel::createEmptyConfigFile()

@@ -94,6 +94,10 @@ QCoro::Task<void> createKnownHosts(AppModel &model, std::shared_ptr<SSHKnownHost
 QCoro::Task<void> deleteKnownHost(AppModel &model, std::shared_ptr<SSHKnownHostsStorageManaging> storage,
                                   QString path, SSHKnownHostEntry entry, qsizetype position)
 {
+    // The entry as it was shown: a list without it was read after the line changed or went.
+    const QList<SSHKnownHostEntry> &listed = model.knownHostEntries();
+    if (std::find(listed.begin(), listed.end(), entry) == listed.end())
+        throw SSHKnownHostsError::entryNotFound();
     co_await storage->deleteEntry(entry, path, static_cast<int>(model.configBackupLimit()));
     if (!WorkspaceMutationRunner(model).isCurrentWorkspace(path))
         co_return;
@@ -178,16 +182,19 @@ QCoro::Task<void> AppModel::createEmptyKnownHostsFile()
     }
 }
 
-QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
+QCoro::Task<void> AppModel::deleteKnownHostEntry(SSHKnownHostEntry entry)
 {
-    const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry_;
-    if (!entry)
-        co_return;
-    const qsizetype position = positionOf(displayedKnownHostEntries_, entry->id());
+    const qsizetype position = positionOf(displayedKnownHostEntries_, entry.id());
     co_await WorkspaceMutationRunner(*this).runKnownHostsMutation(
-        { .resetMissingFileFlag = true }, [this, entry = *entry, position](QString path) {
+        { .resetMissingFileFlag = true }, [this, entry, position](QString path) {
             return deleteKnownHost(*this, knownHostsStorage_, path, entry, position);
         });
+}
+
+QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
+{
+    if (const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry_)
+        co_await deleteKnownHostEntry(*entry);
 }
 
 QCoro::Task<QList<SSHScannedHostKey>> AppModel::scanKnownHost(QString host, int port)
