@@ -334,6 +334,9 @@ public:
     // Throw, with a danger notice; the list stays; read-only refusal.
     QCoro::Task<void> addConfigHost(SSHConfigHostSaveRequest request);
     QCoro::Task<void> updateConfigHost(SSHConfigEntry entry, SSHConfigHostSaveRequest request);
+    // Selects the neighbour of the deleted block. A block the list no longer holds as it is (it
+    // was changed or removed since it was shown) is refused as changed on disk, writing nothing.
+    QCoro::Task<void> deleteConfigEntry(SSHConfigEntry entry);
     QCoro::Task<void> deleteSelectedConfigEntry();
     // Never throws; error line; in read-only mode the warning notice only.
     QCoro::Task<void> createEmptyConfigFile();
@@ -351,7 +354,9 @@ public:
     void revealKnownHostsInFinder();
     // Never throws; error line; in read-only mode the warning notice only.
     QCoro::Task<void> createEmptyKnownHostsFile();
-    // Throw, no error line; read-only refusal.
+    // Throw, no error line; read-only refusal. An entry the list no longer holds as it is was
+    // changed or removed since it was shown: entryNotFound, and nothing is written.
+    QCoro::Task<void> deleteKnownHostEntry(SSHKnownHostEntry entry);
     QCoro::Task<void> deleteSelectedKnownHostEntry();
     // Throw, no error line; read-only refusal. A scan returns the host's keys as ssh-keyscan
     // found them and writes nothing (the storage trims and checks the host); the user's

@@ -4,6 +4,8 @@
 #include "config/SSHConfigLoadError.h"
 #include "config/SSHConfigWriter.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -123,17 +125,24 @@ QCoro::Task<void> saveHost(AppModel::ConfigOperationContext operation, SSHConfig
 QCoro::Task<void> deleteHost(AppModel::ConfigOperationContext operation, SSHConfigEntry entry)
 {
     AppModel &model = operation.model();
+    // The block as it was shown: a list without it was read after the block changed or went, and
+    // holds the file as it is now already.
+    const QList<SSHConfigEntry> &listed = operation.list().sorted().items();
+    const bool isListed = std::find(listed.begin(), listed.end(), entry) != listed.end();
     // The neighbour is chosen in the whole sorted list, not the one a search shows.
     const qsizetype position = operation.list().sorted().positionOf(entry.id()).value_or(0);
     bool isApplied = false;
     std::exception_ptr failure;
     try {
+        if (!isListed)
+            throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound);
         isApplied = co_await applyAndReload(operation, SSHConfigMutation::Delete { entry });
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        co_await showChangedFile(operation, failure);
+        if (isListed)
+            co_await showChangedFile(operation, failure);
         model.showNotification(QStringLiteral("Unable to delete SSH config host ") + entry.effectiveHost()
                                    + QStringLiteral(": ") + errorDescription(failure),
                                AppNotificationKind::danger);
@@ -226,11 +235,16 @@ QCoro::Task<void> AppModel::updateConfigHost(SSHConfigEntry entry, SSHConfigHost
                           [request, entry](ConfigOperationContext operation) { return saveHost(operation, request, entry); });
 }
 
+QCoro::Task<void> AppModel::deleteConfigEntry(SSHConfigEntry entry)
+{
+    co_await runOperation(configList_, { .resetMissingFileFlag = true },
+                          [entry](ConfigOperationContext operation) { return deleteHost(operation, entry); });
+}
+
 QCoro::Task<void> AppModel::deleteSelectedConfigEntry()
 {
     if (const std::optional<SSHConfigEntry> entry = selectedConfigEntry())
-        co_await runOperation(configList_, { .resetMissingFileFlag = true },
-                              [entry = *entry](ConfigOperationContext operation) { return deleteHost(operation, entry); });
+        co_await deleteConfigEntry(*entry);
 }
 
 QCoro::Task<void> AppModel::createEmptyConfigFile()

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 
 namespace velmora {
 
@@ -71,6 +72,10 @@ QCoro::Task<void> createKnownHosts(AppModel::KnownHostsOperationContext operatio
 
 QCoro::Task<void> deleteKnownHost(AppModel::KnownHostsOperationContext operation, SSHKnownHostEntry entry)
 {
+    // The entry as it was shown: a list without it was read after the line changed or went.
+    const QList<SSHKnownHostEntry> &listed = operation.list().sorted().items();
+    if (std::find(listed.begin(), listed.end(), entry) == listed.end())
+        throw SSHKnownHostsError::entryNotFound();
     const qsizetype position = operation.list().displayed().positionOf(entry.id()).value_or(0);
     co_await operation.knownHostsStorage().deleteEntry(entry, operation.path(),
                                                        static_cast<int>(operation.model().configBackupLimit()));
@@ -155,13 +160,16 @@ QCoro::Task<void> AppModel::createEmptyKnownHostsFile()
     }
 }
 
+QCoro::Task<void> AppModel::deleteKnownHostEntry(SSHKnownHostEntry entry)
+{
+    co_await runOperation(knownHostsList_, { .resetMissingFileFlag = true },
+                          [entry](KnownHostsOperationContext operation) { return deleteKnownHost(operation, entry); });
+}
+
 QCoro::Task<void> AppModel::deleteSelectedKnownHostEntry()
 {
     if (const std::optional<SSHKnownHostEntry> entry = selectedKnownHostEntry())
-        co_await runOperation(knownHostsList_, { .resetMissingFileFlag = true },
-                              [entry = *entry](KnownHostsOperationContext operation) {
-                                  return deleteKnownHost(operation, entry);
-                              });
+        co_await deleteKnownHostEntry(*entry);
 }
 
 QCoro::Task<QList<SSHScannedHostKey>> AppModel::scanKnownHost(QString host, int port)

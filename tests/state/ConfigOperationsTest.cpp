@@ -33,7 +33,7 @@ protected:
 
 SSHConfigHostSaveRequest saveRequest(const QString &host) { return { host, {} }; }
 
-enum class Change { add, update, deletion };
+enum class Change { add, update, deletion, deletionOfGivenBlock };
 
 QCoro::Task<void> runChange(AppModel &model, Change change)
 {
@@ -45,6 +45,8 @@ QCoro::Task<void> runChange(AppModel &model, Change change)
     case Change::deletion:
         model.setSelectedConfigEntryID("1:web");
         return model.deleteSelectedConfigEntry();
+    case Change::deletionOfGivenBlock:
+        return model.deleteConfigEntry(configEntry("web", 1));
     }
     Q_UNREACHABLE();
 }
@@ -199,6 +201,44 @@ TEST_F(ConfigOperationsTest, DeletingSelectsTheBlockNowAtItsPlaceOrTheNewLastOne
     EXPECT_EQ(noticeOf(model), "success: Deleted SSH config host c");
 }
 
+TEST_F(ConfigOperationsTest, DeletingAGivenBlockDeletesThatBlockWhateverIsSelected)
+{
+    AppModel &model = modelAt("/w", { configEntry("a", 1), configEntry("b", 4), configEntry("c", 7) });
+    model.setSelectedConfigEntryID("7:c");
+
+    auto task = model.deleteConfigEntry(configEntry("b", 4));
+    EXPECT_TRUE(model.isLoadingConfig());
+    const SSHConfigMutation &mutation = std::get<0>(applies()[0].arguments);
+    ASSERT_TRUE(std::holds_alternative<SSHConfigMutation::Delete>(mutation.change));
+    EXPECT_EQ(std::get<SSHConfigMutation::Delete>(mutation.change).entry, configEntry("b", 4));
+    applies()[0].gate.resolve();
+    loads()[0].gate.resolve({ configEntry("a", 1), configEntry("c", 6) });
+    test::awaitTask(std::move(task));
+
+    EXPECT_EQ(model.selectedConfigEntryID(), "6:c") << "the block now at the deleted one's place";
+    EXPECT_EQ(noticeOf(model), "success: Deleted SSH config host b");
+    EXPECT_FALSE(model.isLoadingConfig());
+}
+
+// The list was read again after the sheet showed the block, and the block has changed or gone
+// since: nothing is written, and the refusal reads as the writer's own.
+TEST_F(ConfigOperationsTest, DeletingABlockTheListNoLongerHoldsWritesNothing)
+{
+    const QString changed = "The selected Host block was changed on disk since SSH config was loaded.";
+    AppModel &model = modelAt("/w", { configEntry("web", 1, "192.0.2.7"), configEntry("db", 5) });
+
+    for (const SSHConfigEntry &shown : { configEntry("web", 1), configEntry("gone", 9) }) {
+        SCOPED_TRACE(shown.host().toStdString());
+        const auto error = test::errorOf<SSHConfigWriterError>([&] { test::awaitTask(model.deleteConfigEntry(shown)); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description(), changed);
+        EXPECT_EQ(noticeOf(model), "danger: Unable to delete SSH config host " + shown.host() + ": " + changed);
+        EXPECT_FALSE(model.isLoadingConfig());
+    }
+    EXPECT_TRUE(fakes.log.calls().filter("configStorage").isEmpty());
+    EXPECT_EQ(model.configEntries().size(), 2);
+}
+
 // Only a failed load takes the list's place: a failed change is a notice, the list stays.
 TEST_F(ConfigOperationsTest, AFailedChangeIsANoticeAndIsPassedOnWithTheListsUnchanged)
 {
@@ -211,6 +251,7 @@ TEST_F(ConfigOperationsTest, AFailedChangeIsANoticeAndIsPassedOnWithTheListsUnch
         { Change::add, false, "Unable to add SSH config host: Permission denied" },
         { Change::update, true, "Unable to update SSH config host: Permission denied" },
         { Change::deletion, false, "Unable to delete SSH config host web: Permission denied" },
+        { Change::deletionOfGivenBlock, false, "Unable to delete SSH config host web: Permission denied" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -242,6 +283,7 @@ TEST_F(ConfigOperationsTest, ABlockChangedOnDiskIsReportedSoAndTheListShowsTheFi
     const Case cases[] = {
         { Change::update, "Unable to update SSH config host: " + changed },
         { Change::deletion, "Unable to delete SSH config host web: " + changed },
+        { Change::deletionOfGivenBlock, "Unable to delete SSH config host web: " + changed },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -270,7 +312,7 @@ TEST_F(ConfigOperationsTest, ReadOnlyModeRefusesEveryChangeWithTheWarningAndCrea
     AppModel &model = modelAt("/w", { configEntry("web", 1) });
     model.setReadOnlyModeEnabled(true);
 
-    for (const Change change : { Change::add, Change::update, Change::deletion }) {
+    for (const Change change : { Change::add, Change::update, Change::deletion, Change::deletionOfGivenBlock }) {
         model.setNotification(std::nullopt);
         EXPECT_THROW(test::awaitTask(runChange(model, change)), ReadOnlyModeRestrictionError);
         EXPECT_EQ(noticeOf(model), "warning: Operation is unavailable.");

@@ -188,6 +188,37 @@ TEST_F(KnownHostsOperationsTest, DeletingUnderASearchSelectsTheNextEntryTheSearc
     EXPECT_EQ(noticeOf(model), "success: Removed web2 from known_hosts");
 }
 
+TEST_F(KnownHostsOperationsTest, DeletingAGivenEntryRemovesThatEntryWhateverIsSelected)
+{
+    AppModel &model = modelAt("/w", fiveHosts());
+    model.setSelectedKnownHostEntryID(fiveHosts()[4].id());
+
+    auto task = model.deleteKnownHostEntry(fiveHosts()[1]);
+    EXPECT_TRUE(model.isLoadingKnownHosts());
+    EXPECT_EQ(std::get<0>(fakes.knownHostsStorage->calls.deleteEntry[0].arguments), fiveHosts()[1]);
+    fakes.knownHostsStorage->calls.deleteEntry[0].gate.resolve();
+    const QList<SSHKnownHostEntry> remaining = { knownHostEntry("web1", 1), knownHostEntry("web2", 2),
+                                                 knownHostEntry("mail", 3), knownHostEntry("web3", 4) };
+    loads()[0].gate.resolve(remaining);
+    test::awaitTask(std::move(task));
+
+    EXPECT_EQ(model.selectedKnownHostEntryID(), remaining[1].id()) << "the entry now at the removed one's place";
+    EXPECT_EQ(noticeOf(model), "success: Removed db from known_hosts");
+    EXPECT_FALSE(model.isLoadingKnownHosts());
+
+    // An entry the list no longer holds as it is, read again after it was shown: nothing is written.
+    SSHKnownHostEntry::Fields changed = remaining[0].fields();
+    changed.comment = "rotated";
+    changed.rawLine += " rotated";
+    for (const SSHKnownHostEntry &shown : { fiveHosts()[1], SSHKnownHostEntry(changed) }) {
+        EXPECT_EQ(test::errorOf<SSHKnownHostsError>([&] { test::awaitTask(model.deleteKnownHostEntry(shown)); }),
+                  SSHKnownHostsError::entryNotFound());
+        EXPECT_FALSE(model.isLoadingKnownHosts());
+    }
+    EXPECT_EQ(fakes.knownHostsStorage->calls.deleteEntry.count(), 1u);
+    EXPECT_EQ(model.knownHostsErrorMessage(), std::nullopt);
+}
+
 TEST_F(KnownHostsOperationsTest, AFailedDeleteIsPassedToTheSheetAndReloadsNothing)
 {
     AppModel &model = modelAt("/w", fiveHosts());
@@ -257,6 +288,7 @@ TEST_F(KnownHostsOperationsTest, ReadOnlyModeRefusesChangesButCopiesStillWork)
         return test::errorOf<ReadOnlyModeRestrictionError>([&] { (void)test::awaitTask(std::move(task)); });
     };
     for (const auto &refusal : { refusalOf(model.deleteSelectedKnownHostEntry()),
+                                 refusalOf(model.deleteKnownHostEntry(fiveHosts()[1])),
                                  refusalOf(model.scanKnownHost("web", 22)),
                                  refusalOf(model.addKnownHostKeys("web", twoKeys())) }) {
         ASSERT_TRUE(refusal);

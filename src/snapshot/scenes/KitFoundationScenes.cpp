@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace velmora::snapshot {
 
 namespace {
@@ -22,28 +25,92 @@ struct NamedRole {
     ColorRole role;
 };
 
-constexpr NamedRole namedRoles[] = {
-    { "accent", ColorRole::accent },       { "controlBackground", ColorRole::controlBackground },
-    { "primary", ColorRole::primary },     { "secondary", ColorRole::secondary },
-    { "quaternary", ColorRole::quaternary }, { "separator", ColorRole::separator },
-    { "red", ColorRole::red },             { "green", ColorRole::green },
-    { "orange", ColorRole::orange },       { "yellow", ColorRole::yellow },
-    { "gray", ColorRole::gray },
+// Every role, in the header's order, in columns of the header's groups.
+const std::vector<std::vector<NamedRole>> roleColumns = {
+    {
+        { "window", ColorRole::window },
+        { "controlBackground", ColorRole::controlBackground },
+        { "fieldFill", ColorRole::fieldFill },
+        { "secondarySurface", ColorRole::secondarySurface },
+        { "primary", ColorRole::primary },
+        { "secondary", ColorRole::secondary },
+        { "accent", ColorRole::accent },
+        { "danger", ColorRole::danger },
+        { "badgeText", ColorRole::badgeText },
+        { "accentFill", ColorRole::accentFill },
+        { "accentFillHover", ColorRole::accentFillHover },
+        { "accentFillPressed", ColorRole::accentFillPressed },
+        { "selectedText", ColorRole::selectedText },
+        { "success", ColorRole::success },
+        { "warning", ColorRole::warning },
+        { "pending", ColorRole::pending },
+    },
+    {
+        { "separator", ColorRole::separator },
+        { "quaternary", ColorRole::quaternary },
+        { "controlBorder", ColorRole::controlBorder },
+        { "controlHoverBorder", ColorRole::controlHoverBorder },
+        { "fieldBorder", ColorRole::fieldBorder },
+        { "tabSelectionBorder", ColorRole::tabSelectionBorder },
+        { "hoverFill", ColorRole::hoverFill },
+        { "pressedFill", ColorRole::pressedFill },
+        { "chosenOptionFill", ColorRole::chosenOptionFill },
+        { "dangerHoverFill", ColorRole::dangerHoverFill },
+        { "dangerPressedFill", ColorRole::dangerPressedFill },
+        { "tabHoverFill", ColorRole::tabHoverFill },
+        { "badgeFill", ColorRole::badgeFill },
+        { "disabledSymbol", ColorRole::disabledSymbol },
+        { "switchTrack", ColorRole::switchTrack },
+        { "switchTrackBorder", ColorRole::switchTrackBorder },
+    },
+    {
+        { "switchTrackOnBorder", ColorRole::switchTrackOnBorder },
+        { "switchKnob", ColorRole::switchKnob },
+        { "valueFill", ColorRole::valueFill },
+        { "valueHoverFill", ColorRole::valueHoverFill },
+        { "valueDisabledFill", ColorRole::valueDisabledFill },
+        { "valueBorder", ColorRole::valueBorder },
+        { "valueHoverBorder", ColorRole::valueHoverBorder },
+        { "valueSymbol", ColorRole::valueSymbol },
+        { "shadow", ColorRole::shadow },
+        { "buttonShadow", ColorRole::buttonShadow },
+        { "tabShadow", ColorRole::tabShadow },
+        { "bannerShadow", ColorRole::bannerShadow },
+    },
+    {
+        { "successBannerFill", ColorRole::successBannerFill },
+        { "successBannerBorder", ColorRole::successBannerBorder },
+        { "successBannerSymbol", ColorRole::successBannerSymbol },
+        { "warningBannerFill", ColorRole::warningBannerFill },
+        { "warningBannerBorder", ColorRole::warningBannerBorder },
+        { "warningBannerSymbol", ColorRole::warningBannerSymbol },
+        { "dangerBannerFill", ColorRole::dangerBannerFill },
+        { "dangerBannerBorder", ColorRole::dangerBannerBorder },
+        { "dangerBannerSymbol", ColorRole::dangerBannerSymbol },
+    },
 };
 
 QWidget *colorRoles()
 {
     constexpr int rowHeight = 26;
-    return new PaintedScene(QSize(300, int(std::size(namedRoles)) * rowHeight), [](QPainter &painter, const Theme &theme) {
+    constexpr int columnWidth = 230;
+    std::size_t rows = 0;
+    for (const auto &column : roleColumns)
+        rows = std::max(rows, column.size());
+    const QSize size(int(roleColumns.size()) * columnWidth, int(rows) * rowHeight);
+    return new PaintedScene(size, [](QPainter &painter, const Theme &theme) {
         painter.setFont(fontFor(FontRole::body));
-        int y = 0;
-        for (const auto &[name, role] : namedRoles) {
-            RoundedShape swatch(QRectF(0, y + 2, 60, rowHeight - 4), 7);
-            swatch.fill(painter, theme.color(role));
-            swatch.strokeInside(painter, theme.color(ColorRole::separator, 0.58));
-            painter.setPen(theme.color(ColorRole::primary));
-            painter.drawText(QRectF(72, y, 228, rowHeight), Qt::AlignVCenter, QString::fromLatin1(name));
-            y += rowHeight;
+        for (std::size_t column = 0; column < roleColumns.size(); ++column) {
+            const int x = int(column) * columnWidth;
+            int y = 0;
+            for (const auto &[name, role] : roleColumns[column]) {
+                RoundedShape swatch(QRectF(x, y + 2, 60, rowHeight - 4), 7);
+                swatch.fill(painter, theme.color(role));
+                swatch.strokeInside(painter, theme.color(ColorRole::separator, 0.58));
+                painter.setPen(theme.color(ColorRole::primary));
+                painter.drawText(QRectF(x + 72, y, columnWidth - 72, rowHeight), Qt::AlignVCenter, QString::fromLatin1(name));
+                y += rowHeight;
+            }
         }
     });
 }

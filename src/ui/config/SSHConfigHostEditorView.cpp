@@ -8,11 +8,11 @@
 #include "kit/look/FontRole.h"
 #include "kit/text/PlainTextLabel.h"
 #include "kit/look/Theme.h"
+#include "kit/panes/Divider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -25,18 +25,6 @@ namespace {
 using Definition = SSHConfigHostPropertyDefinition;
 
 constexpr int blockSpacing = 12;
-
-// A one-pixel line across the sheet's content, in the separator colour.
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), Theme::of(this).color(ColorRole::separator));
-    }
-};
 
 AppSheetDialog::Options sheetOptions(SSHConfigHostEditorMode mode, const QString &configPath)
 {
@@ -105,7 +93,7 @@ SSHConfigHostEditorView::SSHConfigHostEditorView(SSHConfigHostEditorState *state
     addContent(padded(alias));
 
     auto *divider = new QVBoxLayout;
-    divider->addWidget(new Divider);
+    divider->addWidget(new Divider(Qt::Horizontal));
     addContent(padded(divider));
 
     auto *heading = new QLabel(QStringLiteral("Properties"));

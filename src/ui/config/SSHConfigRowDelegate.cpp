@@ -154,9 +154,9 @@ void SSHConfigRowDelegate::paintRow(QPainter &painter, const AppListRowState &ro
     const Layout parts = layout(entry, row.rect);
 
     Symbol::paint(painter, parts.icon, QStringLiteral("server.rack"), iconPixels,
-                  isSelected ? theme.color(ColorRole::white) : theme.color(ColorRole::accent));
+                  isSelected ? theme.color(ColorRole::selectedText) : theme.color(ColorRole::accent));
 
-    painter.setPen(isSelected ? theme.color(ColorRole::white) : theme.color(ColorRole::primary));
+    painter.setPen(isSelected ? theme.color(ColorRole::selectedText) : theme.color(ColorRole::primary));
     painter.setFont(hostFont());
     // The patterns as ssh reads them, without a trailing comment.
     const QString host = entry.effectiveHost();
@@ -170,7 +170,7 @@ void SSHConfigRowDelegate::paintRow(QPainter &painter, const AppListRowState &ro
 
     const QFontMetricsF hostNameMetrics(hostNameFont());
     painter.setFont(hostNameFont());
-    painter.setPen(isSelected ? theme.color(ColorRole::white, 0.82) : theme.color(ColorRole::secondary));
+    painter.setPen(isSelected ? theme.color(ColorRole::selectedText, 0.82) : theme.color(ColorRole::secondary));
     painter.drawText(parts.hostName, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                      hostNameMetrics.elidedText(entry.hostName(), Qt::ElideRight, parts.hostName.width()));
 
@@ -186,16 +186,16 @@ void SSHConfigRowDelegate::paintDot(QPainter &painter, const QRectF &rect, SSHCo
     QColor fill;
     switch (status) {
     case SSHConfigHostReachabilityStatus::checking:
-        fill = isSelected ? theme.color(ColorRole::white, 0.72) : theme.color(ColorRole::gray);
+        fill = isSelected ? theme.color(ColorRole::selectedText, 0.72) : theme.color(ColorRole::pending);
         break;
     case SSHConfigHostReachabilityStatus::reachable:
-        fill = isSelected ? theme.color(ColorRole::white, 0.95) : theme.color(ColorRole::green);
+        fill = isSelected ? theme.color(ColorRole::selectedText, 0.95) : theme.color(ColorRole::success);
         break;
     case SSHConfigHostReachabilityStatus::unreachable:
-        fill = isSelected ? theme.color(ColorRole::white, 0.95) : theme.color(ColorRole::red);
+        fill = isSelected ? theme.color(ColorRole::selectedText, 0.95) : theme.color(ColorRole::danger);
         break;
     case SSHConfigHostReachabilityStatus::error:
-        fill = isSelected ? theme.color(ColorRole::white, 0.95) : theme.color(ColorRole::orange);
+        fill = isSelected ? theme.color(ColorRole::selectedText, 0.95) : theme.color(ColorRole::warning);
         break;
     }
     qreal opacity = 1;
@@ -208,7 +208,7 @@ void SSHConfigRowDelegate::paintDot(QPainter &painter, const QRectF &rect, SSHCo
     const RoundedShape circle = RoundedShape::capsule(rect);
     circle.fill(painter, fill);
     circle.strokeInside(painter,
-                        isSelected ? theme.color(ColorRole::white, 0.28) : theme.color(ColorRole::primary, 0.12), 0.8);
+                        isSelected ? theme.color(ColorRole::selectedText, 0.28) : theme.color(ColorRole::primary, 0.12), 0.8);
     painter.restore();
 }
 

@@ -7,13 +7,14 @@
 #include "SSHConfigEntryListModel.h"
 #include "SSHConfigHostEditorView.h"
 #include "SSHConfigSidebar.h"
-#include "config/SSHConfigWriter.h"
 #include "config/SSHWorkspacePath.h"
 #include "kit/feedback/ListStateContent.h"
 #include "kit/panes/Divider.h"
 #include "kit/controls/StartFromView.h"
 
 #include <QDialog>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -46,6 +47,13 @@ SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
     connect(&model_.configList(), &WorkspaceListBase::stateChanged, this, &SSHConfigView::updateEmptyState);
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, &SSHConfigView::updateEmptyState);
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, &SSHConfigView::loadIfShown);
+    connect(&model_, &AppModel::configEntriesChanged, this, [this] {
+        const QList<SSHConfigEntry> &entries = model_.configEntries();
+        activeSheet_.dismissIfGone([&](const QString &entryID) {
+            return std::any_of(entries.begin(), entries.end(),
+                               [&](const SSHConfigEntry &entry) { return entry.id() == entryID; });
+        });
+    });
     updateEmptyState();
     updateDetail();
 }
@@ -100,11 +108,16 @@ AppEmptyStateContent SSHConfigView::detailEmptyState()
 
 void SSHConfigView::present(SSHConfigSheet sheet)
 {
-    if (activeSheet_.sheet())
-        return;
-    emit sheetRequested(sheet);
-    if (QDialog *dialog = makeSheet(sheet))
-        activeSheet_.open(std::move(sheet), dialog, this);
+    std::optional<QString> item;
+    if (sheet.entry())
+        item = sheet.entry()->id();
+    activeSheet_.present(
+        sheet,
+        [&] {
+            emit sheetRequested(sheet);
+            return makeSheet(sheet);
+        },
+        std::move(item));
 }
 
 QDialog *SSHConfigView::makeSheet(const SSHConfigSheet &sheet)
@@ -128,7 +141,7 @@ QDialog *SSHConfigView::makeSheet(const SSHConfigSheet &sheet)
     case SSHConfigSheet::Kind::deleteEntry: {
         const SSHConfigEntry &entry = *sheet.entry();
         return new DeleteSSHConfigHostView(
-            entry, [model = QPointer<AppModel>(&model_), entry] { return deleteEntry(model, entry); }, this);
+            entry, [&model = model_, entry] { return model.deleteConfigEntry(entry); }, this);
     }
     case SSHConfigSheet::Kind::deployKey: {
         const SSHConfigEntry &entry = *sheet.entry();
@@ -146,18 +159,6 @@ QDialog *SSHConfigView::makeSheet(const SSHConfigSheet &sheet)
     }
     }
     return nullptr;
-}
-
-QCoro::Task<void> SSHConfigView::deleteEntry(QPointer<AppModel> model, SSHConfigEntry entry)
-{
-    if (!model)
-        co_return;
-    model->setSelectedConfigEntryID(entry.id());
-    // The model deletes whatever it has selected; without this very block it would delete
-    // nothing and the sheet would close as if it had.
-    if (model->selectedConfigEntry() != entry)
-        throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound);
-    co_await model->deleteSelectedConfigEntry();
 }
 
 } // namespace velmora

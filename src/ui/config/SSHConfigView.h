@@ -36,13 +36,9 @@ public:
     [[nodiscard]] AppEmptyStateContent detailEmptyState();
 
     [[nodiscard]] std::optional<SSHConfigSheet> activeSheet() const { return activeSheet_.current(); }
-    // Opens the sheet for the case unless one is open.
+    // Opens the sheet for the case unless one is open. A sheet for an entry is dismissed when a
+    // reload no longer has that entry.
     void present(SSHConfigSheet sheet);
-
-    // The delete sheet's action: selects the entry, and deletes its block only when the model
-    // then has that very entry selected; otherwise nothing is deleted and hostBlockNotFound is
-    // thrown.
-    static QCoro::Task<void> deleteEntry(QPointer<AppModel> model, SSHConfigEntry entry);
 
     [[nodiscard]] SSHConfigSidebar *sidebar() const { return sidebar_; }
     [[nodiscard]] SSHConfigDetailView *detail() const { return detail_; }
@@ -64,7 +60,7 @@ private:
     SSHConfigEntryListModel *rows_;
     SSHConfigSidebar *sidebar_;
     SSHConfigDetailView *detail_;
-    ActiveSheet<SSHConfigSheet> activeSheet_;
+    ActiveSheet<SSHConfigSheet> activeSheet_ { this };
 };
 
 } // namespace velmora

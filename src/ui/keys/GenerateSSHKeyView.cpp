@@ -56,7 +56,7 @@ GenerateSSHKeyView::GenerateSSHKeyView(const QString &sshDirectoryPath, Availabl
     auto *row = new QHBoxLayout(suggestionRow_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(suggestionSpacing);
-    auto *warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, ColorRole::orange, { 16, 16 });
+    auto *warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, ColorRole::warning, { 16, 16 });
     QLabel *taken = appSheetSupportingText(plainTextLabel(QStringLiteral("A key with this name already exists."),
                                                           fontFor(FontRole::body), ColorRole::secondary));
     // One line, with "Use" right after it.

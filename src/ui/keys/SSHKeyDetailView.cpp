@@ -116,8 +116,7 @@ QString SSHKeyDetailView::editableComment(const SSHKeyItem &key)
 void SSHKeyDetailView::showSelectedKey()
 {
     const std::optional<SSHKeyItem> &selected = model_.selectedKey();
-    if (!selected || !key_ || selected->id != key_->id)
-        activeSheet_.dismiss();
+    activeSheet_.dismissIfGone([&](const QString &keyID) { return selected && selected->id == keyID; });
     key_ = selected;
     if (!key_) {
         pages_->setCurrentWidget(empty_);
@@ -133,10 +132,12 @@ void SSHKeyDetailView::showSelectedKey()
 
 void SSHKeyDetailView::presentSheet(SSHKeyDetailSheet sheet)
 {
-    if (!key_ || activeSheet_.current())
+    if (!key_)
         return;
-    QDialog *dialog = sheetFactory_ ? sheetFactory_(sheet, *key_) : makeSheet(sheet, *key_);
-    if (!dialog || !activeSheet_.open(sheet, dialog, this))
+    const SSHKeyItem key = *key_;
+    QDialog *dialog = activeSheet_.present(
+        sheet, [&] { return sheetFactory_ ? sheetFactory_(sheet, key) : makeSheet(sheet, key); }, key.id);
+    if (!dialog)
         return;
     // On the next turn: the sheet has let go of the window by then.
     connect(dialog, &QDialog::finished, this,

@@ -85,7 +85,7 @@ private:
     DetailTitle *title_;
     SSHKeyMetadataCard *metadata_;
     SSHKeyActionsView *actions_;
-    ActiveSheet<SSHKeyDetailSheet> activeSheet_;
+    ActiveSheet<SSHKeyDetailSheet> activeSheet_ { this };
     std::optional<SSHKeyItem> waitingPassphraseKey_;
     SheetFactory sheetFactory_;
 };

@@ -79,10 +79,10 @@ void SSHKeyRowDelegate::paintRow(QPainter &painter, const AppListRowState &row, 
     const Layout parts = layout(row.rect, key, isLoadedInAgent);
     const Theme &theme = row.theme;
     const bool selected = row.isSelected;
-    const auto white = [&](qreal opacity) { return theme.color(ColorRole::white, opacity); };
+    const auto onSelection = [&](qreal opacity) { return theme.color(ColorRole::selectedText, opacity); };
 
     Symbol::paint(painter, parts.icon, key.isPassphraseProtected ? QStringLiteral("lock.fill") : QStringLiteral("key.fill"),
-                  iconSize, selected ? white(1) : theme.color(ColorRole::accent));
+                  iconSize, selected ? onSelection(1) : theme.color(ColorRole::accent));
 
     const auto drawLine = [&](const QRectF &rect, const QFont &font, const QString &text, const QColor &color) {
         painter.setFont(font);
@@ -91,14 +91,14 @@ void SSHKeyRowDelegate::paintRow(QPainter &painter, const AppListRowState &row, 
                                                             Qt::ElideRight, rect.width());
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
     };
-    drawLine(parts.name, nameFont(), key.name, selected ? white(1) : theme.color(ColorRole::primary));
-    drawLine(parts.comment, commentFont(), key.comment, selected ? white(0.82) : theme.color(ColorRole::secondary));
+    drawLine(parts.name, nameFont(), key.name, selected ? onSelection(1) : theme.color(ColorRole::primary));
+    drawLine(parts.comment, commentFont(), key.comment, selected ? onSelection(0.82) : theme.color(ColorRole::secondary));
 
     painter.setFont(badgeFont());
     if (isLoadedInAgent) {
-        const QColor tint = selected ? white(1) : theme.color(ColorRole::green);
+        const QColor tint = selected ? onSelection(1) : theme.color(ColorRole::success);
         RoundedShape::capsule(parts.agentBadge)
-            .fill(painter, selected ? white(0.2) : theme.color(ColorRole::green, 0.14));
+            .fill(painter, selected ? onSelection(0.2) : theme.color(ColorRole::success, 0.14));
         const QRectF inner = parts.agentBadge.adjusted(agentBadgeHorizontalPadding, 0, -agentBadgeHorizontalPadding, 0);
         const QRectF dot(inner.left(), inner.center().y() - agentDotSize / 2, agentDotSize, agentDotSize);
         painter.setPen(Qt::NoPen);

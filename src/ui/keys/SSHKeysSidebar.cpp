@@ -98,13 +98,9 @@ SSHKeysSidebar::SSHKeysSidebar(AppModel &model, QWidget *parent)
     connect(generate_, &QAbstractButton::clicked, this, [this] { presentSheet(SSHKeysSidebarSheet::generateKey); });
 }
 
-
 void SSHKeysSidebar::presentSheet(SSHKeysSidebarSheet sheet)
 {
-    if (activeSheet_.current())
-        return;
-    if (QDialog *dialog = sheetFactory_ ? sheetFactory_(sheet) : makeSheet(sheet))
-        activeSheet_.open(sheet, dialog, this);
+    activeSheet_.present(sheet, [&] { return sheetFactory_ ? sheetFactory_(sheet) : makeSheet(sheet); });
 }
 
 QDialog *SSHKeysSidebar::makeSheet(SSHKeysSidebarSheet sheet)

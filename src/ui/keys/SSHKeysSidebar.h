@@ -50,7 +50,7 @@ private:
     SearchField *search_;
     SSHKeyList *list_;
     SidebarPrimaryActionButton *generate_;
-    ActiveSheet<SSHKeysSidebarSheet> activeSheet_;
+    ActiveSheet<SSHKeysSidebarSheet> activeSheet_ { this };
     SheetFactory sheetFactory_;
 };
 

@@ -66,9 +66,9 @@ void SSHKnownHostRowDelegate::paintRow(QPainter &painter, const AppListRowState 
     const Layout parts = layout(row.rect, keyType);
     const Theme &theme = row.theme;
     const bool selected = row.isSelected;
-    const auto white = [&](qreal opacity) { return theme.color(ColorRole::white, opacity); };
+    const auto onSelection = [&](qreal opacity) { return theme.color(ColorRole::selectedText, opacity); };
 
-    Symbol::paint(painter, parts.icon, symbolFor(entry), iconSize, selected ? white(1) : theme.color(ColorRole::accent));
+    Symbol::paint(painter, parts.icon, symbolFor(entry), iconSize, selected ? onSelection(1) : theme.color(ColorRole::accent));
 
     const auto drawLine = [&](const QRectF &rect, const QFont &font, const QString &text, Qt::TextElideMode elide,
                               const QColor &color) {
@@ -78,9 +78,9 @@ void SSHKnownHostRowDelegate::paintRow(QPainter &painter, const AppListRowState 
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
     };
     drawLine(parts.host, hostFont(), entry.displayHost(), Qt::ElideRight,
-             selected ? white(1) : theme.color(ColorRole::primary));
+             selected ? onSelection(1) : theme.color(ColorRole::primary));
     drawLine(parts.fingerprint, fingerprintFont(), entry.fingerprint(), Qt::ElideMiddle,
-             selected ? white(0.82) : theme.color(ColorRole::secondary));
+             selected ? onSelection(0.82) : theme.color(ColorRole::secondary));
 
     paintBadge(painter, parts.typeBadge, keyType, row);
 }

@@ -6,11 +6,13 @@
 #include "SSHKnownHostsSidebar.h"
 #include "ScanSSHKnownHostView.h"
 #include "config/SSHWorkspacePath.h"
-#include "known_hosts/SSHKnownHostsError.h"
 #include "kit/feedback/ListStateContent.h"
 #include "kit/panes/Divider.h"
 #include "kit/controls/StartFromView.h"
 
+#include <QPointer>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -34,20 +36,30 @@ SSHKnownHostsView::SSHKnownHostsView(AppModel &model, QWidget *parent)
     showEmptyState();
 
     connect(sidebar_, &SSHKnownHostsSidebar::scanHostRequested, this, [this] {
-        const QPointer<AppModel> model(&model_);
-        presentSheet(SSHKnownHostsSheet::scan,
-                     new ScanSSHKnownHostView(
-                         SSHWorkspacePath::knownHostsDisplayPath(model_.sshDirectoryPath()),
-                         [model](QString host, int port) { return model->scanKnownHost(std::move(host), port); },
-                         [model](QString host, QList<SSHScannedHostKey> keys) {
-                             return model->addKnownHostKeys(std::move(host), std::move(keys));
-                         }));
+        activeSheet_.present(SSHKnownHostsSheet::scan, [this] {
+            const QPointer<AppModel> model(&model_);
+            return new ScanSSHKnownHostView(
+                SSHWorkspacePath::knownHostsDisplayPath(model_.sshDirectoryPath()),
+                [model](QString host, int port) { return model->scanKnownHost(std::move(host), port); },
+                [model](QString host, QList<SSHScannedHostKey> keys) {
+                    return model->addKnownHostKeys(std::move(host), std::move(keys));
+                });
+        });
     });
     connect(detail_, &SSHKnownHostDetailView::deleteRequested, this, [this](const SSHKnownHostEntry &entry) {
-        presentSheet(SSHKnownHostsSheet::deleteEntry,
-                     new DeleteSSHKnownHostView(entry, [model = QPointer<AppModel>(&model_), entry] {
-                         return deleteEntry(model, entry);
-                     }));
+        activeSheet_.present(
+            SSHKnownHostsSheet::deleteEntry,
+            [&] {
+                return new DeleteSSHKnownHostView(entry, [&model = model_, entry] { return model.deleteKnownHostEntry(entry); });
+            },
+            entry.id());
+    });
+    connect(&model_, &AppModel::knownHostEntriesChanged, this, [this] {
+        const QList<SSHKnownHostEntry> &entries = model_.knownHostEntries();
+        activeSheet_.dismissIfGone([&](const QString &entryID) {
+            return std::any_of(entries.begin(), entries.end(),
+                               [&](const SSHKnownHostEntry &entry) { return entry.id() == entryID; });
+        });
     });
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, [this] {
         if (isVisible())
@@ -81,18 +93,6 @@ AppEmptyStateContent SSHKnownHostsView::detailEmptyState() const
                      knownHostsSymbol, std::nullopt } });
 }
 
-QCoro::Task<void> SSHKnownHostsView::deleteEntry(QPointer<AppModel> model, SSHKnownHostEntry entry)
-{
-    if (!model)
-        co_return;
-    model->setSelectedKnownHostEntryID(entry.id());
-    // The model removes whatever it has selected; without this very entry it would remove
-    // nothing and the sheet would close as if it had.
-    if (model->selectedKnownHostEntry() != entry)
-        throw SSHKnownHostsError::entryNotFound();
-    co_await model->deleteSelectedKnownHostEntry();
-}
-
 void SSHKnownHostsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -102,11 +102,6 @@ void SSHKnownHostsView::showEvent(QShowEvent *event)
 void SSHKnownHostsView::loadKnownHostsIfNeeded()
 {
     startFromView(this, &model_, [model = &model_] { return model->loadKnownHostsIfNeeded(); });
-}
-
-void SSHKnownHostsView::presentSheet(SSHKnownHostsSheet sheet, QDialog *dialog)
-{
-    activeSheet_.open(sheet, dialog, this);
 }
 
 } // namespace velmora

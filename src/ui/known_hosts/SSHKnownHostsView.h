@@ -4,8 +4,6 @@
 #include "kit/sheets/ActiveSheet.h"
 #include "kit/feedback/AppEmptyStateView.h"
 
-#include <QCoroTask>
-#include <QPointer>
 #include <QWidget>
 
 namespace velmora {
@@ -17,9 +15,10 @@ class SSHKnownHostsSidebar;
 // The sheet the Known Hosts tab shows: the removal of one entry, or a scan.
 enum class SSHKnownHostsSheet { deleteEntry, scan };
 
-// The Known Hosts tab: the entry sidebar beside the detail pane, and their two sheets. It loads
-// known_hosts when it comes on screen and again when the workspace changes while it is shown,
-// unless the model has it already; everything else lives in the model and outlasts the tab.
+// The Known Hosts tab: the entry sidebar beside the detail pane, and their two sheets; the
+// removal sheet is dismissed when a reload no longer has its entry. It loads known_hosts when it
+// comes on screen and again when the workspace changes while it is shown, unless the model has it
+// already; everything else lives in the model and outlasts the tab.
 class SSHKnownHostsView : public QWidget {
     Q_OBJECT
 
@@ -35,21 +34,16 @@ public:
     [[nodiscard]] std::optional<SSHKnownHostsSheet> activeSheet() const { return activeSheet_.current(); }
     [[nodiscard]] QDialog *activeSheetDialog() const { return activeSheet_.sheet(); }
 
-    // The delete sheet's action: selects the entry, and removes it only when the model then has
-    // that very entry selected; otherwise nothing is removed and entryNotFound is thrown.
-    static QCoro::Task<void> deleteEntry(QPointer<AppModel> model, SSHKnownHostEntry entry);
-
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void loadKnownHostsIfNeeded();
-    void presentSheet(SSHKnownHostsSheet sheet, QDialog *dialog);
 
     AppModel &model_;
     SSHKnownHostsSidebar *sidebar_;
     SSHKnownHostDetailView *detail_;
-    ActiveSheet<SSHKnownHostsSheet> activeSheet_;
+    ActiveSheet<SSHKnownHostsSheet> activeSheet_ { this };
 };
 
 } // namespace velmora

@@ -47,7 +47,7 @@ QString ExternalToolStatusBadge::systemImage() const
 
 ColorRole ExternalToolStatusBadge::colorRole() const
 {
-    return status_.isAvailable() ? ColorRole::green : ColorRole::orange;
+    return status_.isAvailable() ? ColorRole::success : ColorRole::warning;
 }
 
 QSize ExternalToolStatusBadge::sizeHint() const

@@ -26,7 +26,7 @@ ExternalToolWarning::ExternalToolWarning(const QString &message, QWidget *parent
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(10);
     // The triangle stands beside the first line however many lines follow.
-    auto *symbol = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 14, ColorRole::orange,
+    auto *symbol = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 14, ColorRole::warning,
                                   QSize(18, message_->fontMetrics().height()));
     layout->addWidget(symbol, 0, Qt::AlignTop);
     layout->addWidget(message_, 1, Qt::AlignTop);
@@ -46,10 +46,10 @@ void ExternalToolWarning::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor orange = Theme::of(this).color(ColorRole::orange);
+    const QColor warning = Theme::of(this).color(ColorRole::warning);
     const RoundedShape shape(rect(), cornerRadius);
-    shape.fill(painter, Theme::withOpacity(orange, 0.1));
-    shape.strokeInside(painter, Theme::withOpacity(orange, 0.22));
+    shape.fill(painter, Theme::withOpacity(warning, 0.1));
+    shape.strokeInside(painter, Theme::withOpacity(warning, 0.22));
 }
 
 } // namespace velmora

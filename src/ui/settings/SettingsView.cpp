@@ -1,5 +1,6 @@
 #include "settings/SettingsView.h"
 
+#include "SystemTrayWatcher.h"
 #include "settings/ClipboardSafetyCard.h"
 #include "settings/ExternalToolsCard.h"
 #include "settings/MinimizeToMenuBarCard.h"
@@ -10,7 +11,6 @@
 #include "settings/SSHDirectoryCard.h"
 #include "settings/SettingsFooter.h"
 #include "kit/forms/AppFormMenuPicker.h"
-#include "shell/AppController.h"
 
 #include <QHBoxLayout>
 #include <QShowEvent>
@@ -48,8 +48,9 @@ void alignPickers(const QList<AppFormMenuPicker *> &pickers)
 
 SettingsView::Desktop SettingsView::Desktop::live()
 {
-    // The shell's own check: without a tray the window never hides, whatever the setting says.
-    return { std::make_shared<QFileDialogFileChooser>(), AppController::Desktop::live().hasSystemTray };
+    // The check the shell asks too: without a tray the window never hides, whatever the setting says.
+    return { std::make_shared<QFileDialogFileChooser>(),
+             [tray = std::make_shared<SystemTrayWatcher>()] { return tray->isAvailable(); } };
 }
 
 SettingsView::SettingsView(AppModel &model, Desktop desktop, QWidget *parent)

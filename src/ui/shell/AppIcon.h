@@ -20,11 +20,6 @@ public:
     // The accent as it is when it stands out on both panels, otherwise the colour of its hue
     // and saturation whose lightness does.
     [[nodiscard]] static QColor trayBadgeColor(const QColor &accent);
-
-    // WCAG 2's relative luminance of an opaque colour (0 black, 1 white), and the contrast ratio
-    // of two (1 to 21).
-    [[nodiscard]] static double relativeLuminance(const QColor &color);
-    [[nodiscard]] static double contrastRatio(const QColor &a, const QColor &b);
 };
 
 } // namespace velmora

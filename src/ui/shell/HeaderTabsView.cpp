@@ -59,13 +59,13 @@ protected:
 void paintSelection(QPainter &painter, const Theme &theme, const QRectF &frame)
 {
     // A shadow of radius 2 one pixel down: two soft layers under the fill.
-    const QColor shadow = theme.color(ColorRole::black, theme.isDark() ? 0.18 : 0.12);
+    const QColor shadow = theme.color(ColorRole::tabShadow);
     RoundedShape(frame.translated(0, 1).adjusted(-1, -1, 1, 1), cornerRadius + 1)
         .fill(painter, Theme::withOpacity(shadow, 0.5));
     RoundedShape(frame.translated(0, 1), cornerRadius).fill(painter, shadow);
     const RoundedShape selection(frame, cornerRadius);
-    selection.fill(painter, theme.color(ColorRole::accent));
-    selection.strokeInside(painter, theme.color(ColorRole::white, theme.isDark() ? 0.18 : 0.24));
+    selection.fill(painter, theme.color(ColorRole::accentFill));
+    selection.strokeInside(painter, theme.color(ColorRole::tabSelectionBorder));
 }
 
 class HeaderReadOnlyModeBadge : public QWidget {
@@ -90,13 +90,13 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const Theme theme = Theme::of(this);
-        const QColor green = theme.color(ColorRole::green);
+        const QColor success = theme.color(ColorRole::success);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        RoundedShape::capsule(rect()).fill(painter, Theme::withOpacity(green, 0.14));
+        RoundedShape::capsule(rect()).fill(painter, Theme::withOpacity(success, 0.14));
         const QRect symbolRect(horizontalPadding, (height() - symbolSize) / 2, symbolSize, symbolSize);
-        Symbol::paint(painter, symbolRect, QStringLiteral("checkmark.circle.fill"), symbolSize, green);
-        painter.setPen(green);
+        Symbol::paint(painter, symbolRect, QStringLiteral("checkmark.circle.fill"), symbolSize, success);
+        painter.setPen(success);
         painter.drawText(rect().adjusted(symbolRect.right() + 1 + spacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          title());
     }
@@ -164,11 +164,10 @@ void HeaderTabButton::paintEvent(QPaintEvent *)
         if (isChecked()) {
             paintSelection(face, theme, frame);
         } else if (isEnabled() && hoverAnimation_.progress() > 0) {
-            const qreal opacity = (theme.isDark() ? 0.1 : 0.05) * hoverAnimation_.progress();
-            RoundedShape(frame, cornerRadius).fill(face, theme.color(ColorRole::primary, opacity));
+            RoundedShape(frame, cornerRadius).fill(face, theme.color(ColorRole::tabHoverFill, hoverAnimation_.progress()));
         }
 
-        const QColor foreground = theme.color(isChecked() ? ColorRole::white : ColorRole::secondary);
+        const QColor foreground = theme.color(isChecked() ? ColorRole::selectedText : ColorRole::secondary);
         const QString shown = displayedTitle();
         const int textWidth = fontMetrics().horizontalAdvance(shown);
         const int left = frame.left() + (frame.width() - symbolFrame - symbolSpacing - textWidth) / 2;

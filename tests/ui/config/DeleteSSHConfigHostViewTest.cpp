@@ -27,7 +27,7 @@ protected:
 
 } // namespace
 
-TEST_F(DeleteHostSheet, DeletesItsOwnBlockOrNothing)
+TEST_F(DeleteHostSheet, DeletesItsOwnBlockAndGoesWhenTheBlockDoes)
 {
     const QList<SSHConfigEntry> entries = { block("alpha", {}, 1), block("beta", {}, 3), block("gamma", {}, 5) };
     AppModel &model = loadedModel(entries);
@@ -55,14 +55,13 @@ TEST_F(DeleteHostSheet, DeletesItsOwnBlockOrNothing)
     EXPECT_EQ(deletes.count(), 1u) << "a second click while deleting does nothing";
     EXPECT_EQ(test::noticeOf(model), "success: Deleted SSH config host beta");
 
-    // The block went from the list (a reload) while the sheet was open: nothing is deleted.
+    // The block went from the list (a reload) while the sheet was open: the sheet goes with it.
     sheet = openDeleteSheet(entries.at(0));
     ASSERT_TRUE(sheet);
+    model.setConfigEntries({ entries.at(0), entries.at(2) });
+    EXPECT_TRUE(sheet && sheet->isVisible()) << "its block is still there";
     model.setConfigEntries({ entries.at(2) });
-    harness.click(sheet->defaultButton());
-    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return !sheet || sheet->errorLine()->isVisible(); }));
-    ASSERT_TRUE(sheet) << "closed as if the block had been deleted";
-    EXPECT_EQ(sheet->errorLine()->text(), "The selected Host block was changed on disk since SSH config was loaded.");
+    EXPECT_TRUE(waitUntilGone(sheet));
+    EXPECT_EQ(view->activeSheet(), std::nullopt);
     EXPECT_EQ(deletes.count(), 1u);
-    sheet->reject();
 }

@@ -76,16 +76,16 @@ TEST_F(SSHConfigEntryListTest, EachStatusPaintsItsDotSelectedOrNot)
 {
     struct Case {
         std::optional<Status> status;
-        ColorRole color;
+        std::optional<ColorRole> color; // none: no dot
         qreal opacity; // the dot's, over the row
         qreal selectedWhite;
     };
     const Case cases[] = {
-        { Status::checking, ColorRole::gray, 0.95, 0.72 },
-        { Status::reachable, ColorRole::green, 1, 0.95 },
-        { Status::unreachable, ColorRole::red, 1, 0.95 },
-        { Status::error, ColorRole::orange, 1, 0.95 },
-        { std::nullopt, ColorRole::clear, 0, 0 },
+        { Status::checking, ColorRole::pending, 0.95, 0.72 },
+        { Status::reachable, ColorRole::success, 1, 0.95 },
+        { Status::unreachable, ColorRole::danger, 1, 0.95 },
+        { Status::error, ColorRole::warning, 1, 0.95 },
+        { std::nullopt, std::nullopt, 0, 0 },
     };
     for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
         harness.setAppearance(appearance);
@@ -102,9 +102,12 @@ TEST_F(SSHConfigEntryListTest, EachStatusPaintsItsDotSelectedOrNot)
                     model.setConfigHostStatuses({ { web.id(), *c.status } });
                 const Shown shown = showList(model);
                 const Theme theme = Theme::of(shown.list);
-                const QColor row = selected ? theme.color(ColorRole::accent) : theme.window();
-                const QColor fill = selected ? theme.color(ColorRole::white, c.selectedWhite) : theme.color(c.color);
-                const QColor dot = c.status ? Theme::composite(Theme::withOpacity(fill, c.opacity), row) : row;
+                const QColor row = theme.color(selected ? ColorRole::accentFill : ColorRole::window);
+                const QColor dot = !c.color ? row
+                    : Theme::composite(Theme::withOpacity(selected ? Theme::withOpacity(Qt::white, c.selectedWhite)
+                                                                   : theme.color(*c.color),
+                                                          c.opacity),
+                                       row);
                 EXPECT_TRUE(colorNear(dotPixel(shown, 0), dot, 4));
                 delete shown.list;
             }
@@ -284,6 +287,6 @@ TEST_F(SSHConfigEntryListTest, ABlockAimedAtALoopbackListenerShowsAGreenDot)
     SSHConfigEntryList *list = view->sidebar()->list();
     AppListView *listView = list->view();
     const auto parts = SSHConfigRowDelegate::layout(rows.at(0), listView->visualRect(listView->model()->index(0, 0)));
-    const QColor green = Theme::of(view).color(ColorRole::green);
+    const QColor green = Theme::of(view).color(ColorRole::success);
     EXPECT_TRUE(colorNear(harness.pixel(listView->viewport(), parts.dot.center().toPoint()), green, 4));
 }

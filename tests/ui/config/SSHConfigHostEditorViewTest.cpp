@@ -202,7 +202,7 @@ TEST(SSHConfigHostEditorView, AFailedSaveKeepsEveryInputAndShowsTheErrorInRedUnt
     QLabel *error = sheet->errorLine();
     EXPECT_FALSE(error->isHidden());
     EXPECT_EQ(error->text(), QStringLiteral("The selected Host block was changed on disk since SSH config was loaded."));
-    EXPECT_TRUE(colorNear(error->palette().color(QPalette::WindowText), Theme(error->palette()).color(ColorRole::red)));
+    EXPECT_TRUE(colorNear(error->palette().color(QPalette::WindowText), Theme(error->palette()).color(ColorRole::danger)));
     EXPECT_TRUE(aliasField(sheet)->isEnabled());
     EXPECT_TRUE(addProperty->isEnabled());
     EXPECT_EQ(aliasField(sheet)->text(), QStringLiteral("web"));

@@ -145,7 +145,7 @@ TEST_F(KnownHostsTab, ShowingTheTabLoadsKnownHostsOnceForEachWorkspace)
     loads[1].gate.resolve({});
 }
 
-TEST_F(KnownHostsTab, TheDeleteSheetRemovesItsOwnEntryOrNothing)
+TEST_F(KnownHostsTab, TheDeleteSheetRemovesItsOwnEntryAndGoesWhenTheEntryDoes)
 {
     const QList<SSHKnownHostEntry> entries = test::knownHostsOf({ "alpha.example", "beta.example", "gamma.example" });
     auto &deletes = fakes.knownHostsStorage->calls.deleteEntry;
@@ -166,18 +166,14 @@ TEST_F(KnownHostsTab, TheDeleteSheetRemovesItsOwnEntryOrNothing)
     EXPECT_EQ(test::noticeOf(*model), "success: Removed beta.example from known_hosts");
     EXPECT_EQ(model->selectedKnownHostEntryID(), entries.at(2).id());
 
-    // The entry went from the list (a reload) while the sheet was open: nothing is removed.
+    // The entry went from the list (a reload) while the sheet was open: the sheet goes with it.
     sheet = openDeleteSheet();
     ASSERT_TRUE(sheet);
     model->setOriginalKnownHostEntries({ entries.at(0) });
     model->setKnownHostEntries({ entries.at(0) });
-    harness.click(sheet->defaultButton());
-    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return !sheet || sheet->errorLine()->isVisible(); }));
-    ASSERT_TRUE(sheet) << "closed as if the entry had been removed";
-    EXPECT_EQ(sheet->errorLine()->text(), "The selected known_hosts entry could not be found.");
+    EXPECT_TRUE(waitUntilGone(sheet));
+    EXPECT_EQ(view->activeSheet(), std::nullopt);
     EXPECT_EQ(deletes.count(), 1);
-    EXPECT_TRUE(sheet->isVisible());
-    sheet->reject();
 }
 
 TEST_F(KnownHostsTab, TheDeleteSheetNamesTheLineTypeAndFingerprint)

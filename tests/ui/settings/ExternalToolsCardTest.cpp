@@ -77,10 +77,10 @@ TEST_F(ExternalToolsCardTest, EachStatusShowsItsBadgeAndWarning)
         ColorRole color;
     };
     const Case cases[] = {
-        { ExternalToolStatus::available(configured), "Found", ColorRole::green },
-        { ExternalToolStatus::missing(configured), "Missing", ColorRole::orange },
-        { ExternalToolStatus::notExecutable(configured), "Not executable", ColorRole::orange },
-        { ExternalToolStatus::invalidBinary(configured), "Invalid binary", ColorRole::orange },
+        { ExternalToolStatus::available(configured), "Found", ColorRole::success },
+        { ExternalToolStatus::missing(configured), "Missing", ColorRole::warning },
+        { ExternalToolStatus::notExecutable(configured), "Not executable", ColorRole::warning },
+        { ExternalToolStatus::invalidBinary(configured), "Invalid binary", ColorRole::warning },
     };
     fakes.settings->values = { { "sshKeygenPath", configured } };
     showSettings();

@@ -1,3 +1,4 @@
+#include "kit/look/Theme.h"
 #include "shell/AppIcon.h"
 
 #include <QImage>
@@ -28,9 +29,9 @@ TEST_P(TrayBadgeTest, StandsOutOnLightAndDarkPanelsAndKeepsTheAccentsHue)
     const QColor accent(GetParam().accent);
     const QColor badge = AppIcon::trayBadgeColor(accent);
 
-    EXPECT_GE(AppIcon::contrastRatio(badge, QColor(AppIcon::lightPanel)), 3.0) << badge.name().toStdString();
-    EXPECT_GE(AppIcon::contrastRatio(badge, QColor(AppIcon::darkPanel)), 3.0) << badge.name().toStdString();
-    EXPECT_GE(AppIcon::contrastRatio(badge, Qt::white), 3.0) << "the key on the badge";
+    EXPECT_GE(Theme::contrastRatio(badge, QColor(AppIcon::lightPanel)), 3.0) << badge.name().toStdString();
+    EXPECT_GE(Theme::contrastRatio(badge, QColor(AppIcon::darkPanel)), 3.0) << badge.name().toStdString();
+    EXPECT_GE(Theme::contrastRatio(badge, Qt::white), 3.0) << "the key on the badge";
     if (accent.hslSaturation() > 0)
         EXPECT_NEAR(badge.hslHueF(), accent.hslHueF(), 0.02) << badge.name().toStdString();
     else
@@ -47,13 +48,6 @@ QRgb pixelOf(const QIcon &icon, int size, QPointF at)
 }
 
 } // namespace
-
-TEST(AppIcon, ContrastIsMeasuredAsWcagDoes)
-{
-    EXPECT_DOUBLE_EQ(AppIcon::contrastRatio(Qt::white, Qt::black), 21.0);
-    EXPECT_DOUBLE_EQ(AppIcon::contrastRatio(QColor(0x336699), QColor(0x336699)), 1.0);
-    EXPECT_NEAR(AppIcon::contrastRatio(QColor(0x777777), Qt::white), 4.48, 0.01);
-}
 
 TEST(AppIcon, AnAccentThatStandsOutAlreadyIsKept)
 {

@@ -186,5 +186,5 @@ TEST_F(AppShellViewTest, TheModelsNotificationShowsAsABannerOverTheWindow)
     const QPoint inside(capsule.center().x(), capsule.top() + 4);
 
     EXPECT_TRUE(colorNear(harness.pixel(banner, inside),
-                          NotificationBannerView::fill(AppNotificationKind::success, Appearance::light)));
+                          Theme(Theme::referencePalette(Appearance::light)).color(ColorRole::successBannerFill)));
 }

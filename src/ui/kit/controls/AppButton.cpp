@@ -98,49 +98,35 @@ QSize AppButton::minimumSizeHint() const
 AppButton::Look AppButton::lookFor(bool hovered, bool pressed) const
 {
     const Theme theme = Theme::of(this);
-    const bool dark = theme.isDark();
     const bool enabled = isEnabled();
-    const auto white = [&](qreal opacity) { return theme.color(ColorRole::white, opacity); };
-    const auto neutralBorder = [&](qreal lightOpacity, qreal darkOpacity) {
-        return dark ? white(darkOpacity) : theme.color(ColorRole::black, lightOpacity);
-    };
 
     switch (tone_) {
     case AppButtonTone::secondary:
         return {
             theme.color(enabled ? ColorRole::primary : ColorRole::secondary),
-            pressed   ? theme.color(ColorRole::accent, dark ? 0.22 : 0.14)
-                : hovered ? theme.hoverFill()
-                          : theme.color(ColorRole::controlBackground),
+            theme.color(pressed ? ColorRole::pressedFill : hovered ? ColorRole::hoverFill : ColorRole::controlBackground),
             !enabled               ? theme.color(ColorRole::separator, 0.24)
-                : pressed || hovered ? neutralBorder(0.18, 0.3)
-                                     : neutralBorder(0.12, 0.2),
+                : pressed || hovered ? theme.color(ColorRole::controlHoverBorder)
+                                     : theme.color(ColorRole::controlBorder),
         };
-    case AppButtonTone::primary: {
-        const QColor accent = theme.color(ColorRole::accent);
-        const QColor hoveredAccent = dark ? Theme::mix(accent, Qt::white, 0.12) : Theme::mix(accent, Qt::black, 0.1);
+    case AppButtonTone::primary:
         return {
-            !enabled  ? white(0.82)
-                : pressed ? white(0.92)
-                          : white(1.0),
-            !enabled  ? theme.color(ColorRole::accent, 0.42)
-                : pressed ? theme.color(ColorRole::accent, dark ? 0.82 : 0.78)
-                : hovered ? hoveredAccent
-                          : accent,
-            !enabled || pressed ? white(0.16)
-                : hovered       ? white(0.36)
-                                : white(0.24),
+            theme.color(ColorRole::selectedText, !enabled ? 0.82 : pressed ? 0.92 : 1.0),
+            !enabled  ? theme.color(ColorRole::accentFill, 0.42)
+                : pressed ? theme.color(ColorRole::accentFillPressed)
+                : hovered ? theme.color(ColorRole::accentFillHover)
+                          : theme.color(ColorRole::accentFill),
+            theme.color(ColorRole::selectedText, !enabled || pressed ? 0.16 : hovered ? 0.36 : 0.24),
         };
-    }
     case AppButtonTone::destructive:
         return {
-            theme.color(enabled ? ColorRole::red : ColorRole::secondary),
-            pressed   ? theme.color(ColorRole::red, dark ? 0.22 : 0.14)
-                : hovered ? theme.color(ColorRole::red, dark ? 0.16 : 0.09)
-                          : theme.color(ColorRole::controlBackground),
+            theme.color(enabled ? ColorRole::danger : ColorRole::secondary),
+            theme.color(pressed   ? ColorRole::dangerPressedFill
+                            : hovered ? ColorRole::dangerHoverFill
+                                      : ColorRole::controlBackground),
             !enabled               ? theme.color(ColorRole::separator, 0.24)
-                : pressed || hovered ? theme.color(ColorRole::red, 0.44)
-                                     : theme.color(ColorRole::red, 0.28),
+                : pressed || hovered ? theme.color(ColorRole::danger, 0.44)
+                                     : theme.color(ColorRole::danger, 0.28),
         };
     }
     Q_UNREACHABLE();
@@ -148,8 +134,10 @@ AppButton::Look AppButton::lookFor(bool hovered, bool pressed) const
 
 void AppButton::updateShadow()
 {
-    // Only an enabled primary button in light appearance casts a shadow, and not while pressed.
-    const bool casts = tone_ == AppButtonTone::primary && isEnabled() && !Theme::of(this).isDark()
+    // Only an enabled primary button casts a shadow, where the appearance has one, and not while
+    // pressed.
+    const QColor shadowColor = Theme::of(this).color(ColorRole::buttonShadow);
+    const bool casts = tone_ == AppButtonTone::primary && isEnabled() && shadowColor.alpha() > 0
         && pressAnimation_.progress() == 0.0;
     if (!casts) {
         if (graphicsEffect())
@@ -158,7 +146,7 @@ void AppButton::updateShadow()
     }
     if (!graphicsEffect()) {
         auto *shadow = new QGraphicsDropShadowEffect;
-        shadow->setColor(QColor(0, 0, 0, qRound(0.12 * 255)));
+        shadow->setColor(shadowColor);
         shadow->setBlurRadius(2);
         shadow->setOffset(0, 0.5);
         setGraphicsEffect(shadow);

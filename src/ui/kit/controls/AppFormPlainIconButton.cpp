@@ -38,15 +38,14 @@ void AppFormPlainIconButton::paintEvent(QPaintEvent *)
 {
     const Theme theme = Theme::of(this);
     const bool enabled = isEnabled();
-    const QColor foreground = enabled ? theme.color(ColorRole::primary)
-                                      : theme.color(theme.isDark() ? ColorRole::white : ColorRole::black, 0.28);
+    const QColor foreground = theme.color(enabled ? ColorRole::primary : ColorRole::disabledSymbol);
     const qreal hovered = enabled ? hoverAnimation_.progress() : 0.0;
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     style_.paint(painter, rect(), [&](QPainter &face) {
         const RoundedShape shape(rect(), cornerRadius);
-        shape.fill(face, Theme::mix(QColor(Qt::transparent), theme.hoverFill(), hovered));
+        shape.fill(face, Theme::mix(QColor(Qt::transparent), theme.color(ColorRole::hoverFill), hovered));
         const qreal inset = (side - symbolFrame) / 2.0;
         Symbol::paint(face, QRectF(rect()).adjusted(inset, inset, -inset, -inset), systemImage_, symbolSize, foreground);
         if (showsFocusRing(this))

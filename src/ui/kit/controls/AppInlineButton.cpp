@@ -53,7 +53,7 @@ bool AppInlineButton::hitButton(const QPoint &pos) const { return RoundedShape::
 void AppInlineButton::paintEvent(QPaintEvent *)
 {
     const Theme theme = Theme::of(this);
-    const QColor hovered = isEnabled() ? theme.color(ColorRole::accent, 0.12) : QColor(Qt::transparent);
+    const QColor hovered = isEnabled() ? theme.color(ColorRole::accentFill, 0.12) : QColor(Qt::transparent);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     style_.paint(painter, rect(), [&](QPainter &face) {

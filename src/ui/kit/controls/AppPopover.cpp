@@ -92,7 +92,7 @@ void AppPopover::paintEvent(QPaintEvent *)
 {
     const Theme theme = Theme::of(this);
     QPainter painter(this);
-    painter.fillRect(rect(), theme.window());
+    painter.fillRect(rect(), theme.color(ColorRole::window));
     // The content keeps clear of the edges, so the border may lie under it.
     painter.setPen(theme.color(ColorRole::separator, 0.58));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));

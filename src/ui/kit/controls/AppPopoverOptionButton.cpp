@@ -60,11 +60,11 @@ bool AppPopoverOptionButton::hitButton(const QPoint &pos) const { return Rounded
 void AppPopoverOptionButton::paintEvent(QPaintEvent *)
 {
     const Theme theme = Theme::of(this);
-    const bool dark = theme.isDark();
     const bool enabled = isEnabled();
     const QColor foreground = theme.color(!enabled ? ColorRole::secondary : isSelected() ? ColorRole::accent : ColorRole::primary);
-    const QColor resting = enabled && isSelected() ? theme.color(ColorRole::accent, dark ? 0.14 : 0.08) : QColor(Qt::transparent);
-    const QColor hovered = enabled ? theme.color(ColorRole::accent, dark ? 0.22 : 0.14) : QColor(Qt::transparent);
+    const QColor resting = enabled && isSelected() ? theme.color(ColorRole::chosenOptionFill) : QColor(Qt::transparent);
+    // A row under the pointer looks as a pressed button does.
+    const QColor hovered = enabled ? theme.color(ColorRole::pressedFill) : QColor(Qt::transparent);
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -49,15 +49,15 @@ void AppSwitch::paintEvent(QPaintEvent *)
 
     paintInLayer(painter, rect(), isEnabled() ? 1.0 : disabledOpacity, [&](QPainter &p) {
         const RoundedShape trackShape = RoundedShape::capsule(track);
-        const QColor off = theme.color(ColorRole::primary, theme.isDark() ? 0.16 : 0.1);
-        trackShape.fill(p, Theme::mix(off, theme.color(ColorRole::accent), on));
-        trackShape.strokeInside(p, theme.color(ColorRole::black, theme.isDark() ? 0.2 : 0.06 * (1 - on)));
+        trackShape.fill(p, Theme::mix(theme.color(ColorRole::switchTrack), theme.color(ColorRole::accentFill), on));
+        trackShape.strokeInside(
+            p, Theme::mix(theme.color(ColorRole::switchTrackBorder), theme.color(ColorRole::switchTrackOnBorder), on));
 
         const qreal diameter = track.height() - 2 * knobInset;
         const qreal travel = track.width() - 2 * knobInset - diameter;
         const QRectF knob(track.left() + knobInset + travel * on, track.top() + knobInset, diameter, diameter);
-        RoundedShape::capsule(knob.translated(0, 0.5)).fill(p, theme.color(ColorRole::black, 0.18));
-        RoundedShape::capsule(knob).fill(p, theme.isDark() ? QColor(0xE8E8E8) : QColor(Qt::white));
+        RoundedShape::capsule(knob.translated(0, 0.5)).fill(p, theme.color(ColorRole::shadow, 0.18));
+        RoundedShape::capsule(knob).fill(p, theme.color(ColorRole::switchKnob));
     });
 
     if (showsFocusRing(this))

@@ -17,11 +17,10 @@ QRectF ToolbarIcon::tileRect(const QRectF &bounds) const
 void ToolbarIcon::paint(QPainter &painter, const QRectF &bounds, const Theme &theme, bool isEnabled) const
 {
     const bool active = isHovered || isPressed;
-    const bool dark = theme.isDark();
     const QColor foreground = theme.color(isEnabled && active ? ColorRole::primary : ColorRole::secondary);
     const QColor background = !isEnabled ? theme.color(ColorRole::controlBackground, 0.5)
-        : isPressed                       ? theme.color(ColorRole::accent, dark ? 0.22 : 0.14)
-        : isHovered                       ? theme.hoverFill()
+        : isPressed                       ? theme.color(ColorRole::pressedFill)
+        : isHovered                       ? theme.color(ColorRole::hoverFill)
                                           : theme.color(ColorRole::controlBackground);
     const QColor border = theme.color(ColorRole::separator, !isEnabled ? 0.2 : active ? 0.58 : 0.34);
 

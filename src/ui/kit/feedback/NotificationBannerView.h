@@ -37,9 +37,13 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
 
-    [[nodiscard]] static QColor tint(AppNotificationKind kind, const Theme &theme);
-    [[nodiscard]] static QColor fill(AppNotificationKind kind, Appearance appearance);
-    [[nodiscard]] static QColor border(AppNotificationKind kind, Appearance appearance);
+    // What the capsule of each kind is drawn with.
+    struct KindRoles {
+        ColorRole fill;
+        ColorRole border;
+        ColorRole symbol;
+    };
+    [[nodiscard]] static KindRoles rolesOf(AppNotificationKind kind);
 
 signals:
     void presenceChanged(qreal presence);

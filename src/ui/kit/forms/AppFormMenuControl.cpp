@@ -184,7 +184,7 @@ void AppFormMenuControl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const RoundedShape box(rect(), cornerRadius);
-    box.fill(painter, enabled ? Theme::mix(theme.color(ColorRole::controlBackground), theme.hoverFill(), hovered)
+    box.fill(painter, enabled ? Theme::mix(theme.color(ColorRole::controlBackground), theme.color(ColorRole::hoverFill), hovered)
                               : theme.color(ColorRole::controlBackground, 0.52));
     box.strokeInside(painter, Theme::mix(theme.color(ColorRole::separator, 0.34),
                                          theme.color(ColorRole::separator, 0.58), hovered));

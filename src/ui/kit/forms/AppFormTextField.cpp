@@ -107,9 +107,9 @@ void AppFormTextField::paintEvent(QPaintEvent *)
     const Theme theme = Theme::of(this);
     QPainter painter(this);
     const RoundedShape box(rect(), cornerRadius);
-    box.fill(painter, theme.isDark() ? theme.color(ColorRole::textBackground) : QColor(Qt::white));
-    const QColor neutral = theme.isDark() ? theme.color(ColorRole::white, 0.14) : theme.color(ColorRole::black, 0.12);
-    box.strokeInside(painter, Theme::mix(neutral, theme.color(ColorRole::accent), focus_.progress()));
+    box.fill(painter, theme.color(ColorRole::fieldFill));
+    box.strokeInside(painter,
+                     Theme::mix(theme.color(ColorRole::fieldBorder), theme.color(ColorRole::accent), focus_.progress()));
 }
 
 } // namespace velmora

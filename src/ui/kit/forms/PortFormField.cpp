@@ -17,7 +17,7 @@ constexpr int reasonSpacing = 6;
 PortFormField::PortFormField(const QString &objectName, const QString &placeholder, QWidget *parent)
     : QWidget(parent)
     , field_(AppFormTextField::named(objectName, placeholder))
-    , reason_(new SheetText({}, ColorRole::red))
+    , reason_(new SheetText({}, ColorRole::danger))
 {
     reason_->setObjectName(objectName + QStringLiteral("Reason"));
     reason_->hide();

@@ -20,7 +20,6 @@ public:
     PortFormField(const QString &objectName, const QString &placeholder, QWidget *parent = nullptr);
 
     [[nodiscard]] AppFormTextField *textField() const { return field_; }
-    [[nodiscard]] QLabel *reasonLabel() const { return reason_; }
     [[nodiscard]] QString text() const;
     void setText(const QString &text);
     [[nodiscard]] std::optional<int> port() const;

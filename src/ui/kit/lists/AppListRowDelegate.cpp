@@ -36,12 +36,12 @@ void AppListRowDelegate::paintBadge(QPainter &painter, const QRectF &badge, cons
                                     const AppListRowState &row, Qt::TextElideMode elide)
 {
     const Theme &theme = row.theme;
-    RoundedShape::capsule(badge).fill(painter, row.isSelected ? theme.color(ColorRole::white, 0.16)
-                                                              : theme.color(ColorRole::primary, 0.08));
+    RoundedShape::capsule(badge).fill(painter, row.isSelected ? theme.color(ColorRole::selectedText, 0.16)
+                                                              : theme.color(ColorRole::badgeFill));
     const QRectF textRect = badge.adjusted(badgeHorizontalPadding, 0, -badgeHorizontalPadding, 0);
     const QFont font = badgeFont();
     painter.setFont(font);
-    painter.setPen(row.isSelected ? theme.color(ColorRole::white, 0.9) : theme.color(ColorRole::secondary));
+    painter.setPen(row.isSelected ? theme.color(ColorRole::selectedText, 0.9) : theme.color(ColorRole::badgeText));
     // Half a pixel of slack: a badge made as wide as its text must not cut it for rounding.
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
                      QFontMetricsF(font).elidedText(text, elide, textRect.width() + 0.5));
@@ -50,8 +50,8 @@ void AppListRowDelegate::paintBadge(QPainter &painter, const QRectF &badge, cons
 QColor AppListRowDelegate::backgroundColor(const Theme &theme, bool isSelected, qreal hoverProgress)
 {
     if (isSelected)
-        return theme.color(ColorRole::accent);
-    return theme.color(ColorRole::accent, hoverOpacity * hoverProgress);
+        return theme.color(ColorRole::accentFill);
+    return theme.color(ColorRole::accentFill, hoverOpacity * hoverProgress);
 }
 
 QRectF AppListRowDelegate::rowRect(const QStyleOptionViewItem &option)

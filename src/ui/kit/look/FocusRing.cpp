@@ -28,7 +28,7 @@ void paintFocusRing(QPainter &painter, const RoundedShape &shape, const Theme &t
         return;
     const RoundedShape inner(shape.rect().adjusted(ringWidth, ringWidth, -ringWidth, -ringWidth),
                              std::max(0.0, shape.radius() - ringWidth));
-    inner.strokeInside(painter, theme.color(ColorRole::white, 0.9), innerWidth);
+    inner.strokeInside(painter, theme.color(ColorRole::selectedText, 0.9), innerWidth);
 }
 
 } // namespace velmora

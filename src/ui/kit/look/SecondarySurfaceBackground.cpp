@@ -12,18 +12,13 @@ SecondarySurfaceBackground::SecondarySurfaceBackground(std::optional<qreal> corn
 {
 }
 
-QColor SecondarySurfaceBackground::color(const Theme &theme)
-{
-    return theme.isDark() ? theme.color(ColorRole::controlBackground) : QColor::fromRgbF(0.965f, 0.971f, 0.98f);
-}
-
 void SecondarySurfaceBackground::paint(QPainter &painter, const QRectF &rect, std::optional<qreal> cornerRadius,
                                        const Theme &theme)
 {
     if (cornerRadius)
-        RoundedShape(rect, *cornerRadius).fill(painter, color(theme));
+        RoundedShape(rect, *cornerRadius).fill(painter, theme.color(ColorRole::secondarySurface));
     else
-        painter.fillRect(rect, color(theme));
+        painter.fillRect(rect, theme.color(ColorRole::secondarySurface));
 }
 
 void SecondarySurfaceBackground::paintEvent(QPaintEvent *)

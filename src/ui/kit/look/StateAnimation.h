@@ -22,7 +22,6 @@ public:
 
     explicit StateAnimation(QWidget *widget, bool on = false);
 
-    [[nodiscard]] bool isOn() const { return on_; }
     // From 0 (off) to 1 (on); in between while it moves.
     [[nodiscard]] qreal progress() const { return progress_; }
     void setOn(bool on);

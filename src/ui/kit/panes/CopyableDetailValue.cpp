@@ -31,13 +31,10 @@ struct Look {
 
 Look lookFor(const Theme &theme, bool enabled, bool hovered)
 {
-    const bool dark = theme.isDark();
-    const QColor background = !enabled ? theme.color(ColorRole::controlBackground, dark ? 0.6 : 0.5)
-        : hovered                      ? theme.color(ColorRole::primary, dark ? 0.16 : 0.07)
-                                       : theme.color(ColorRole::controlBackground, dark ? 0.82 : 1.0);
-    const QColor border = hovered ? theme.color(ColorRole::separator, dark ? 0.72 : 0.58)
-                                  : theme.color(ColorRole::separator, dark ? 0.52 : 0.34);
-    return { background, border };
+    return {
+        theme.color(!enabled ? ColorRole::valueDisabledFill : hovered ? ColorRole::valueHoverFill : ColorRole::valueFill),
+        theme.color(hovered ? ColorRole::valueHoverBorder : ColorRole::valueBorder),
+    };
 }
 
 } // namespace
@@ -173,7 +170,7 @@ void CopyableDetailValue::paintEvent(QPaintEvent *)
         if (hovered > 0) {
             face.setOpacity(face.opacity() * hovered);
             Symbol::paint(face, iconRect(), QStringLiteral("doc.on.doc"), copySymbolSize,
-                          theme.isDark() ? theme.color(ColorRole::white, 0.48) : theme.color(ColorRole::black, 0.42));
+                          theme.color(ColorRole::valueSymbol));
         }
     });
 }

@@ -19,7 +19,6 @@ public:
 
     // Adds a child below the others.
     void addWidget(QWidget *widget);
-    [[nodiscard]] QVBoxLayout *contentLayout() const { return layout_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

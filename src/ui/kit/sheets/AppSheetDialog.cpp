@@ -33,7 +33,7 @@ AppSheetDialog::AppSheetDialog(const Options &options, QWidget *parent)
     , controller_(new AsyncActionController(this))
     , title_(new DetailTitle(options.title, options.subtitle, options.systemImage))
     , body_(new QVBoxLayout)
-    , errorLine_(new SheetText({}, ColorRole::red))
+    , errorLine_(new SheetText({}, ColorRole::danger))
     , cancelButton_(new AppButton(QStringLiteral("Cancel")))
     , defaultButton_(new AppButton(options.actionTitle, options.actionSymbol, options.actionTone))
     , buttonRow_(new QHBoxLayout)
@@ -137,7 +137,7 @@ QLabel *AppSheetDialog::addSupportingText(const QString &text)
 
 QLabel *AppSheetDialog::addValidationMessage(const QString &text, std::function<bool()> shows)
 {
-    auto *label = new SheetText(text, ColorRole::red);
+    auto *label = new SheetText(text, ColorRole::danger);
     label->hide();
     addBodyWidget(label);
     validationMessages_.push_back({ label, std::move(shows) });

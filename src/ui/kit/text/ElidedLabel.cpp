@@ -35,12 +35,6 @@ void ElidedLabel::setText(const QString &text)
     update();
 }
 
-void ElidedLabel::setElideMode(Qt::TextElideMode mode)
-{
-    elideMode_ = mode;
-    update();
-}
-
 void ElidedLabel::setColorRole(ColorRole role)
 {
     colorRole_ = role;

@@ -17,7 +17,6 @@ public:
 
     [[nodiscard]] QString text() const { return text_; }
     void setText(const QString &text);
-    void setElideMode(Qt::TextElideMode mode);
     void setColorRole(ColorRole role);
     void setAlignment(Qt::Alignment alignment);
     // The text as drawn at the current width.

@@ -142,6 +142,14 @@ QSize WrappingLabel::minimumSizeHint() const
     return { qMin(label.width(), fontMetrics().averageCharWidth() * 4), fontMetrics().height() };
 }
 
+void WrappingLabel::setColorRole(std::optional<ColorRole> role)
+{
+    if (role == colorRole_)
+        return;
+    colorRole_ = role;
+    update();
+}
+
 void WrappingLabel::paintEvent(QPaintEvent *)
 {
     const QRect area = contentsRect();
@@ -157,7 +165,7 @@ void WrappingLabel::paintEvent(QPaintEvent *)
         : isActiveWindow()                          ? QPalette::Active
                                                     : QPalette::Inactive;
     QPainter painter(this);
-    painter.setPen(palette().color(group, foregroundRole()));
+    painter.setPen(colorRole_ && isEnabled() ? Theme::of(this).color(*colorRole_) : palette().color(group, foregroundRole()));
     for (const std::unique_ptr<QTextLayout> &layout : layouts)
         layout->draw(&painter, QPointF(area.left(), top));
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "kit/look/Theme.h"
+
 #include <QLabel>
+
+#include <optional>
 
 namespace velmora {
 
@@ -8,12 +12,14 @@ namespace velmora {
 // ("ssh-copy-id" stays on one line), and only where one word is longer than the line (a key
 // name, a path) inside that word, where a QLabel would cut it. Line breaks in the text start a
 // new line. For text that is read, not selected. Alignment and the foreground role apply as in a
-// QLabel.
+// QLabel; a colour role, when given, is what an enabled label is drawn in instead.
 class WrappingLabel : public QLabel {
     Q_OBJECT
 
 public:
     explicit WrappingLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+    void setColorRole(std::optional<ColorRole> role);
 
     // The lines the text is shown in at a width of the label.
     [[nodiscard]] QStringList lines(int width) const;
@@ -24,6 +30,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<ColorRole> colorRole_;
 };
 
 } // namespace velmora

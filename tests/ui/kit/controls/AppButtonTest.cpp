@@ -39,11 +39,11 @@ struct Expected {
 // The colours of each tone and state, from the button's colour tables.
 Expected expectedLook(AppButtonTone tone, State state, const Theme &theme)
 {
-    const bool dark = theme.isDark();
-    const QColor accent = theme.color(ColorRole::accent);
-    const auto white = [&](qreal o) { return theme.color(ColorRole::white, o); };
+    const bool dark = theme.appearance() == Appearance::dark;
+    const QColor accent = theme.color(ColorRole::accentFill);
+    const auto white = [&](qreal o) { return Theme::withOpacity(Qt::white, o); };
     const auto neutral = [&](qreal light, qreal darkOpacity) {
-        return dark ? white(darkOpacity) : theme.color(ColorRole::black, light);
+        return dark ? white(darkOpacity) : Theme::withOpacity(Qt::black, light);
     };
     switch (tone) {
     case AppButtonTone::secondary:
@@ -51,9 +51,9 @@ Expected expectedLook(AppButtonTone tone, State state, const Theme &theme)
         case State::normal:
             return { theme.color(ColorRole::controlBackground), neutral(0.12, 0.2), theme.color(ColorRole::primary) };
         case State::hovered:
-            return { theme.hoverFill(), neutral(0.18, 0.3), theme.color(ColorRole::primary) };
+            return { theme.color(ColorRole::hoverFill), neutral(0.18, 0.3), theme.color(ColorRole::primary) };
         case State::pressed:
-            return { theme.color(ColorRole::accent, dark ? 0.22 : 0.14), neutral(0.18, 0.3), theme.color(ColorRole::primary) };
+            return { theme.color(ColorRole::accentFill, dark ? 0.22 : 0.14), neutral(0.18, 0.3), theme.color(ColorRole::primary) };
         case State::disabled:
             return { theme.color(ColorRole::controlBackground), theme.color(ColorRole::separator, 0.24),
                      theme.color(ColorRole::secondary) };
@@ -66,19 +66,19 @@ Expected expectedLook(AppButtonTone tone, State state, const Theme &theme)
         case State::hovered:
             return { dark ? Theme::mix(accent, Qt::white, 0.12) : Theme::mix(accent, Qt::black, 0.1), white(0.36), white(1) };
         case State::pressed:
-            return { theme.color(ColorRole::accent, dark ? 0.82 : 0.78), white(0.16), white(0.92) };
+            return { theme.color(ColorRole::accentFill, dark ? 0.82 : 0.78), white(0.16), white(0.92) };
         case State::disabled:
-            return { theme.color(ColorRole::accent, 0.42), white(0.16), white(0.82) };
+            return { theme.color(ColorRole::accentFill, 0.42), white(0.16), white(0.82) };
         }
         break;
     case AppButtonTone::destructive:
         switch (state) {
         case State::normal:
-            return { theme.color(ColorRole::controlBackground), theme.color(ColorRole::red, 0.28), theme.color(ColorRole::red) };
+            return { theme.color(ColorRole::controlBackground), theme.color(ColorRole::danger, 0.28), theme.color(ColorRole::danger) };
         case State::hovered:
-            return { theme.color(ColorRole::red, dark ? 0.16 : 0.09), theme.color(ColorRole::red, 0.44), theme.color(ColorRole::red) };
+            return { theme.color(ColorRole::danger, dark ? 0.16 : 0.09), theme.color(ColorRole::danger, 0.44), theme.color(ColorRole::danger) };
         case State::pressed:
-            return { theme.color(ColorRole::red, dark ? 0.22 : 0.14), theme.color(ColorRole::red, 0.44), theme.color(ColorRole::red) };
+            return { theme.color(ColorRole::danger, dark ? 0.22 : 0.14), theme.color(ColorRole::danger, 0.44), theme.color(ColorRole::danger) };
         case State::disabled:
             return { theme.color(ColorRole::controlBackground), theme.color(ColorRole::separator, 0.24),
                      theme.color(ColorRole::secondary) };
@@ -133,7 +133,7 @@ TEST(AppButton, EachToneAndStatePaintsItsFillBorderAndTitle)
                 auto *button = harness.show(new AppButton(QStringLiteral("Hill Mill"), std::nullopt, tone));
                 button->setFixedWidth(120);
                 const Theme theme = Theme::of(button);
-                const QColor window = theme.window();
+                const QColor window = theme.color(ColorRole::window);
                 const Expected look = expectedLook(tone, state, theme);
                 const qreal opacity = state == State::disabled ? 0.62 : 1.0;
 
@@ -188,7 +188,7 @@ TEST(AppButton, OnlyAnEnabledUnpressedPrimaryButtonInLightCastsAShadow)
         button->setEnabled(c.enabled);
         if (c.pressed)
             harness.press(button);
-        const QColor window = Theme::of(button).window();
+        const QColor window = Theme::of(button).color(ColorRole::window);
         const QColor below = harness.pixel(button, QPoint(button->width() / 2, button->height()));
         if (c.casts)
             EXPECT_LT(below.lightness(), window.lightness() - 2) << c.name;
@@ -205,7 +205,7 @@ TEST(AppButton, DisabledIgnoresThePointerButKeepsAHoverItHadUntilThePointerLeave
     auto *disabled = harness.show(new AppButton(QStringLiteral("Disabled")));
     disabled->setEnabled(false);
     const Theme theme = Theme::of(entered);
-    const QColor window = theme.window();
+    const QColor window = theme.color(ColorRole::window);
 
     harness.hover(disabled);
     EXPECT_FALSE(disabled->isHovered());
@@ -214,7 +214,7 @@ TEST(AppButton, DisabledIgnoresThePointerButKeepsAHoverItHadUntilThePointerLeave
     entered->setEnabled(false);
     harness.hover(entered, QPoint(8, 8));
     EXPECT_TRUE(entered->isHovered());
-    EXPECT_TRUE(colorNear(harness.pixel(entered, { 6, 16 }), seen(theme.hoverFill(), Qt::transparent, 0.62, window)));
+    EXPECT_TRUE(colorNear(harness.pixel(entered, { 6, 16 }), seen(theme.color(ColorRole::hoverFill), Qt::transparent, 0.62, window)));
     harness.leave();
     EXPECT_FALSE(entered->isHovered());
     EXPECT_TRUE(colorNear(harness.pixel(entered, { 6, 16 }),

@@ -46,13 +46,13 @@ TEST(AppPopoverOptionButton, RowsLineUpWithTheCheckmarkHiddenAndTintBySelectionA
             column->addWidget(row);
         harness.show(list);
         const Theme theme = Theme::of(list);
-        const bool dark = theme.isDark();
-        const QColor window = theme.window();
+        const bool dark = theme.appearance() == Appearance::dark;
+        const QColor window = theme.color(ColorRole::window);
         const auto fillOf = [&](QWidget *row) { return harness.pixel(row, QPoint(8, row->height() / 2)); };
 
         EXPECT_EQ(selected->width(), 190);
         EXPECT_GE(selected->height(), 28);
-        EXPECT_TRUE(colorNear(fillOf(selected), Theme::composite(theme.color(ColorRole::accent, dark ? 0.14 : 0.08), window)));
+        EXPECT_TRUE(colorNear(fillOf(selected), Theme::composite(theme.color(ColorRole::accentFill, dark ? 0.14 : 0.08), window)));
         EXPECT_TRUE(colorNear(fillOf(other), window));
 
         const QImage image = harness.grab();
@@ -72,7 +72,7 @@ TEST(AppPopoverOptionButton, RowsLineUpWithTheCheckmarkHiddenAndTintBySelectionA
         EXPECT_EQ(checkmarkInk(other), -1);
 
         harness.hover(other);
-        EXPECT_TRUE(colorNear(fillOf(other), Theme::composite(theme.color(ColorRole::accent, dark ? 0.22 : 0.14), window)));
+        EXPECT_TRUE(colorNear(fillOf(other), Theme::composite(theme.color(ColorRole::accentFill, dark ? 0.22 : 0.14), window)));
         harness.hover(disabled);
         EXPECT_FALSE(disabled->isHovered());
         EXPECT_TRUE(colorNear(fillOf(disabled), window));
@@ -103,12 +103,12 @@ TEST(AppInlineButton, IsTintedUnderThePointerOnlyWhileEnabled)
     const Theme theme = Theme::of(enabled);
     const QPoint inside(4, enabled->height() / 2);
 
-    EXPECT_TRUE(colorNear(harness.pixel(enabled, inside), theme.window()));
+    EXPECT_TRUE(colorNear(harness.pixel(enabled, inside), theme.color(ColorRole::window)));
     harness.hover(enabled);
-    EXPECT_TRUE(colorNear(harness.pixel(enabled, inside), Theme::composite(theme.color(ColorRole::accent, 0.12), theme.window())));
+    EXPECT_TRUE(colorNear(harness.pixel(enabled, inside), Theme::composite(theme.color(ColorRole::accentFill, 0.12), theme.color(ColorRole::window))));
     harness.hover(disabled);
     EXPECT_FALSE(disabled->isHovered());
-    EXPECT_TRUE(colorNear(harness.pixel(disabled, inside), theme.window()));
+    EXPECT_TRUE(colorNear(harness.pixel(disabled, inside), theme.color(ColorRole::window)));
 }
 
 TEST(ToolbarIconButton, TileFollowsHoverAndAppearance)
@@ -117,7 +117,7 @@ TEST(ToolbarIconButton, TileFollowsHoverAndAppearance)
         WidgetHarness harness(appearance);
         auto *tile = harness.show(new ToolbarIconButton(QStringLiteral("arrow.clockwise")));
         const Theme theme = Theme::of(tile);
-        const QColor window = theme.window();
+        const QColor window = theme.color(ColorRole::window);
         const QColor resting = theme.color(ColorRole::controlBackground);
 
         EXPECT_EQ(tile->size(), QSize(28, 28));
@@ -125,7 +125,7 @@ TEST(ToolbarIconButton, TileFollowsHoverAndAppearance)
         EXPECT_TRUE(colorNear(harness.pixel(tile, { 0, 14 }),
                               Theme::composite(theme.color(ColorRole::separator, 0.34), resting)));
         harness.hover(tile);
-        const QColor hovered = Theme::composite(theme.hoverFill(), window);
+        const QColor hovered = Theme::composite(theme.color(ColorRole::hoverFill), window);
         EXPECT_TRUE(colorNear(harness.pixel(tile, { 4, 14 }), hovered));
         EXPECT_TRUE(colorNear(harness.pixel(tile, { 0, 14 }), Theme::composite(theme.color(ColorRole::separator, 0.58), hovered)));
     }
@@ -138,7 +138,7 @@ TEST(ToolbarIconButton, ADisabledTileIsFadedWithItsSymbolSecondaryEvenUnderThePo
     auto *disabled = harness.show(new ToolbarIconButton(QStringLiteral("arrow.up.arrow.down")));
     disabled->setEnabled(false);
     const Theme theme = Theme::of(disabled);
-    const QColor window = theme.window();
+    const QColor window = theme.color(ColorRole::window);
 
     const QColor fill = Theme::composite(Theme::withOpacity(theme.color(ColorRole::controlBackground, 0.5), 0.48), window);
     EXPECT_TRUE(colorNear(harness.pixel(disabled, { 4, 14 }), fill));

@@ -23,7 +23,7 @@ struct Field {
     QColor fillAt(qreal opacity)
     {
         const Theme theme = Theme::of(field);
-        return Theme::composite(theme.color(ColorRole::primary, opacity), theme.window());
+        return Theme::composite(theme.color(ColorRole::primary, opacity), theme.color(ColorRole::window));
     }
 };
 

@@ -34,12 +34,12 @@ TEST(NotificationBannerView, PaintsEachKindWithItsFillBorderAndTintInBothAppeara
     };
     const auto rgb = [](double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); };
     const Case cases[] = {
-        { AppNotificationKind::success, Appearance::light, rgb(0.88, 0.98, 0.90), rgb(0.52, 0.82, 0.58), ColorRole::green },
-        { AppNotificationKind::success, Appearance::dark, rgb(0.08, 0.32, 0.16), rgb(0.18, 0.58, 0.28), ColorRole::green },
-        { AppNotificationKind::warning, Appearance::light, rgb(1.0, 0.96, 0.83), rgb(0.94, 0.78, 0.34), ColorRole::yellow },
-        { AppNotificationKind::warning, Appearance::dark, rgb(0.34, 0.24, 0.06), rgb(0.86, 0.68, 0.18), ColorRole::yellow },
-        { AppNotificationKind::danger, Appearance::light, rgb(1.0, 0.90, 0.90), rgb(0.90, 0.54, 0.52), ColorRole::red },
-        { AppNotificationKind::danger, Appearance::dark, rgb(0.38, 0.08, 0.08), rgb(0.72, 0.18, 0.16), ColorRole::red },
+        { AppNotificationKind::success, Appearance::light, rgb(0.88, 0.98, 0.90), rgb(0.52, 0.82, 0.58), ColorRole::successBannerSymbol },
+        { AppNotificationKind::success, Appearance::dark, rgb(0.08, 0.32, 0.16), rgb(0.18, 0.58, 0.28), ColorRole::successBannerSymbol },
+        { AppNotificationKind::warning, Appearance::light, rgb(1.0, 0.96, 0.83), rgb(0.94, 0.78, 0.34), ColorRole::warningBannerSymbol },
+        { AppNotificationKind::warning, Appearance::dark, rgb(0.34, 0.24, 0.06), rgb(0.86, 0.68, 0.18), ColorRole::warningBannerSymbol },
+        { AppNotificationKind::danger, Appearance::light, rgb(1.0, 0.90, 0.90), rgb(0.90, 0.54, 0.52), ColorRole::dangerBannerSymbol },
+        { AppNotificationKind::danger, Appearance::dark, rgb(0.38, 0.08, 0.08), rgb(0.72, 0.18, 0.16), ColorRole::dangerBannerSymbol },
     };
     for (const auto &c : cases) {
         WidgetHarness harness(c.appearance);

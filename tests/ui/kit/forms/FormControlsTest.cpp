@@ -115,9 +115,9 @@ TEST(AppFormTextField, FadesWhenDisabledAndTurnsItsBorderToTheAccentWhileFocused
         ASSERT_TRUE(focused->isFocused());
 
         const Theme theme = Theme::of(resting);
-        const bool dark = theme.isDark();
-        const QColor fill = dark ? theme.color(ColorRole::textBackground) : QColor(Qt::white);
-        const QColor neutral = dark ? theme.color(ColorRole::white, 0.14) : theme.color(ColorRole::black, 0.12);
+        const bool dark = theme.appearance() == Appearance::dark;
+        const QColor fill = dark ? theme.color(ColorRole::controlBackground) : QColor(Qt::white);
+        const QColor neutral = Theme::withOpacity(dark ? Qt::white : Qt::black, dark ? 0.14 : 0.12);
         const QPoint border(0, resting->height() / 2);
         const QPoint inside(4, resting->height() / 2);
         const char *name = dark ? "dark" : "light";
@@ -126,7 +126,7 @@ TEST(AppFormTextField, FadesWhenDisabledAndTurnsItsBorderToTheAccentWhileFocused
         EXPECT_TRUE(colorNear(harness.pixel(resting, inside), fill)) << name;
         EXPECT_TRUE(colorNear(harness.pixel(resting, border), Theme::composite(neutral, fill))) << name;
         EXPECT_TRUE(colorNear(harness.pixel(focused, border), theme.color(ColorRole::accent))) << name;
-        EXPECT_TRUE(colorNear(harness.pixel(disabled, inside), Theme::composite(Theme::withOpacity(fill, 0.7), theme.window())))
+        EXPECT_TRUE(colorNear(harness.pixel(disabled, inside), Theme::composite(Theme::withOpacity(fill, 0.7), theme.color(ColorRole::window))))
             << name;
 
         resting->setFocus(Qt::TabFocusReason);
@@ -298,11 +298,11 @@ TEST(AppFormMenuControls, AreFilledByStateAndShowNoHoverWhileDisabled)
 
             const Theme theme = Theme::of(picker);
             const QColor expected = state == State::normal ? theme.color(ColorRole::controlBackground)
-                : state == State::hovered                  ? Theme::composite(theme.hoverFill(), theme.window())
-                                          : Theme::composite(theme.color(ColorRole::controlBackground, 0.52), theme.window());
+                : state == State::hovered                  ? Theme::composite(theme.color(ColorRole::hoverFill), theme.color(ColorRole::window))
+                                          : Theme::composite(theme.color(ColorRole::controlBackground, 0.52), theme.color(ColorRole::window));
             EXPECT_EQ(picker->height(), 30);
             EXPECT_TRUE(colorNear(harness.pixel(picker, QPoint(5, 15)), expected))
-                << (theme.isDark() ? "dark " : "light ") << int(state);
+                << (theme.appearance() == Appearance::dark ? "dark " : "light ") << int(state);
         }
     }
 }

@@ -197,7 +197,7 @@ TEST(AppListView, SelectedAndHoveredRowsArePaintedOnTheAccent)
         list.harness.hover(list.viewport(), list.inRow(2));
 
         const Theme theme = Theme::of(list.view);
-        const QColor window = theme.window();
+        const QColor window = theme.color(ColorRole::window);
         const QColor accent = theme.color(ColorRole::accent);
         EXPECT_TRUE(colorNear(list.harness.pixel(list.viewport(), list.inRow(0)), accent));
         EXPECT_TRUE(colorNear(list.harness.pixel(list.viewport(), list.inRow(2)),

@@ -97,7 +97,7 @@ TEST(RevealPathLabel, IsALinkUnderThePointerOnlyWhileThePathCanBeRevealed)
 
         const bool link = c.canReveal && c.hovered;
         const Theme theme = Theme::of(label);
-        const QColor surface = SecondarySurfaceBackground::color(theme);
+        const QColor surface = theme.color(ColorRole::secondarySurface);
         const QImage image = harness.grab();
         const QRect area = areaIn(label, harness.window());
         const std::string name = std::string(c.canReveal ? "revealable" : "fixed") + (c.hovered ? ", hovered" : "");
@@ -128,7 +128,7 @@ TEST(RevealPathLabel, TurningRevealOffUnderThePointerGivesThePlainLookAndArrowAt
     EXPECT_EQ(label->cursor().shape(), Qt::ArrowCursor);
     const QRect area = areaIn(label, harness.window());
     EXPECT_TRUE(colorNear(harness.grab().pixelColor(area.left(), area.center().y()),
-                          SecondarySurfaceBackground::color(Theme::of(label))));
+                          Theme::of(label).color(ColorRole::secondarySurface)));
 
     panel->setCanRevealPath(true);
     EXPECT_TRUE(label->isHighlighted());
@@ -157,7 +157,7 @@ TEST(SidebarRefreshButton, WhileLoadingIsDisabledFadedAndPlainAndAfterwardsHighl
     QSignalSpy clicks(refresh, &QAbstractButton::clicked);
     const Theme theme = Theme::of(refresh);
     const QPoint inside(4, 14);
-    const QColor hoverFill = Theme::composite(theme.hoverFill(), theme.window());
+    const QColor hoverFill = Theme::composite(theme.color(ColorRole::hoverFill), theme.color(ColorRole::window));
 
     harness.hover(refresh);
     ASSERT_TRUE(refresh->showsHover());

@@ -186,7 +186,7 @@ TEST_F(AppSheetDialogTest, AFailedRunShowsItsErrorInRedAndGivesTheSheetBack)
     EXPECT_EQ(probe->errorLine()->text(), QStringLiteral("The probe failed."));
     EXPECT_EQ(probe->errorLine()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(colorNear(probe->errorLine()->palette().color(QPalette::WindowText),
-                          Theme::of(probe).color(ColorRole::red)));
+                          Theme::of(probe).color(ColorRole::danger)));
     EXPECT_EQ(probe->failures, 1);
     EXPECT_FALSE(probe->isPerforming());
     EXPECT_EQ(probe->name->text(), QStringLiteral("hello"));

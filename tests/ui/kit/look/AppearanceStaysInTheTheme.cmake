@@ -1,0 +1,17 @@
+# Fails when code under SOURCE_DIR other than the theme asks which appearance it is drawn in:
+# a light or dark choice belongs in Theme.cpp, as a role's two values.
+file(GLOB_RECURSE sources ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
+set(found "")
+foreach(source IN LISTS sources)
+  if(source MATCHES "/ui/kit/look/Theme\\.(h|cpp)$")
+    continue()
+  endif()
+  file(STRINGS ${source} lines REGEX "isDark[ \t]*\\(|[.>]appearance[ \t]*\\([ \t]*\\)")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    string(APPEND found "\n  ${source}: ${line}")
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "Appearance asked outside the theme; give the colour a role in Theme.cpp instead:${found}")
+endif()
