@@ -230,15 +230,16 @@ public:
     // when they are many. Nothing changes until the arrangement is taken.
     [[nodiscard]] QCoro::Task<Arrangement> arrange(std::vector<QList<Item>> fileOrder) const
     {
+        // Counted before the work takes the items.
+        qsizetype count = 0;
+        for (const QList<Item> &items : fileOrder)
+            count += items.size();
         const auto work = [order = order_, fileOrder = std::move(fileOrder), sort = rules_.sort] {
             std::vector<Rows> rows;
             for (const QList<Item> &items : fileOrder)
                 rows.emplace_back(items);
             return arranged(Arrangement { order, std::move(rows), {}, {} }, sort);
         };
-        qsizetype count = 0;
-        for (const QList<Item> &items : fileOrder)
-            count += items.size();
         if (count < rules_.backgroundFrom)
             co_return work();
         co_return co_await runner_(work);

@@ -195,6 +195,30 @@ TEST(WorkspaceList, ALargeListIsSortedOffTheMainThreadAndTheNewestRequestWins)
     EXPECT_EQ(idsOf(list.fileOrder().items()), QStringList({ "d", "e" }));
 }
 
+QCoro::Task<void> arrangeAndTake(Rows *list, std::vector<QList<Row>> fileOrder)
+{
+    list->take(co_await list->arrange(std::move(fileOrder)));
+}
+
+TEST(WorkspaceList, ALargeLoadIsArrangedOffTheMainThreadAndASmallOneAtOnce)
+{
+    std::deque<HeldSort> held;
+    Rows list(RowOrder::nameAscending, rules(3), [&held](std::function<Rows::Arrangement()> work) {
+        return holdSort(&held, std::move(work));
+    });
+    const QList<Row> twoRows { { "b", "banana", 1 }, { "a", "apple", 2 } };
+    const QCoro::Task<void> small = arrangeAndTake(&list, { twoRows });
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(idsOf(list.sorted().items()), QStringList({ "a", "b" }));
+
+    const QCoro::Task<void> large = arrangeAndTake(&list, { threeRows });
+    ASSERT_EQ(held.size(), 1u) << "handed to the runner";
+    EXPECT_EQ(idsOf(list.sorted().items()), QStringList({ "a", "b" })) << "nothing changes until it is ready";
+    held.at(0).gate.resolve();
+    EXPECT_EQ(idsOf(list.sorted().items()), QStringList({ "a", "b", "c" }));
+    EXPECT_EQ(idsOf(list.fileOrder().items()), QStringList({ "c", "a", "b" }));
+}
+
 TEST(WorkspaceList, ARowIsFoundByACanonicallyEqualIdAndSortsKeepTheIndex)
 {
     const QList<Row> rows { { QString::fromUtf8("caf\u00e9"), "z", 1 }, { "x", "y", 2 }, { "x", "w", 3 } };
