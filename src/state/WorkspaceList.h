@@ -231,14 +231,9 @@ public:
     [[nodiscard]] QCoro::Task<Arrangement> arrange(std::vector<QList<Item>> fileOrder) const
     {
         // Counted before the work takes the items.
-        qsizetype count = 0;
-        for (const QList<Item> &items : fileOrder)
-            count += items.size();
+        const qsizetype count = itemCount(fileOrder);
         const auto work = [order = order_, fileOrder = std::move(fileOrder), sort = rules_.sort] {
-            std::vector<Rows> rows;
-            for (const QList<Item> &items : fileOrder)
-                rows.emplace_back(items);
-            return arranged(Arrangement { order, std::move(rows), {}, {} }, sort);
+            return arranged(Arrangement { order, rowsOf(fileOrder), {}, {} }, sort);
         };
         if (count < rules_.backgroundFrom)
             co_return work();
@@ -251,10 +246,7 @@ public:
     // arrange() and take() at once, on the main thread.
     void assignFileOrder(std::vector<QList<Item>> fileOrder)
     {
-        std::vector<Rows> rows;
-        for (QList<Item> &items : fileOrder)
-            rows.emplace_back(std::move(items));
-        take(arranged(Arrangement { order_, std::move(rows), {}, {} }, rules_.sort), true);
+        take(arranged(Arrangement { order_, rowsOf(std::move(fileOrder)), {}, {} }, rules_.sort), true);
     }
 
     // Selects the displayed item with this id, else the first displayed item, else nothing.
@@ -288,12 +280,21 @@ protected:
     }
 
 private:
-    [[nodiscard]] static qsizetype itemCount(const std::vector<Rows> &lists)
+    template<typename Lists>
+    [[nodiscard]] static qsizetype itemCount(const Lists &lists)
     {
         qsizetype count = 0;
-        for (const Rows &rows : lists)
-            count += rows.size();
+        for (const auto &items : lists)
+            count += items.size();
         return count;
+    }
+    [[nodiscard]] static std::vector<Rows> rowsOf(std::vector<QList<Item>> fileOrder)
+    {
+        std::vector<Rows> rows;
+        rows.reserve(fileOrder.size());
+        for (QList<Item> &items : fileOrder)
+            rows.emplace_back(std::move(items));
+        return rows;
     }
 
     // What a sort starts from.
