@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <optional>
+
 namespace velmora::snapshot {
 
 namespace {
@@ -77,13 +79,16 @@ QWidget *identityFileFirst()
 
 // The edited block after the model refused it, with what the user typed still there: the block
 // had changed on disk, ssh would not read it, or the next save found it no longer in the file.
-QWidget *refusedBlock(SSHConfigHostEditorView::SaveAction save, const QString &port)
+QWidget *refusedBlock(SSHConfigHostEditorView::SaveAction save, std::optional<QString> port = std::nullopt)
 {
     auto *sheet = new SSHConfigHostEditorView(editedEntry(), configPath, loadedKeys(), std::move(save));
     SSHConfigHostEditorState *state = sheet->state();
+    state->setPropertyValue(state->properties().at(0).id, QStringLiteral("build-2.example.com"));
     state->setPropertyValue(state->properties().at(1).id, QStringLiteral("release"));
-    state->addProperty(QStringLiteral("Port"));
-    state->setPropertyValue(state->properties().last().id, port);
+    if (port) {
+        state->addProperty(QStringLiteral("Port"));
+        state->setPropertyValue(state->properties().last().id, *port);
+    }
     sheet->submit();
     QApplication::processEvents();
     return sheet;
@@ -92,9 +97,9 @@ QWidget *refusedBlock(SSHConfigHostEditorView::SaveAction save, const QString &p
 const SceneRegistration registration {
     { "config", "host-editor-add", newBlock },
     { "config", "host-editor-edit", editedBlock },
-    { "config", "host-editor-error", [] { return refusedBlock(refuse, QStringLiteral("2222")); } },
+    { "config", "host-editor-error", [] { return refusedBlock(refuse); } },
     { "config", "host-editor-refused-by-ssh", [] { return refusedBlock(refuseAsSSH, QStringLiteral("99999")); } },
-    { "config", "host-editor-block-gone", [] { return refusedBlock(refuseAsGone, QStringLiteral("2222")); } },
+    { "config", "host-editor-block-gone", [] { return refusedBlock(refuseAsGone); } },
     { "config", "host-editor-identity-menu", identityFileFirst, Pose::openPopup, "propertyIdentityFileMenu" },
     { "config", "host-editor-keyword-menu", newBlock, Pose::openPopup, "propertyPicker" },
     { "config", "host-editor-add-menu", newBlock, Pose::openPopup, "addProperty" },
