@@ -84,17 +84,33 @@ QCoro::Task<void> showChangedFile(AppModel::ConfigOperationContext operation, st
     operation.restoreSelection(std::nullopt, previousSelection, false);
 }
 
-// Adds the block, or replaces editedEntry's block by it.
+// Which block a save replaces.
+enum class SavedBlock {
+    // None: the request is added.
+    added,
+    // The entry given, as it was shown.
+    shown,
+    // The block the list now holds for the entry given (relistedConfigEntry).
+    relisted,
+};
+
+// Adds the block, or replaces editedEntry's block (or the one now listed for it) by it.
 QCoro::Task<void> saveHost(AppModel::ConfigOperationContext operation, SSHConfigHostSaveRequest request,
-                           std::optional<SSHConfigEntry> editedEntry)
+                           std::optional<SSHConfigEntry> editedEntry, SavedBlock saved)
 {
     AppModel &model = operation.model();
     const QString host = request.trimmedHost();
-    SSHConfigMutation mutation = editedEntry ? SSHConfigMutation(SSHConfigMutation::Update { *editedEntry, request })
-                                             : SSHConfigMutation(SSHConfigMutation::Add { request });
     bool isApplied = false;
     std::exception_ptr failure;
     try {
+        if (saved == SavedBlock::relisted) {
+            const std::optional<SSHConfigEntry> listed = model.relistedConfigEntry(*editedEntry);
+            if (!listed)
+                throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockGone, editedEntry->effectiveHost());
+            editedEntry = listed;
+        }
+        SSHConfigMutation mutation = editedEntry ? SSHConfigMutation(SSHConfigMutation::Update { *editedEntry, request })
+                                                 : SSHConfigMutation(SSHConfigMutation::Add { request });
         isApplied = co_await applyAndReload(operation, std::move(mutation));
     } catch (...) {
         failure = std::current_exception();
@@ -225,14 +241,37 @@ void AppModel::revealConfigInFinder()
 QCoro::Task<void> AppModel::addConfigHost(SSHConfigHostSaveRequest request)
 {
     co_await runOperation(configList_, { .resetMissingFileFlag = true }, [request](ConfigOperationContext operation) {
-        return saveHost(operation, request, std::nullopt);
+        return saveHost(operation, request, std::nullopt, SavedBlock::added);
     });
 }
 
 QCoro::Task<void> AppModel::updateConfigHost(SSHConfigEntry entry, SSHConfigHostSaveRequest request)
 {
-    co_await runOperation(configList_, { .resetMissingFileFlag = true },
-                          [request, entry](ConfigOperationContext operation) { return saveHost(operation, request, entry); });
+    co_await runOperation(configList_, { .resetMissingFileFlag = true }, [request, entry](ConfigOperationContext operation) {
+        return saveHost(operation, request, entry, SavedBlock::shown);
+    });
+}
+
+std::optional<SSHConfigEntry> AppModel::relistedConfigEntry(const SSHConfigEntry &shown) const
+{
+    // Another workspace's file may have a block of the same name: it is not this one.
+    const QString configPath = shown.configPath();
+    std::optional<SSHConfigEntry> found;
+    for (const SSHConfigEntry &entry : configList_.fileOrder().items()) {
+        if (entry.patterns() != shown.patterns() || entry.configPath() != configPath)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = entry;
+    }
+    return found;
+}
+
+QCoro::Task<void> AppModel::updateRelistedConfigHost(SSHConfigEntry shown, SSHConfigHostSaveRequest request)
+{
+    co_await runOperation(configList_, { .resetMissingFileFlag = true }, [request, shown](ConfigOperationContext operation) {
+        return saveHost(operation, request, shown, SavedBlock::relisted);
+    });
 }
 
 QCoro::Task<void> AppModel::deleteConfigEntry(SSHConfigEntry entry)

@@ -33,7 +33,7 @@ protected:
 
 SSHConfigHostSaveRequest saveRequest(const QString &host) { return { host, {} }; }
 
-enum class Change { add, update, deletion, deletionOfGivenBlock };
+enum class Change { add, update, updateOfRelistedBlock, deletion, deletionOfGivenBlock };
 
 QCoro::Task<void> runChange(AppModel &model, Change change)
 {
@@ -42,6 +42,8 @@ QCoro::Task<void> runChange(AppModel &model, Change change)
         return model.addConfigHost(saveRequest("web"));
     case Change::update:
         return model.updateConfigHost(configEntry("web", 1), saveRequest("web"));
+    case Change::updateOfRelistedBlock:
+        return model.updateRelistedConfigHost(configEntry("web", 1), saveRequest("web"));
     case Change::deletion:
         model.setSelectedConfigEntryID("1:web");
         return model.deleteSelectedConfigEntry();
@@ -307,12 +309,64 @@ TEST_F(ConfigOperationsTest, ABlockChangedOnDiskIsReportedSoAndTheListShowsTheFi
     }
 }
 
+// After an update was refused as changed on disk, the user may apply the rows to the block as the
+// list now holds it: the one block of the same file whose Host line names the same patterns.
+// Without exactly one such block nothing is written.
+TEST_F(ConfigOperationsTest, UpdatingTheRelistedBlockReplacesTheOneBlockOfThatFileUnderTheSameHostLine)
+{
+    const SSHConfigEntry shown = configEntry("web", 1);
+    const QString gone = "Host web is no longer in SSH config.";
+    struct Case {
+        const char *name;
+        QList<SSHConfigEntry> listed;
+        std::optional<SSHConfigEntry> replaced;
+    };
+    const Case cases[] = {
+        { "moved and changed", { configEntry("db", 1), configEntry("web", 5, "192.0.2.7") }, configEntry("web", 5, "192.0.2.7") },
+        { "a comment added to its Host line", { configEntry("web # eu", 3) }, configEntry("web # eu", 3) },
+        { "renamed", { configEntry("webserver", 1), configEntry("db", 5) }, std::nullopt },
+        { "removed", { configEntry("db", 1) }, std::nullopt },
+        { "there twice", { configEntry("web", 1, "192.0.2.7"), configEntry("web", 5) }, std::nullopt },
+        { "only in another file",
+          { SSHConfigEntry::assembled("/elsewhere/config:1:web", "web", 1, configEntry("web", 1).fields()) },
+          std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.log.clear();
+        AppModel &model = modelAt("/w", c.listed);
+        EXPECT_EQ(model.relistedConfigEntry(shown), c.replaced);
+
+        auto task = model.updateRelistedConfigHost(shown, saveRequest("web"));
+        if (!c.replaced) {
+            const auto error = test::errorOf<SSHConfigWriterError>([&] { test::awaitTask(std::move(task)); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(*error, SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockGone, "web"));
+            EXPECT_EQ(error->description(), gone);
+            EXPECT_EQ(noticeOf(model), "danger: Unable to update SSH config host: " + gone);
+            EXPECT_TRUE(fakes.log.calls().filter("configStorage").isEmpty()) << "nothing is read or written";
+            EXPECT_FALSE(model.isLoadingConfig());
+            continue;
+        }
+        ASSERT_EQ(fakes.log.calls().filter("configStorage.apply").size(), 1);
+        const SSHConfigMutation &mutation = std::get<0>(applies().last().arguments);
+        ASSERT_TRUE(std::holds_alternative<SSHConfigMutation::Update>(mutation.change));
+        EXPECT_EQ(std::get<SSHConfigMutation::Update>(mutation.change).entry, *c.replaced);
+        applies().last().gate.resolve();
+        loads().last().gate.resolve(c.listed);
+        test::awaitTask(std::move(task));
+        EXPECT_EQ(model.selectedConfigEntryID(), c.replaced->id());
+        EXPECT_EQ(noticeOf(model), "success: Updated SSH config host web");
+    }
+}
+
 TEST_F(ConfigOperationsTest, ReadOnlyModeRefusesEveryChangeWithTheWarningAndCreatingQuietly)
 {
     AppModel &model = modelAt("/w", { configEntry("web", 1) });
     model.setReadOnlyModeEnabled(true);
 
-    for (const Change change : { Change::add, Change::update, Change::deletion, Change::deletionOfGivenBlock }) {
+    for (const Change change :
+         { Change::add, Change::update, Change::updateOfRelistedBlock, Change::deletion, Change::deletionOfGivenBlock }) {
         model.setNotification(std::nullopt);
         EXPECT_THROW(test::awaitTask(runChange(model, change)), ReadOnlyModeRestrictionError);
         EXPECT_EQ(noticeOf(model), "warning: Operation is unavailable.");

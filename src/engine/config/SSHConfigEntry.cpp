@@ -58,6 +58,17 @@ QString SSHConfigEntry::id() const
     return text_->configPath + QLatin1Char(':') + QString::number(lineNumber()) + QLatin1Char(':') + host();
 }
 
+QString SSHConfigEntry::configPath() const
+{
+    if (!text_)
+        return {};
+    if (!text_->assembled)
+        return text_->configPath;
+    const QString suffix = QLatin1Char(':') + QString::number(lineNumber()) + QLatin1Char(':') + host();
+    const QString &id = text_->assembled->id;
+    return id.endsWith(suffix) ? id.chopped(suffix.size()) : QString();
+}
+
 QString SSHConfigEntry::host() const
 {
     if (!text_)

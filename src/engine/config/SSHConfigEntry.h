@@ -48,6 +48,9 @@ public:
     [[nodiscard]] bool isNull() const { return !text_; }
     // "<config path>:<line>:<host>"
     [[nodiscard]] QString id() const;
+    // The absolute path of the file the block was read from; for an assembled entry the part of
+    // its id before ":<line>:<host>", empty when the id has no such part.
+    [[nodiscard]] QString configPath() const;
     // The pattern list as written.
     [[nodiscard]] QString host() const;
     [[nodiscard]] int lineNumber() const;

@@ -28,6 +28,8 @@ QString SSHConfigWriterError::description() const
         return QStringLiteral("The selected Host block was changed on disk since SSH config was loaded.");
     case Kind::hostAlreadyNamed:
         return QStringLiteral("Host ") + subject_ + QStringLiteral(" is already in SSH config.");
+    case Kind::hostBlockGone:
+        return QStringLiteral("Host ") + subject_ + QStringLiteral(" is no longer in SSH config.");
     }
     Q_UNREACHABLE();
 }

@@ -12,10 +12,18 @@ class FileSystem;
 
 class SSHConfigWriterError : public AppError {
 public:
-    enum class Kind { invalidPropertyName, invalidPropertyValue, emptyHost, invalidHost, hostBlockNotFound, hostAlreadyNamed };
+    enum class Kind {
+        invalidPropertyName,
+        invalidPropertyValue,
+        emptyHost,
+        invalidHost,
+        hostBlockNotFound,
+        hostAlreadyNamed,
+        hostBlockGone
+    };
 
-    // The subject is the payload of the two property cases (the property's name, trimmed) and of
-    // hostAlreadyNamed (the alias).
+    // The subject is the payload of the two property cases (the property's name, trimmed), of
+    // hostAlreadyNamed (the alias) and of hostBlockGone (the Host line's patterns).
     explicit SSHConfigWriterError(Kind kind, QString subject = {});
 
     [[nodiscard]] Kind kind() const { return kind_; }

@@ -1,13 +1,16 @@
 // The Host block editor: a new block, an edited block with a keyword from the file outside the
-// catalogue, a failed save, and its menus open.
+// catalogue, refused saves, and its menus open.
 
 #include "SnapshotScene.h"
 
 #include "config/SSHConfigHostBlockChecker.h"
+#include "config/SSHConfigHostEditorState.h"
 #include "config/SSHConfigHostEditorView.h"
 #include "config/SSHConfigWriter.h"
 
 #include <QApplication>
+
+#include <optional>
 
 namespace velmora::snapshot {
 
@@ -52,6 +55,13 @@ QCoro::Task<void> refuseAsSSH(SSHConfigHostSaveRequest)
     co_return;
 }
 
+// The next save, when the file no longer has the block under its Host line.
+QCoro::Task<void> refuseAsGone(SSHConfigHostSaveRequest)
+{
+    throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockGone, QStringLiteral("build build.internal"));
+    co_return;
+}
+
 QCoro::Task<void> accept(SSHConfigHostSaveRequest) { co_return; }
 
 QWidget *newBlock()
@@ -67,11 +77,18 @@ QWidget *identityFileFirst()
     return new SSHConfigHostEditorView(editedEntry(true), configPath, loadedKeys(), accept);
 }
 
-// The edited block after the model refused it: the block had changed on disk, or ssh would not
-// read it.
-QWidget *refusedBlock(SSHConfigHostEditorView::SaveAction save)
+// The edited block after the model refused it, with what the user typed still there: the block
+// had changed on disk, ssh would not read it, or the next save found it no longer in the file.
+QWidget *refusedBlock(SSHConfigHostEditorView::SaveAction save, std::optional<QString> port = std::nullopt)
 {
     auto *sheet = new SSHConfigHostEditorView(editedEntry(), configPath, loadedKeys(), std::move(save));
+    SSHConfigHostEditorState *state = sheet->state();
+    state->setPropertyValue(state->properties().at(0).id, QStringLiteral("build-2.example.com"));
+    state->setPropertyValue(state->properties().at(1).id, QStringLiteral("release"));
+    if (port) {
+        state->addProperty(QStringLiteral("Port"));
+        state->setPropertyValue(state->properties().last().id, *port);
+    }
     sheet->submit();
     QApplication::processEvents();
     return sheet;
@@ -81,7 +98,8 @@ const SceneRegistration registration {
     { "config", "host-editor-add", newBlock },
     { "config", "host-editor-edit", editedBlock },
     { "config", "host-editor-error", [] { return refusedBlock(refuse); } },
-    { "config", "host-editor-refused-by-ssh", [] { return refusedBlock(refuseAsSSH); } },
+    { "config", "host-editor-refused-by-ssh", [] { return refusedBlock(refuseAsSSH, QStringLiteral("99999")); } },
+    { "config", "host-editor-block-gone", [] { return refusedBlock(refuseAsGone); } },
     { "config", "host-editor-identity-menu", identityFileFirst, Pose::openPopup, "propertyIdentityFileMenu" },
     { "config", "host-editor-keyword-menu", newBlock, Pose::openPopup, "propertyPicker" },
     { "config", "host-editor-add-menu", newBlock, Pose::openPopup, "addProperty" },

@@ -7,16 +7,46 @@
 #include "SSHConfigEntryListModel.h"
 #include "SSHConfigHostEditorView.h"
 #include "SSHConfigSidebar.h"
+#include "config/SSHConfigWriter.h"
 #include "config/SSHWorkspacePath.h"
 #include "kit/feedback/ListStateContent.h"
 #include "kit/panes/Divider.h"
 #include "kit/controls/StartFromView.h"
+#include "kit/sheets/AppSheetDialog.h"
 
 #include <QDialog>
 
 #include <algorithm>
+#include <memory>
 
 namespace velmora {
+
+namespace {
+
+// What the saves of one edit sheet share.
+struct EditedBlock {
+    SSHConfigEntry shown;
+    // Set by a save refused because the block had changed on disk. The list shows the file as it
+    // is now, and the user's next save is their choice to apply the rows to the block as it now
+    // stands.
+    bool wasRefused = false;
+};
+
+QCoro::Task<void> saveEditedBlock(AppModel &model, std::shared_ptr<EditedBlock> edited, SSHConfigHostSaveRequest request)
+{
+    try {
+        if (edited->wasRefused)
+            co_await model.updateRelistedConfigHost(edited->shown, std::move(request));
+        else
+            co_await model.updateConfigHost(edited->shown, std::move(request));
+    } catch (const SSHConfigWriterError &error) {
+        if (error.kind() == SSHConfigWriterError::Kind::hostBlockNotFound)
+            edited->wasRefused = true;
+        throw;
+    }
+}
+
+} // namespace
 
 SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
     : QWidget(parent)
@@ -48,11 +78,24 @@ SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, &SSHConfigView::updateEmptyState);
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, &SSHConfigView::loadIfShown);
     connect(&model_, &AppModel::configEntriesChanged, this, [this] {
+        if (isEditSheetSaving()) {
+            // The list its own save read again: the sheet stays with everything typed, and from
+            // now on acts on the block listed under its Host line, if there is one.
+            const std::optional<SSHConfigEntry> listed = model_.relistedConfigEntry(*activeSheet_.current()->entry());
+            activeSheet_.rebind(listed ? std::optional(listed->id()) : std::nullopt);
+            return;
+        }
         const QList<SSHConfigEntry> &entries = model_.configEntries();
         activeSheet_.dismissIfGone([&](const QString &entryID) {
             return std::any_of(entries.begin(), entries.end(),
                                [&](const SSHConfigEntry &entry) { return entry.id() == entryID; });
         });
+    });
+    // A block of one workspace's file is no block of another's, even when a sheet has lost track
+    // of it.
+    connect(&model_, &AppModel::sshDirectoryPathChanged, this, [this] {
+        if (const std::optional<SSHConfigSheet> sheet = activeSheet_.current(); sheet && sheet->entry())
+            activeSheet_.dismiss();
     });
     updateEmptyState();
     updateDetail();
@@ -80,6 +123,13 @@ void SSHConfigView::updateDetail()
 }
 
 void SSHConfigView::updateEmptyState() { detail_->setEmptyState(detailEmptyState()); }
+
+bool SSHConfigView::isEditSheetSaving() const
+{
+    const std::optional<SSHConfigSheet> sheet = activeSheet_.current();
+    const auto *dialog = qobject_cast<const AppSheetDialog *>(activeSheet_.sheet());
+    return sheet && sheet->kind() == SSHConfigSheet::Kind::edit && dialog && dialog->isPerforming();
+}
 
 AppEmptyStateContent SSHConfigView::detailEmptyState()
 {
@@ -133,9 +183,8 @@ QDialog *SSHConfigView::makeSheet(const SSHConfigSheet &sheet)
         const SSHConfigEntry &entry = *sheet.entry();
         return new SSHConfigHostEditorView(
             entry, configPath, model_.availableIdentityFileOptions(),
-            [&model = model_, entry](SSHConfigHostSaveRequest request) {
-                return model.updateConfigHost(entry, std::move(request));
-            },
+            [&model = model_, edited = std::make_shared<EditedBlock>(EditedBlock { entry })](
+                SSHConfigHostSaveRequest request) { return saveEditedBlock(model, edited, std::move(request)); },
             this);
     }
     case SSHConfigSheet::Kind::deleteEntry: {

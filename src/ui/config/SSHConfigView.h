@@ -37,7 +37,10 @@ public:
 
     [[nodiscard]] std::optional<SSHConfigSheet> activeSheet() const { return activeSheet_.current(); }
     // Opens the sheet for the case unless one is open. A sheet for an entry is dismissed when a
-    // reload no longer has that entry.
+    // reload no longer has that entry, except the reload of the edit sheet's own save, and when
+    // the workspace changes. An edit sheet whose save was refused because its block had changed
+    // on disk stays open; its next save applies the rows to the block now listed under the same
+    // Host line, or says that the block is no longer in the file.
     void present(SSHConfigSheet sheet);
 
     [[nodiscard]] SSHConfigSidebar *sidebar() const { return sidebar_; }
@@ -53,6 +56,8 @@ private:
     void loadIfShown();
     void updateDetail();
     void updateEmptyState();
+    // Whether the open sheet is the Host block editor and its save is running.
+    [[nodiscard]] bool isEditSheetSaving() const;
     // The sheet for a case, or none while that sheet is not built yet.
     [[nodiscard]] QDialog *makeSheet(const SSHConfigSheet &sheet);
 

@@ -393,6 +393,152 @@ TEST(SSHConfigHostEditorFromTheConfigTab, AValueSshRefusesStaysInTheSheetWithSsh
     EXPECT_TRUE(f.sshG(QStringLiteral("other")).contains(QStringLiteral("\nuser o\n")));
 }
 
+namespace {
+
+const QByteArray webAndOther = "Host web\n    HostName web.example\n    Port 22\n\nHost other\n    User o\n";
+const QString changedOnDisk = QStringLiteral("The selected Host block was changed on disk since SSH config was loaded.");
+
+// Opens the editor on Host web from the Config tab and types 2222 over its Port.
+QPointer<SSHConfigHostEditorView> editWebWithPort2222(RealConfigFixture &f)
+{
+    f.model->setSelectedConfigEntryID(f.model->configEntries().first().id());
+    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab("configEditButton");
+    if (sheet) {
+        SSHConfigPropertyEditorRow *port = sheet->propertyList()->rowsInOrder().at(1);
+        typeInto(f.harness, port->valueField(), QStringLiteral("2222"), true);
+    }
+    return sheet;
+}
+
+// Saves and waits for the error line to read `error`.
+[[nodiscard]] bool saveUntilRefusedWith(RealConfigFixture &f, const QPointer<SSHConfigHostEditorView> &sheet,
+                                        const QString &error)
+{
+    // The sheet grows by an error line already shown before a person can reach for the button.
+    QApplication::processEvents();
+    f.harness.click(sheet->defaultButton());
+    return WidgetHarness::waitUntil([&] {
+        return !sheet || (!sheet->isPerforming() && sheet->errorLine()->isVisible() && sheet->errorLine()->text() == error);
+    }) && sheet;
+}
+
+// The sheet is open with the alias, the typed Port and the error line.
+void expectEverythingTypedWith(SSHConfigHostEditorView *sheet, const QString &error)
+{
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->errorLine()->text(), error);
+    EXPECT_EQ(aliasField(sheet)->text(), QStringLiteral("web"));
+    const QList<SSHConfigPropertyEditorRow *> rows = sheet->propertyList()->rowsInOrder();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0)->valueField()->text(), QStringLiteral("web.example"));
+    EXPECT_EQ(rows.at(1)->valueField()->text(), QStringLiteral("2222"));
+}
+
+} // namespace
+
+// Another program changes the file while the editor is open. A block found by its text, wherever
+// it now is, takes the rows at once. A block changed on disk is refused, and the sheet keeps
+// everything typed with the refusal; the next save is the user's choice to apply the rows to the
+// block as the file now has it, found by its Host line.
+TEST(SSHConfigHostEditorFromTheConfigTab, ARefusedSaveKeepsTheSheetAndTheNextAppliesTheRowsToTheBlockAsItNowStands)
+{
+    const QString gone = QStringLiteral("Host web is no longer in SSH config.");
+    const QByteArray withPort2222 = QByteArray(webAndOther).replace("Port 22\n", "Port 2222\n");
+    const QByteArray editedOnDisk = QByteArray(webAndOther).replace("web.example", "web2.example");
+    enum class Outcome { saved, savedOnTheNextTry, gone };
+    struct Case {
+        const char *name;
+        QByteArray onDisk; // as the other program leaves the file
+        Outcome outcome;
+        QByteArray written; // by the save that goes through
+    };
+    const Case cases[] = {
+        { "block unchanged", QByteArray(webAndOther).replace("User o\n", "User o2\n"), Outcome::saved,
+          QByteArray(withPort2222).replace("User o\n", "User o2\n") },
+        { "block unchanged, two lines added above", "# one\n# two\n" + webAndOther, Outcome::saved,
+          "# one\n# two\n" + withPort2222 },
+        { "block edited in its place", editedOnDisk, Outcome::savedOnTheNextTry, withPort2222 },
+        { "block edited, two lines added above", "# one\n# two\n" + editedOnDisk, Outcome::savedOnTheNextTry,
+          "# one\n# two\n" + withPort2222 },
+        { "Host line renamed", QByteArray(webAndOther).replace("Host web\n", "Host webserver\n"), Outcome::gone, {} },
+        { "block removed", "Host other\n    User o\n", Outcome::gone, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RealConfigFixture f(webAndOther);
+        QPointer<SSHConfigHostEditorView> sheet = editWebWithPort2222(f);
+        ASSERT_TRUE(sheet);
+        f.workspace.write(QStringLiteral("config"), c.onDisk, 0600);
+
+        if (c.outcome != Outcome::saved) {
+            ASSERT_TRUE(saveUntilRefusedWith(f, sheet, changedOnDisk))
+                << (sheet ? sheet->errorLine()->text().toStdString() : "closed");
+            expectEverythingTypedWith(sheet, changedOnDisk);
+            EXPECT_EQ(f.workspace.read("config"), c.onDisk);
+            EXPECT_EQ(test::noticeOf(*f.model), "danger: Unable to update SSH config host: " + changedOnDisk);
+        }
+
+        if (c.outcome == Outcome::gone) {
+            ASSERT_TRUE(saveUntilRefusedWith(f, sheet, gone)) << (sheet ? sheet->errorLine()->text().toStdString() : "closed");
+            expectEverythingTypedWith(sheet, gone);
+            EXPECT_EQ(f.workspace.read("config"), c.onDisk) << "nothing is written";
+            continue;
+        }
+        QApplication::processEvents();
+        f.harness.click(sheet->defaultButton());
+        ASSERT_TRUE(waitUntilGone(sheet)) << test::noticeOf(*f.model).toStdString();
+        EXPECT_EQ(test::noticeOf(*f.model), QStringLiteral("success: Updated SSH config host web"));
+        EXPECT_EQ(f.workspace.read("config"), c.written);
+        ASSERT_TRUE(f.model->selectedConfigEntry());
+        EXPECT_EQ(f.model->selectedConfigEntry()->host(), QStringLiteral("web"));
+        const QString resolved = f.sshG(QStringLiteral("web"));
+        EXPECT_TRUE(resolved.contains(QStringLiteral("\nport 2222\n"))) << resolved.toStdString();
+        EXPECT_TRUE(resolved.contains(QStringLiteral("\nhostname web.example\n"))) << resolved.toStdString();
+    }
+}
+
+// Changes the user did not make in the sheet still close it: its block deleted by something else,
+// or another workspace chosen, also once a refused save has kept it open.
+TEST(SSHConfigHostEditorFromTheConfigTab, TheEditorStillClosesWhenItsBlockIsDeletedElsewhereOrTheWorkspaceChanges)
+{
+    enum class Then { blockDeleted, workspaceChanged };
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> onDiskBeforeSaving; // none: no save
+        Then then;
+    };
+    const Case cases[] = {
+        { "deleted", std::nullopt, Then::blockDeleted },
+        { "workspace changed", std::nullopt, Then::workspaceChanged },
+        { "deleted after a save refused for the block edited and moved",
+          "# one\n# two\n" + QByteArray(webAndOther).replace("web.example", "web2.example"), Then::blockDeleted },
+        { "workspace changed after a save refused for the block removed", "Host other\n    User o\n",
+          Then::workspaceChanged },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempWorkspace other;
+        RealConfigFixture f(webAndOther);
+        QPointer<SSHConfigHostEditorView> sheet = editWebWithPort2222(f);
+        ASSERT_TRUE(sheet);
+        if (c.onDiskBeforeSaving) {
+            f.workspace.write(QStringLiteral("config"), *c.onDiskBeforeSaving, 0600);
+            ASSERT_TRUE(saveUntilRefusedWith(f, sheet, changedOnDisk));
+        }
+
+        if (c.then == Then::blockDeleted) {
+            const QList<SSHConfigEntry> &entries = f.model->configEntries();
+            const auto web = std::find_if(entries.begin(), entries.end(),
+                                          [](const SSHConfigEntry &entry) { return entry.host() == QStringLiteral("web"); });
+            ASSERT_NE(web, entries.end());
+            test::awaitTask(f.model->deleteConfigEntry(*web));
+        } else {
+            test::awaitTask(f.model->changeSSHDirectory(other.path()));
+        }
+        EXPECT_TRUE(waitUntilGone(sheet));
+    }
+}
+
 TEST(SSHConfigHostEditorView, ReturnSavesWhileAPullDownHasTheFocusWhereSpaceAndDownOpenIt)
 {
     const char *pullDowns[] = { "propertyPicker", "propertyIdentityFileMenu", "addProperty" };

@@ -63,6 +63,14 @@ public:
             sheet_->reject();
     }
 
+    // Binds the open sheet to another item, or to none: then only dismiss() and the sheet itself
+    // close it. For a sheet that finds its item again after a change it caused itself.
+    void rebind(std::optional<QString> item)
+    {
+        if (sheet_)
+            item_ = std::move(item);
+    }
+
     // Dismisses the open sheet when `isThere(id)` says that the item it acts on is gone, so that
     // nothing confirmed for one item is done to another.
     template<typename IsThere>

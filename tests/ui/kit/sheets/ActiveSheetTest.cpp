@@ -67,3 +67,30 @@ TEST(ActiveSheet, IsDismissedWhenTheItemItActsOnIsGoneAndOnlyThen)
     EXPECT_EQ(sheets.current(), std::nullopt);
     EXPECT_TRUE(edit && edit->result() == QDialog::Rejected) << "closed as its Cancel would";
 }
+
+TEST(ActiveSheet, AReboundSheetGoesWithItsNewItemAndOneBoundToNoneOnlyWhenDismissed)
+{
+    WidgetHarness harness;
+    QWidget *owner = harness.show(new QWidget);
+    ActiveSheet<Sheet> sheets(owner);
+
+    sheets.present(Sheet::edit, [] { return new QDialog; }, "a");
+    sheets.rebind("b");
+    sheets.dismissIfGone([](const QString &id) { return id == "b"; });
+    EXPECT_EQ(sheets.current(), Sheet::edit) << "the old item is gone, the new one is there";
+    sheets.dismissIfGone([](const QString &id) { return id == "a"; });
+    EXPECT_EQ(sheets.current(), std::nullopt);
+
+    sheets.present(Sheet::edit, [] { return new QDialog; }, "a");
+    sheets.rebind(std::nullopt);
+    sheets.dismissIfGone([](const QString &) { return false; });
+    EXPECT_EQ(sheets.current(), Sheet::edit);
+    sheets.dismiss();
+    EXPECT_EQ(sheets.current(), std::nullopt);
+
+    sheets.rebind("c");
+    const QPointer<QDialog> next = sheets.present(Sheet::add, [] { return new QDialog; });
+    sheets.dismissIfGone([](const QString &) { return false; });
+    EXPECT_EQ(sheets.current(), Sheet::add) << "a binding made with no sheet open is not kept for the next";
+    next->reject();
+}
