@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <grp.h>
 #include <unistd.h>
 
 using namespace velmora;
@@ -298,15 +299,28 @@ TEST_F(SSHConfigHostBlockCheckerTest, AnIncludedFileSshRefusesIsNamedByItsOwnPat
 TEST_F(SSHConfigHostBlockCheckerTest, AnIncludedFilesOwnerAndModeAreJudgedAsSshJudgesThem)
 {
     const QString included = workspace.filePath("included.conf");
-    std::vector<std::pair<mode_t, uid_t>> cases { { 0644, ::getuid() }, { 0600, ::getuid() }, { 0664, ::getuid() },
-                                                  { 0646, ::getuid() }, { 0666, ::getuid() } };
-    // Only root can give a file away; ssh trusts root's files and the user's own.
-    if (::geteuid() == 0)
-        cases.push_back({ 0644, 65534 });
-    for (const auto &[mode, owner] : cases) {
-        SCOPED_TRACE(QString::number(mode, 8).toStdString() + " owned by " + std::to_string(owner));
-        workspace.write("included.conf", "Port 2222\n", mode);
-        ASSERT_EQ(::chown(QFile::encodeName(included).constData(), owner, gid_t(-1)), 0);
+    struct Case {
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    };
+    std::vector<Case> cases;
+    for (const mode_t mode : { 0644, 0600, 0664, 0646, 0666 })
+        cases.push_back({ mode, ::getuid(), ::getgid() });
+    // Only root can give a file away: ssh trusts root's files and the user's own, and lets a group
+    // write one only when the owner is that group's one member.
+    if (::geteuid() == 0) {
+        cases.push_back({ 0644, 65534, ::getgid() });
+        for (const char *name : { "staff", "nogroup", "users" }) {
+            if (const group *other = ::getgrnam(name))
+                cases.push_back({ 0664, ::getuid(), other->gr_gid });
+        }
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::number(c.mode, 8).toStdString() + " owned by " + std::to_string(c.owner) + ":"
+                     + std::to_string(c.group));
+        workspace.write("included.conf", "Port 2222\n", c.mode);
+        ASSERT_EQ(::chown(QFile::encodeName(included).constData(), c.owner, c.group), 0);
         const QByteArray top = "Include " + QFile::encodeName(included) + "\n\n";
         workspace.write("config", top + "Host web\n  User alice\n", 0600);
         workspace.write("expected", top + "Host web\n  Port 2222\n", 0600);
