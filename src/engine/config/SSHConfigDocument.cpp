@@ -1,7 +1,6 @@
 #include "SSHConfigDocument.h"
 
 #include "SSHConfigHostBlockChecker.h"
-#include "SSHConfigLineRecord.h"
 #include "SSHConfigLoadError.h"
 #include "SSHConfigParser.h"
 #include "SSHConfigWriter.h"
@@ -155,10 +154,10 @@ void SSHConfigDocument::applyHostMutation(const SSHConfigMutation &mutation,
                                           SSHConfigHostPropertyIndentation propertyIndentation,
                                           const SSHConfigHostBlockChecking &checker)
 {
+    std::optional<QString> changedBlock;
     const auto render = [&](const SSHConfigHostSaveRequest &request) {
-        QString rendered = SSHConfigWriter::renderedEntry(request, lineEnding, propertyIndentation);
-        checker.check(rendered, globalIgnoreUnknownLines());
-        return rendered;
+        changedBlock = SSHConfigWriter::renderedEntry(request, lineEnding, propertyIndentation);
+        return *changedBlock;
     };
     const auto renderUnlessNamed = [&](const SSHConfigHostSaveRequest &request) {
         const QString alias = request.trimmedHost();
@@ -168,7 +167,7 @@ void SSHConfigDocument::applyHostMutation(const SSHConfigMutation &mutation,
             throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostAlreadyNamed, alias);
         return render(request);
     };
-    snapshot = std::visit(
+    SSHConfigDocumentSnapshot changed = std::visit(
         [&](const auto &change) {
             using Change = std::decay_t<decltype(change)>;
             if constexpr (std::is_same_v<Change, SSHConfigMutation::Add>)
@@ -181,26 +180,11 @@ void SSHConfigDocument::applyHostMutation(const SSHConfigMutation &mutation,
                 return snapshot.removingHost(change.entry);
         },
         mutation.change);
-}
-
-QStringList SSHConfigDocument::globalIgnoreUnknownLines() const
-{
-    QStringList lines;
-    const QString *top = snapshot.segments.isEmpty() ? nullptr : snapshot.segments.first().verbatimText();
-    if (!top)
-        return lines;
-    bool inMatchSection = false;
-    SSHConfigLineRecord::forEachLine(*top, [&](const SSHConfigLineRecord::View &line) {
-        const std::optional<SSHConfigDirective::Views> directive = SSHConfigDirective::viewsOfLine(line.content);
-        if (!directive || inMatchSection)
-            return;
-        // What follows a Match line applies only where it matches.
-        if (directive->name.compare(QLatin1String("match"), Qt::CaseInsensitive) == 0)
-            inMatchSection = true;
-        else if (directive->name.compare(QLatin1String("ignoreunknown"), Qt::CaseInsensitive) == 0)
-            lines.append(text::trimmedWhitespace(line.content).toString());
-    });
-    return lines;
+    // What applies to the block may stand anywhere before it, or in a file an Include line names:
+    // ssh reads the whole file as it will be written.
+    if (changedBlock)
+        checker.check(changed.renderedUtf8(true, value(propertyIndentation)), *changedBlock);
+    snapshot = std::move(changed);
 }
 
 void SSHConfigDocument::write(const FileSystem &files, SSHConfigHostPropertyIndentation propertyIndentation,

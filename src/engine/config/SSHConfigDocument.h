@@ -34,13 +34,10 @@ struct SSHConfigDocument {
                                                                    const QString &directoryPath);
 
     // Throws SSHConfigWriterError or SSHConfigCheckError: hostAlreadyNamed first, then the request's
-    // validation and ssh's check of the rendered block, then hostBlockNotFound. The document is
-    // unchanged after a failure.
+    // validation, then hostBlockNotFound, then ssh's check of the whole file with the new or
+    // changed block (a deletion is not checked). The document is unchanged after a failure.
     void applyHostMutation(const SSHConfigMutation &mutation, SSHConfigHostPropertyIndentation propertyIndentation,
                            const SSHConfigHostBlockChecking &checker);
-
-    // The IgnoreUnknown lines that apply to every Host block: those before the first Host or Match line.
-    [[nodiscard]] QStringList globalIgnoreUnknownLines() const;
 
     // Re-indents the directives of every Host block, makes the numbered backup and replaces the
     // file atomically (a symbolic link stays one, the mode is kept). Throws FileSystemError;

@@ -1,9 +1,8 @@
 #include "SSHConfigHostBlockChecker.h"
 
-#include "SSHConfigLineRecord.h"
+#include "SSHConfigCheckCopy.h"
 #include "SSHConfigParser.h"
 #include "common/CapturedRun.h"
-#include "common/TemporaryScript.h"
 #include "common/TextRules.h"
 
 #include <QFileInfo>
@@ -44,29 +43,18 @@ bool isPlainHostName(const QString &name)
         && std::none_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-QString withoutIncludeLines(const QString &block)
-{
-    QString kept;
-    SSHConfigLineRecord::forEachLine(block, [&](const SSHConfigLineRecord::View &line) {
-        const std::optional<SSHConfigDirective::Views> directive = SSHConfigDirective::viewsOfLine(line.content);
-        if (!directive || directive->name.compare(QLatin1String("include"), Qt::CaseInsensitive) != 0)
-            kept += line.content.toString() + line.lineEnding.toString();
-    });
-    return kept;
-}
-
 // ssh names the file and line before each reason ("<file> line 3: Bad port '99999'." or
 // "<file>: line 3: Bad configuration option: usekeychain") and ends with a count of them; the
-// user reads the reasons alone.
-QString reasonOf(const CapturedRun &run, const QString &checkFile)
+// user reads the reasons alone, or, for an included file, with that file's own path.
+QString reasonOf(const CapturedRun &run, const SSHConfigCheckCopy &copy)
 {
-    const QString file = QRegularExpression::escape(checkFile);
+    const QString file = QRegularExpression::escape(copy.configPath());
     const QRegularExpression location(QStringLiteral("^") + file + QStringLiteral(":? line \\d+: |^") + file
                                       + QStringLiteral(": "));
-    static const QRegularExpression count(QStringLiteral("^terminating, \\d+ bad configuration options$"));
+    static const QRegularExpression count(QStringLiteral("^(.*: )?terminating, \\d+ bad configuration options$"));
     QStringList reasons;
     for (QString line : QString::fromUtf8(run.errorOutput).split(QLatin1Char('\n'))) {
-        line = text::trimmedWhitespaceAndNewlines(line.remove(location));
+        line = text::trimmedWhitespaceAndNewlines(copy.withOriginalPaths(line.remove(location)));
         if (!line.isEmpty() && !count.match(line).hasMatch())
             reasons.append(line);
     }
@@ -126,28 +114,25 @@ std::optional<QString> SSHConfigHostBlockChecker::matchingName(const QStringList
     return std::nullopt;
 }
 
-void SSHConfigHostBlockChecker::check(const QString &block, const QStringList &ignoreUnknownLines) const
+void SSHConfigHostBlockChecker::check(const QByteArray &config, const QString &block) const
 {
     if (!QFileInfo(ssh_).isExecutable())
         return;
     const QList<SSHConfigEntry> entries = SSHConfigParser::parseDocument(block, QString()).entries();
     const QString name =
         entries.isEmpty() ? unmatchedName : matchingName(entries.first().patterns()).value_or(unmatchedName);
-
-    QString contents;
-    for (const QString &line : ignoreUnknownLines)
-        contents += line + QLatin1Char('\n');
-    contents += withoutIncludeLines(block);
-    TemporaryScript file(QStringLiteral("ssh-config-check"), QStringLiteral(".conf"));
-    file.write(contents.toUtf8(), 0600);
+    const SSHConfigCheckCopy copy(config);
 
     std::optional<CapturedRun> run;
     try {
+        // A Match exec line the copy missed would run its command through $SHELL: make that false.
         run = runCapturingOutput(ssh_,
                                  { QStringLiteral("-G"), QStringLiteral("-T"), QStringLiteral("-o"),
-                                   QStringLiteral("CanonicalizeHostname=no"), QStringLiteral("-F"), file.path(),
+                                   QStringLiteral("CanonicalizeHostname=no"), QStringLiteral("-F"), copy.configPath(),
                                    QStringLiteral("--"), name },
-                                 { QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("LC_ALL=C") }, limit_, stopStep);
+                                 { QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("LC_ALL=C"),
+                                   QStringLiteral("SHELL=/bin/false") },
+                                 limit_, stopStep);
     } catch (const FileSystemError &error) {
         if (error.path() == ssh_)
             return; // ssh could not be started
@@ -156,7 +141,7 @@ void SSHConfigHostBlockChecker::check(const QString &block, const QStringList &i
     if (!run)
         throw SSHConfigCheckError::unfinished(limit_);
     if (isRefusal(*run))
-        throw SSHConfigCheckError::refusedBySSH(reasonOf(*run, file.path()));
+        throw SSHConfigCheckError::refusedBySSH(reasonOf(*run, copy));
 }
 
 } // namespace velmora

@@ -42,23 +42,24 @@ private:
     std::chrono::milliseconds limit_;
 };
 
-// Checks a Host block the way ssh will read it, before the block is written: a value ssh refuses
-// would stop ssh for every host of the file, not only this one.
+// Checks a new or changed Host block the way ssh will read it, before the file is written: a value
+// ssh refuses would stop ssh for every host of the file, not only this one.
 class SSHConfigHostBlockChecking {
 public:
     virtual ~SSHConfigHostBlockChecking() = default;
 
-    // `block` is the Host block as it will be written; `ignoreUnknownLines` are the file's
-    // IgnoreUnknown lines that apply before it. Blocks the calling thread while the check runs.
-    // Throws SSHConfigCheckError.
-    virtual void check(const QString &block, const QStringList &ignoreUnknownLines) const = 0;
+    // `config` is the whole file as it will be written; `block` is the new or changed Host block
+    // in it, whose patterns give the host name ssh is asked about. Blocks the calling thread while
+    // the check runs. Throws SSHConfigCheckError.
+    virtual void check(const QByteArray &config, const QString &block) const = 0;
 };
 
-// Writes the block alone (after the IgnoreUnknown lines, without its Include lines, which would
-// make ssh read other files) into a private temporary file and asks `ssh -G -F <file>` for a name
-// the block matches, so that ssh validates every line as it would for that host. `ssh -G` only
-// prints the configuration: it connects nowhere and runs no ProxyCommand, LocalCommand or
-// KnownHostsCommand; host name canonicalisation, its one look-up, is turned off for the check.
+// Asks `ssh -G -F <file>` for a name the block matches, so that ssh reads the whole file, and every
+// file it includes, as it will for that host: what an earlier line or an included file sets
+// (IgnoreUnknown above all) counts, and every line is validated. ssh reads a private copy
+// (SSHConfigCheckCopy) in which no Match exec command can run; its SHELL is /bin/false besides.
+// `ssh -G` only prints the configuration: it connects nowhere and runs no ProxyCommand,
+// LocalCommand or KnownHostsCommand; host name canonicalisation, its one look-up, is turned off.
 //
 // When ssh cannot be started at all the block passes unchecked: nothing on this machine would read
 // the file with ssh then.
@@ -69,7 +70,7 @@ public:
     explicit SSHConfigHostBlockChecker(QString sshPath = QStringLiteral("/usr/bin/ssh"),
                                        std::chrono::milliseconds limit = defaultLimit);
 
-    void check(const QString &block, const QStringList &ignoreUnknownLines) const override;
+    void check(const QByteArray &config, const QString &block) const override;
 
     // A host name that a Host line with these patterns (as ssh reads them) matches: a literal
     // pattern as it is, a wildcard pattern filled in, never one a negated pattern excludes. Absent

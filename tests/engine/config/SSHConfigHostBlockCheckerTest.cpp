@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <grp.h>
+#include <unistd.h>
+
 using namespace velmora;
 using test::awaitTask;
 using test::errorOf;
@@ -42,6 +46,22 @@ protected:
         return test::runTool("ssh", { "-G", "-T", "-o", "CanonicalizeHostname=no", "-F", config, "--", host })
                    .exitCode
             == 0;
+    }
+
+    [[nodiscard]] SSHConfigEntry lastEntryNamed(const QString &host)
+    {
+        const QList<SSHConfigEntry> entries = awaitTask(storage.loadEntries(workspace.path()));
+        const auto found = std::find_if(entries.rbegin(), entries.rend(),
+                                        [&](const SSHConfigEntry &entry) { return entry.host() == host; });
+        EXPECT_NE(found, entries.rend()) << host.toStdString();
+        return found != entries.rend() ? *found : SSHConfigEntry {};
+    }
+
+    // The Host editor's save of the last block named "web" with these lines.
+    void saveWeb(const QList<QPair<QString, QString>> &properties)
+    {
+        awaitTask(storage.apply(SSHConfigMutation::Update { lastEntryNamed("web"), request("web", properties) },
+                                workspace.path(), twoSpaces, 0));
     }
 
     [[nodiscard]] QStringList leftInRuntimeFolder() const
@@ -97,7 +117,7 @@ TEST_F(SSHConfigHostBlockCheckerTest, ABlockSshRefusesIsNotWrittenWithSshsReason
 TEST_F(SSHConfigHostBlockCheckerTest, WhatSshAcceptsIsWrittenAndNothingInTheBlockRuns)
 {
     const QString marker = workspace.filePath("ran");
-    workspace.write("included", ("Match exec \"touch " + marker + "\"\n  Port 99999\n").toUtf8());
+    workspace.write("included", ("Match exec \"touch " + marker + "\"\n  Port 2222\n").toUtf8());
     struct Case {
         QByteArray top;
         QList<QPair<QString, QString>> properties;
@@ -106,7 +126,7 @@ TEST_F(SSHConfigHostBlockCheckerTest, WhatSshAcceptsIsWrittenAndNothingInTheBloc
         { "", { { "ProxyCommand", "touch " + marker }, { "Port", "2222 # office" } } },
         { "", { { "PermitLocalCommand", "yes" }, { "LocalCommand", "touch " + marker } } },
         { "", { { "KnownHostsCommand", "/usr/bin/touch " + marker } } },
-        // The keywords the file's top tells ssh to ignore pass; Include is not followed.
+        // The keywords the file's top tells ssh to ignore pass; an included file is read, its Match exec not run.
         { "IgnoreUnknown UseKeychain,AddKeysToAgent\n", { { "UseKeychain", "yes" } } },
         { "", { { "Include", workspace.filePath("included") } } },
     };
@@ -141,7 +161,7 @@ TEST_F(SSHConfigHostBlockCheckerTest, AValueSshOnlyChecksForAMatchingHostIsCheck
     for (const auto &[patterns, refused] : cases) {
         SCOPED_TRACE(patterns.toStdString());
         const QString block = "Host " + patterns + "\n  HostName %z\n";
-        const auto error = errorOf<SSHConfigCheckError>([&] { checker.check(block, {}); });
+        const auto error = errorOf<SSHConfigCheckError>([&] { checker.check(block.toUtf8(), block); });
         EXPECT_EQ(error.has_value(), refused);
     }
 }
@@ -150,12 +170,179 @@ TEST_F(SSHConfigHostBlockCheckerTest, ACheckThatDoesNotFinishRefusesAndOneWithou
 {
     const QString slowSSH = workspace.write("slow-ssh", "#!/bin/sh\nexec sleep 30\n", 0755);
     const auto error = errorOf<SSHConfigCheckError>([&] {
-        SSHConfigHostBlockChecker(slowSSH, std::chrono::milliseconds(200)).check("Host web\n  Port 22\n", {});
+        SSHConfigHostBlockChecker(slowSSH, std::chrono::milliseconds(200)).check("Host web\n  Port 22\n", "Host web\n");
     });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SSHConfigCheckError::Kind::unfinished);
     EXPECT_EQ(error->description(), "ssh did not finish checking the Host block within 0.2 seconds; nothing was written.");
 
-    EXPECT_NO_THROW(SSHConfigHostBlockChecker(workspace.filePath("no-ssh")).check("Host web\n  Port 99999\n", {}));
+    EXPECT_NO_THROW(
+        SSHConfigHostBlockChecker(workspace.filePath("no-ssh")).check("Host web\n  Port 99999\n", "Host web\n"));
     EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << leftInRuntimeFolder().join(", ").toStdString();
+}
+
+TEST_F(SSHConfigHostBlockCheckerTest, AnEditIsRefusedExactlyWhenSshRefusesTheWholeFileForTheBlocksName)
+{
+    // The user's edit adds a keyword this ssh does not know; whether that stops ssh depends on
+    // what the file tells it to ignore, and where.
+    QDir(workspace.path()).mkpath("home/.ssh");
+    QDir(workspace.path()).mkpath("conf.d");
+    const test::ScopedEnvironmentVariable home { "HOME", QFile::encodeName(workspace.filePath("home")) };
+    workspace.write("ignore.conf", "IgnoreUnknown UseKeychain\n");
+    workspace.write("home/.ssh/ignore.conf", "IgnoreUnknown UseKeychain\n");
+    workspace.write("conf.d/b.conf", "IgnoreUnknown UseKeychain\n");
+    workspace.write("conf.d/A.conf", "IgnoreUnknown AddKeysToAgent\n");
+    const QByteArray include = "Include " + QFile::encodeName(workspace.filePath("ignore.conf")) + "\n";
+    const QString refusal = "Bad configuration option: usekeychain";
+    struct Case {
+        const char *name;
+        QByteArray before;
+        QByteArray after;
+        QString reason; // empty: accepted
+    };
+    const Case cases[] = {
+        { "at the top", "IgnoreUnknown UseKeychain\n\n", "", "" },
+        { "in a preceding Host *", "Host *\n  IgnoreUnknown UseKeychain\n\n", "", "" },
+        { "in a preceding block that matches", "Host w* !db\n  IgnoreUnknown UseKeychain\n\n", "", "" },
+        { "in a preceding block that does not match", "Host db\n  IgnoreUnknown UseKeychain\n\n", "", refusal },
+        { "in a following Host *", "", "\nHost *\n  IgnoreUnknown UseKeychain\n", refusal },
+        { "after another IgnoreUnknown", "IgnoreUnknown AddKeysToAgent\nHost *\n  IgnoreUnknown UseKeychain\n\n", "",
+          refusal },
+        { "in an included file", include + "\n", "", "" },
+        { "in a file included by a block that matches", "Host web\n  " + include + "\n", "", "" },
+        { "in a file included by a block that does not match", "Host db\n  " + include + "\n", "", refusal },
+        { "in a file included by a relative path", "Include ignore.conf\n\n", "", "" },
+        // Matches come in byte order, so the file that names another keyword is read first.
+        { "in the second file a pattern includes",
+          "Include " + QFile::encodeName(workspace.filePath("conf.d")) + "/*.conf\n\n", "", refusal },
+        { "absent", "", "", refusal },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.write("config", c.before + "Host web\n  User alice\n" + c.after, 0600);
+        const QByteArray written = c.before + "Host web\n  User alice\n  UseKeychain yes\n" + c.after;
+        workspace.write("expected", written, 0600);
+        const auto error = errorOf<SSHConfigCheckError>([&] {
+            saveWeb({ { "User", "alice" }, { "UseKeychain", "yes" } });
+        });
+        EXPECT_EQ(error ? error->description() : QString(), c.reason);
+        EXPECT_EQ(!error, sshReads(workspace.filePath("expected"), "web"));
+        if (!error)
+            EXPECT_EQ(workspace.read("config"), written);
+    }
+    EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << leftInRuntimeFolder().join(", ").toStdString();
+}
+
+TEST_F(SSHConfigHostBlockCheckerTest, AMatchExecAnywhereIsTakenAsNotMatchingAndNeverRuns)
+{
+    const QString marker = workspace.filePath("ran");
+    const QByteArray touch = "\"touch " + QFile::encodeName(marker) + "\"";
+    // Were the Match line taken as matching, the keyword the edit adds would be ignored.
+    const QByteArray matchSection = "Match exec " + touch + "\n  IgnoreUnknown UseKeychain\n";
+    const QString included = workspace.write("exec.conf", matchSection);
+    const QByteArray tops[] = {
+        matchSection + "\n",
+        "Match !exec " + touch + "\n  IgnoreUnknown UseKeychain\n\n",
+        "Match host web exec " + touch + "\n  IgnoreUnknown UseKeychain\n\n",
+        "Include " + QFile::encodeName(included) + "\n\n",
+        "Host web\n  Include " + QFile::encodeName(included) + "\n\n",
+    };
+    for (const QByteArray &top : tops) {
+        SCOPED_TRACE(top.toStdString());
+        workspace.write("config", top + "Host web\n  User alice\n", 0600);
+        const auto error = errorOf<SSHConfigCheckError>([&] { saveWeb({ { "UseKeychain", "yes" } }); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description(), "Bad configuration option: usekeychain");
+        // The Match lines themselves are no reason to refuse, and they are written as they were.
+        saveWeb({ { "Port", "2222" } });
+        EXPECT_EQ(workspace.read("config"), top + "Host web\n  Port 2222\n");
+        EXPECT_FALSE(QFile::exists(marker));
+    }
+    EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << leftInRuntimeFolder().join(", ").toStdString();
+}
+
+TEST_F(SSHConfigHostBlockCheckerTest, AnIncludedFileSshRefusesIsNamedByItsOwnPath)
+{
+    const QString included = workspace.filePath("included.conf");
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        QString reason; // empty: accepted
+    };
+    const Case cases[] = {
+        { "a bad value", [&] { workspace.write("included.conf", "Port 2222\nPort 99999\n"); },
+          included + " line 2: Bad port '99999'." },
+        { "writable by anyone", [&] { workspace.write("included.conf", "Port 2222\n", 0666); },
+          "Bad owner or permissions on " + included },
+        { "including itself",
+          [&] { workspace.write("included.conf", "Include " + QFile::encodeName(included) + "\n"); },
+          "Too many recursive configuration includes" },
+        { "a folder", [&] { QDir(workspace.path()).mkdir("included.conf"); }, "" },
+        { "a link to nothing", [&] { QFile::link(workspace.filePath("gone"), included); }, "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(included);
+        QDir(workspace.path()).rmdir("included.conf");
+        c.make();
+        const QByteArray top = "Include " + QFile::encodeName(included) + "\n\n";
+        workspace.write("config", top + "Host web\n  User alice\n", 0600);
+        workspace.write("expected", top + "Host web\n  Port 2222\n", 0600);
+
+        const auto error = errorOf<SSHConfigCheckError>([&] { saveWeb({ { "Port", "2222" } }); });
+        EXPECT_EQ(error ? error->description() : QString(), c.reason);
+        EXPECT_EQ(!error, sshReads(workspace.filePath("expected"), "web"));
+    }
+    EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << leftInRuntimeFolder().join(", ").toStdString();
+}
+
+TEST_F(SSHConfigHostBlockCheckerTest, AnIncludedFilesOwnerAndModeAreJudgedAsSshJudgesThem)
+{
+    const QString included = workspace.filePath("included.conf");
+    struct Case {
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    };
+    std::vector<Case> cases;
+    for (const mode_t mode : { 0644, 0600, 0664, 0646, 0666 })
+        cases.push_back({ mode, ::getuid(), ::getgid() });
+    // Only root can give a file away: ssh trusts root's files and the user's own, and lets a group
+    // write one only when the owner is that group's one member.
+    if (::geteuid() == 0) {
+        cases.push_back({ 0644, 65534, ::getgid() });
+        for (const char *name : { "staff", "nogroup", "users" }) {
+            if (const group *other = ::getgrnam(name))
+                cases.push_back({ 0664, ::getuid(), other->gr_gid });
+        }
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::number(c.mode, 8).toStdString() + " owned by " + std::to_string(c.owner) + ":"
+                     + std::to_string(c.group));
+        workspace.write("included.conf", "Port 2222\n", c.mode);
+        ASSERT_EQ(::chown(QFile::encodeName(included).constData(), c.owner, c.group), 0);
+        const QByteArray top = "Include " + QFile::encodeName(included) + "\n\n";
+        workspace.write("config", top + "Host web\n  User alice\n", 0600);
+        workspace.write("expected", top + "Host web\n  Port 2222\n", 0600);
+
+        const auto error = errorOf<SSHConfigCheckError>([&] { saveWeb({ { "Port", "2222" } }); });
+        EXPECT_EQ(!error, sshReads(workspace.filePath("expected"), "web"));
+        if (error)
+            EXPECT_EQ(error->description(), "Bad owner or permissions on " + included);
+    }
+}
+
+TEST_F(SSHConfigHostBlockCheckerTest, DeletingABlockIsNotCheckedEvenInAFileSshRefuses)
+{
+    const QByteArray original = "Host mac\n  UseKeychain yes\n\nHost web\n  User alice\n";
+    workspace.write("config", original, 0600);
+    ASSERT_FALSE(sshReads(workspace.filePath("config"), "web"));
+
+    const auto error = errorOf<SSHConfigCheckError>([&] { saveWeb({ { "Port", "2222" } }); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description(), "Bad configuration option: usekeychain");
+    EXPECT_EQ(workspace.read("config"), original);
+
+    awaitTask(storage.apply(SSHConfigMutation::Delete { lastEntryNamed("mac") }, workspace.path(), twoSpaces, 0));
+    EXPECT_EQ(workspace.read("config"), "Host web\n  User alice\n");
 }
