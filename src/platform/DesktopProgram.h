@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 class QSocketNotifier;
 class QTimer;
