@@ -1,33 +1,62 @@
 #pragma once
 
+#include "common/AppError.h"
+
+#include <QCoroTask>
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 namespace velmora {
 
+// Why nothing opened a folder, in the opener's own words ("xdg-open: no method available for
+// opening 'file:///home/me/.ssh'").
+class FolderOpenError final : public AppError {
+public:
+    explicit FolderOpenError(QString reason)
+        : reason_(std::move(reason))
+    {
+    }
+    [[nodiscard]] QString description() const override { return reason_; }
+
+private:
+    QString reason_;
+};
+
 // The desktop's file manager. Files are selected through the freedesktop FileManager1 D-Bus
-// service; where no file manager offers it, their folder is opened instead. Main thread.
+// service; where no file manager offers it, their folder is opened instead. A folder is opened by
+// xdg-open, whose exit says whether it found a program for it. Main thread.
 class DesktopFileManager {
 public:
-    // False when nothing could open the folder.
-    using FolderOpener = std::function<bool(const QUrl &folder)>;
+    using FailureHandler = std::function<void(const QString &reason)>;
 
-    // The defaults are the session bus and the desktop's handler for folders.
-    explicit DesktopFileManager(QDBusConnection bus = QDBusConnection::sessionBus(), FolderOpener openFolder = {});
+    static constexpr std::chrono::milliseconds defaultOpenerWait { std::chrono::seconds(10) };
 
-    // Fire and forget: the fallback runs when the D-Bus call fails, and `whenUnavailable` when
-    // the fallback fails too.
-    void showItems(const QList<QUrl> &files, std::function<void()> whenUnavailable = {});
-    [[nodiscard]] bool openFolder(const QUrl &folder) const;
+    // The defaults are the session bus and this program's environment, whose PATH xdg-open is
+    // found on. An xdg-open still running after `openerWait` runs the folder's program in its
+    // foreground, which counts as opened.
+    explicit DesktopFileManager(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+                                std::chrono::milliseconds openerWait = defaultOpenerWait);
+
+    // Fire and forget: the folder is opened when the D-Bus call fails, and `whenUnavailable` gets
+    // the reason when that fails too. Nothing is reported once this object is gone.
+    void showItems(const QList<QUrl> &files, FailureHandler whenUnavailable = {});
+    // Resolves once the folder is open; throws FolderOpenError with the reason when nothing opened
+    // it. What this object holds is copied at the call.
+    [[nodiscard]] QCoro::Task<void> openFolder(QUrl folder) const;
 
 private:
     QDBusConnection bus_;
-    FolderOpener openFolder_;
-    // Owns the pending replies, so that none is handled after this object is gone.
+    QProcessEnvironment environment_;
+    std::chrono::milliseconds openerWait_;
+    // Owns the pending replies, so that none is handled after this object is gone; its guard stops
+    // reports of folders that open later.
     QObject pendingCalls_;
 };
 

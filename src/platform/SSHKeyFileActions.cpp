@@ -1,5 +1,6 @@
 #include "SSHKeyFileActions.h"
 
+#include "common/AppError.h"
 #include "common/Paths.h"
 
 #include <QFileInfo>
@@ -11,6 +12,28 @@ namespace velmora {
 namespace {
 
 Sha256Digest digestOf(const QString &text) { return sha256(text.toUtf8()); }
+
+// "No file manager to open ~/.ssh (xdg-open: no method available for opening 'file:///…/.ssh')"
+QString unavailableNotice(const QString &start, const QString &name, const QString &reason)
+{
+    return start + name + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
+}
+
+// Fire and forget: the opener answers after openDirectory returned, maybe after these actions are
+// gone, so the reporter is a copy.
+QCoro::Task<void> reportFailureToOpen(QCoro::Task<void> opening, SSHKeyActionHandling::FailureReporter reporter,
+                                      QString path)
+{
+    QString reason;
+    try {
+        co_await std::move(opening);
+        co_return;
+    } catch (...) {
+        reason = errorDescription(std::current_exception());
+    }
+    if (reporter)
+        reporter(unavailableNotice(QStringLiteral("No file manager to open "), path, reason));
+}
 
 } // namespace
 
@@ -52,16 +75,15 @@ void SSHKeyFileActions::revealFile(const QString &path)
 void SSHKeyFileActions::showInFileManager(const QList<QUrl> &files, const QString &name)
 {
     // The reporter is copied: the file manager's answer may come after these actions are gone.
-    fileManager_->showItems(files, [reporter = reporter_, name] {
+    fileManager_->showItems(files, [reporter = reporter_, name](const QString &reason) {
         if (reporter)
-            reporter(QStringLiteral("No file manager to show %1").arg(name));
+            reporter(unavailableNotice(QStringLiteral("No file manager to show "), name, reason));
     });
 }
 
 void SSHKeyFileActions::openDirectory(const QString &path)
 {
-    if (!fileManager_->openFolder(QUrl::fromLocalFile(paths::expandTilde(path))))
-        report(QStringLiteral("No file manager to open %1").arg(path));
+    reportFailureToOpen(fileManager_->openFolder(QUrl::fromLocalFile(paths::expandTilde(path))), reporter_, path);
 }
 
 void SSHKeyFileActions::copyFingerprint(const SSHKeyItem &key) { copyToPasteboard(key.fingerprint); }

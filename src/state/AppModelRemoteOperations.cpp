@@ -53,7 +53,7 @@ QCoro::Task<void> AppModel::connectInTerminal(SSHRemoteDestination destination)
         privateKeyPath = key->privateKeyPath;
     }
     const QString noticeEnding = co_await saveHostBlockUnlessNamed(hostBlockToSave(destination));
-    remoteActuator_->connectInTerminal(destination, privateKeyPath, sshDirectoryPath_);
+    co_await remoteActuator_->connectInTerminal(destination, privateKeyPath, sshDirectoryPath_);
     showNotification(QStringLiteral("Opened SSH session for ") + destination.displayName() + terminalSuffix + noticeEnding,
                      AppNotificationKind::success);
 }
@@ -63,7 +63,7 @@ QCoro::Task<void> AppModel::deployInTerminal(SSHRemoteDestination destination, Q
     if (publicKeyPath.isEmpty())
         throw SSHHostRemoteActionError::missingPublicKey();
     const QString noticeEnding = co_await saveHostBlockUnlessNamed(hostBlockToSave(destination));
-    remoteActuator_->deployInTerminal(destination, publicKeyPath, sshDirectoryPath_);
+    co_await remoteActuator_->deployInTerminal(destination, publicKeyPath, sshDirectoryPath_);
     showNotification(QStringLiteral("Launched ssh-copy-id for ") + destination.displayName() + terminalSuffix
                          + noticeEnding,
                      AppNotificationKind::success);

@@ -2,18 +2,23 @@
 
 #include "common/Paths.h"
 
+#include "AwaitTask.h"
+#include "ErrorOf.h"
 #include "ManualClock.h"
 #include "PrivateSessionBus.h"
 #include "QtPrinters.h"
+#include "TempWorkspace.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace velmora;
@@ -240,26 +245,27 @@ public Q_SLOTS:
     void ShowItems(const QStringList &uris, const QString &) { shown << uris; }
 };
 
+// xdg-open is a stand-in on a PATH of its own: it writes the address it was given to a log and
+// then acts as the test says.
 class RevealTest : public testing::Test {
 protected:
     test::PrivateSessionBus bus;
     FakeFileManager1 fileManager;
-    std::vector<QUrl> openedFolders;
-    // Whether the desktop has a program that opens folders.
-    bool canOpenFolders = true;
+    test::TempWorkspace xdgOpenFolder;
+    test::TempWorkspace records;
     QStringList notices;
+    std::shared_ptr<DesktopFileManager> desktop;
     std::unique_ptr<SSHKeyFileActions> actions;
 
     void SetUp() override
     {
         if (!bus.unavailableReason().isEmpty())
             GTEST_SKIP() << bus.unavailableReason().toStdString();
-        actions = std::make_unique<SSHKeyFileActions>(
-            std::make_shared<SystemClipboard>(QGuiApplication::clipboard()),
-            std::make_shared<DesktopFileManager>(bus.connect(), [this](const QUrl &url) {
-                openedFolders.push_back(url);
-                return canOpenFolders;
-            }));
+        QProcessEnvironment environment;
+        environment.insert("PATH", xdgOpenFolder.path());
+        desktop = std::make_shared<DesktopFileManager>(bus.connect(), environment);
+        actions = std::make_unique<SSHKeyFileActions>(std::make_shared<SystemClipboard>(QGuiApplication::clipboard()),
+                                                      desktop);
         actions->setFailureReporter([this](const QString &message) { notices << message; });
     }
 
@@ -269,11 +275,26 @@ protected:
         ASSERT_TRUE(service.registerObject("/org/freedesktop/FileManager1", &fileManager, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
     }
+
+    void installXdgOpen(const QByteArray &then) const
+    {
+        xdgOpenFolder.write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + records.filePath("opened").toUtf8()
+                                            + "'\n" + then + "\n",
+                            0755);
+    }
+    [[nodiscard]] QStringList opened() const
+    {
+        return records.exists("opened") ? QString::fromUtf8(records.read("opened")).split('\n', Qt::SkipEmptyParts)
+                                        : QStringList();
+    }
 };
+
+const QString homeSSH = paths::homeDirectory() + "/.ssh";
 
 TEST_F(RevealTest, TheFileManagerIsAskedForThePrivateKeyFirst)
 {
     offerFileManager();
+    installXdgOpen("exit 0");
     actions->reveal(pairItem(QStringLiteral("/keys/my key")));
     SSHKeyItem publicOnly = pairItem(QStringLiteral("/keys/lone.pub"));
     publicOnly.privateKeyPath.reset();
@@ -284,30 +305,61 @@ TEST_F(RevealTest, TheFileManagerIsAskedForThePrivateKeyFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fileManager.shown.size() == 3; }, 30000));
     EXPECT_EQ(fileManager.shown.at(0), (QStringList { "file:///keys/my%20key", "file:///keys/my%20key.pub" }));
     EXPECT_EQ(fileManager.shown.at(1), QStringList { "file:///keys/lone.pub" });
-    EXPECT_EQ(fileManager.shown.at(2), QStringList { QUrl::fromLocalFile(paths::homeDirectory() + "/.ssh/config").toString() });
+    EXPECT_EQ(fileManager.shown.at(2), QStringList { QUrl::fromLocalFile(homeSSH + "/config").toString() });
     EXPECT_TRUE(notices.isEmpty());
+    EXPECT_TRUE(opened().isEmpty());
 }
 
-TEST_F(RevealTest, WithoutAFileManagerServiceTheFolderIsOpened)
+TEST_F(RevealTest, WithoutAFileManagerServiceXdgOpenOpensTheFolder)
 {
+    installXdgOpen("exit 0");
     actions->reveal(pairItem(QStringLiteral("/keys/id_rsa")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !openedFolders.empty(); }, 30000));
-    EXPECT_EQ(openedFolders, std::vector { QUrl::fromLocalFile("/keys") });
-
     actions->openDirectory(QStringLiteral("~/.ssh"));
-    EXPECT_EQ(openedFolders.back(), QUrl::fromLocalFile(paths::homeDirectory() + "/.ssh"));
-    EXPECT_TRUE(notices.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened().size() == 2; }, 30000));
+    QStringList folders = opened();
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList { "file:///keys", "file://" + homeSSH }));
+
+    test::awaitTask(desktop->openFolder(QUrl::fromLocalFile("/keys/other folder")));
+    EXPECT_EQ(opened().last(), "file:///keys/other%20folder");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join("\n").toStdString();
 }
 
-TEST_F(RevealTest, WithNeitherAFileManagerNorAFolderOpenerTheUserIsTold)
+// As when no file manager exists at all: the notice says why nothing opened.
+TEST_F(RevealTest, WhenXdgOpenFindsNothingToOpenTheFolderWithTheUserIsToldWhy)
 {
-    canOpenFolders = false;
-    actions->reveal(pairItem(QStringLiteral("/keys/id_rsa")));
-    actions->revealFile(QStringLiteral("/keys/known_hosts"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 2; }, 30000));
-    actions->openDirectory(QStringLiteral("~/.ssh"));
-    EXPECT_EQ(notices, (QStringList { "No file manager to show id_rsa", "No file manager to show known_hosts",
-                                      "No file manager to open ~/.ssh" }));
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> xdgOpen;
+        QString reasonForKeys;
+        QString reasonForHome;
+    };
+    const Case cases[] = {
+        { "no handler", "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3",
+          "xdg-open: no method available for opening 'file:///keys'",
+          "xdg-open: no method available for opening 'file://" + homeSSH + "'" },
+        { "a failure without words", "exit 4", "xdg-open exited with status 4", "xdg-open exited with status 4" },
+        { "not installed", std::nullopt, "xdg-open is not installed", "xdg-open is not installed" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        QFile::remove(xdgOpenFolder.filePath("xdg-open"));
+        if (c.xdgOpen)
+            installXdgOpen(*c.xdgOpen);
+        actions->reveal(pairItem(QStringLiteral("/keys/id_rsa")));
+        actions->revealFile(QStringLiteral("/keys/known_hosts"));
+        actions->openDirectory(QStringLiteral("~/.ssh"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 3; }, 30000)) << notices.join("\n").toStdString();
+        notices.sort();
+        EXPECT_EQ(notices, (QStringList { "No file manager to open ~/.ssh (" + c.reasonForHome + ")",
+                                          "No file manager to show id_rsa (" + c.reasonForKeys + ")",
+                                          "No file manager to show known_hosts (" + c.reasonForKeys + ")" }));
+        const auto error = test::errorOf<FolderOpenError>([&] { test::awaitTask(desktop->openFolder(QUrl::fromLocalFile("/keys"))); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->description(), c.reasonForKeys);
+    }
 }
 
 } // namespace

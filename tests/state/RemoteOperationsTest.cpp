@@ -1,6 +1,7 @@
 #include "ModelTest.h"
 
 #include "AwaitTask.h"
+#include "ErrorOf.h"
 #include "common/AppError.h"
 #include "common/Paths.h"
 #include "TempWorkspace.h"
@@ -441,6 +442,34 @@ TEST_F(RemoteOperationsTest, AnAliasThatSshWouldReadAsAnOptionIsRefusedBeforeAny
     }
     EXPECT_TRUE(fakes.log.calls().isEmpty()) << fakes.log.calls().join(", ").toStdString();
     EXPECT_EQ(model.notification(), std::nullopt);
+}
+
+TEST_F(RemoteOperationsTest, ATerminalSessionIsAnnouncedOnlyOnceATerminalRunsIt)
+{
+    AppModel &model = createRemoteModel();
+    const SSHRemoteDestination web = SSHRemoteDestination::hostBlock(configEntry("web", 1));
+    const std::function<QCoro::Task<void>()> launches[] = {
+        [&] { return model.connectInTerminal(web); },
+        [&] { return model.deployInTerminal(web, "/w/work.pub"); },
+        [&] { return connectInTerminal(model, "me@db", 22, false, ""); },
+    };
+    for (const auto &launch : launches) {
+        fakes.remoteActuator->terminalGate.emplace();
+        QCoro::Task<void> running = launch();
+        EXPECT_EQ(model.notification(), std::nullopt) << "announced before a terminal ran it";
+        fakes.remoteActuator->terminalGate->resolve();
+        test::awaitTask(std::move(running));
+        EXPECT_EQ(model.notification()->kind, AppNotificationKind::success);
+        model.setNotification(std::nullopt);
+
+        fakes.remoteActuator->terminalGate.emplace();
+        running = launch();
+        fakes.remoteActuator->terminalGate->fail(SSHHostRemoteActionError::terminalLaunchFailed("xterm is not installed."));
+        const auto error = test::errorOf<SSHHostRemoteActionError>([&] { test::awaitTask(std::move(running)); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->description(), "Unable to open a terminal window for this SSH command. xterm is not installed.");
+        EXPECT_EQ(model.notification(), std::nullopt);
+    }
 }
 
 TEST_F(RemoteOperationsTest, ADeploymentsCancellationReachesTheActuator)

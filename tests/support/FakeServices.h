@@ -419,7 +419,8 @@ private:
     QSet<QString> heldPaths_;
 };
 
-// Terminal launches succeed unless terminalFailure throws; deployments wait on gates.
+// Terminal launches succeed unless terminalFailure throws or terminalGate fails; deployments wait on
+// gates.
 class FakeRemoteActuator final : public SSHHostRemoteActionHandling {
 public:
     struct Calls {
@@ -450,15 +451,17 @@ public:
 
     explicit FakeRemoteActuator(CallLog &log) : calls { log } { }
 
-    void connectInTerminal(const SSHRemoteDestination &destination, const std::optional<QString> &privateKeyPath,
-                           const QString &sshDirectoryPath) const override
+    QCoro::Task<void> connectInTerminal(SSHRemoteDestination destination, std::optional<QString> privateKeyPath,
+                                        QString sshDirectoryPath) const override
     {
         launch("remote.connectInTerminal", { destination, privateKeyPath, sshDirectoryPath });
+        co_await terminalRuns();
     }
-    void deployInTerminal(const SSHRemoteDestination &destination, const QString &publicKeyPath,
-                          const QString &sshDirectoryPath) const override
+    QCoro::Task<void> deployInTerminal(SSHRemoteDestination destination, QString publicKeyPath,
+                                       QString sshDirectoryPath) const override
     {
         launch("remote.deployInTerminal", { destination, publicKeyPath, sshDirectoryPath });
+        co_await terminalRuns();
     }
     QCoro::Task<void> deployInApp(SSHRemoteDestination destination, QString publicKeyPath, QString password,
                                   QString sshDirectoryPath,
@@ -474,8 +477,19 @@ public:
     // Each launch, in order.
     mutable QList<Launch> launches;
     std::function<void()> terminalFailure;
+    // When set, terminal launches wait until the test settles it, as for a terminal that has yet
+    // to run the script.
+    std::optional<Gate<void>> terminalGate;
 
 private:
+    [[nodiscard]] QCoro::Task<void> terminalRuns() const
+    {
+        if (!terminalGate)
+            co_return;
+        Gate<void> gate = *terminalGate;
+        co_await gate;
+    }
+
     void launch(const QString &name, Launch given) const
     {
         calls.log.record(name);

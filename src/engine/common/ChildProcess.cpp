@@ -214,6 +214,8 @@ QStringList ChildProcess::currentEnvironment()
 
 bool ChildProcess::hasExited() const
 {
+    if (reaped_)
+        return true;
     siginfo_t info {};
     return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
 }

@@ -75,8 +75,12 @@ public:
     // Reaps the exited child: its exit code, or the number of the signal that ended it.
     [[nodiscard]] int terminationStatus();
 
-private:
+    // Without waiting; true also once reaped.
     [[nodiscard]] bool hasExited() const;
+    // Readable once the child has exited, for an event loop to watch; -1 on kernels before 5.3.
+    [[nodiscard]] int exitDescriptor() const { return exitNotifier_.get(); }
+
+private:
     bool waitForExit(Clock::time_point deadline) const;
 
     pid_t pid_ = -1;

@@ -10,8 +10,8 @@ namespace velmora {
 
 // The desktop side of key actions: the file manager and the clipboard. Called on the main thread;
 // nothing here fails outwards. What goes wrong after a call returned (no file manager to show a
-// file, a promised clipboard clear that cannot be confirmed) reaches the failure reporter as the
-// text of a notice.
+// file or open a folder, with the reason; a promised clipboard clear that cannot be confirmed)
+// reaches the failure reporter as the text of a notice.
 class SSHKeyActionHandling {
 public:
     using FailureReporter = std::function<void(const QString &message)>;

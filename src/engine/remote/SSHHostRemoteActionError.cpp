@@ -64,8 +64,10 @@ QString SSHHostRemoteActionError::description() const
         Q_UNREACHABLE();
     case Kind::missingPublicKey:
         return QStringLiteral("Select a valid public key file (.pub) to deploy.");
-    case Kind::terminalLaunchFailed:
-        return QStringLiteral("Unable to open a terminal window for this SSH command.");
+    case Kind::terminalLaunchFailed: {
+        const QString text = QStringLiteral("Unable to open a terminal window for this SSH command.");
+        return detail_.isEmpty() ? text : text + QLatin1Char(' ') + detail_;
+    }
     }
     Q_UNREACHABLE();
 }

@@ -36,7 +36,11 @@ public:
         return error;
     }
     static SSHHostRemoteActionError missingPublicKey() { return { Kind::missingPublicKey, {} }; }
-    static SSHHostRemoteActionError terminalLaunchFailed() { return { Kind::terminalLaunchFailed, {} }; }
+    // What was tried and how each try ended; may be empty.
+    static SSHHostRemoteActionError terminalLaunchFailed(QString tried = {})
+    {
+        return { Kind::terminalLaunchFailed, std::move(tried) };
+    }
 
     [[nodiscard]] Kind kind() const { return kind_; }
     [[nodiscard]] const QString &detail() const { return detail_; }

@@ -103,10 +103,12 @@ ResolvedDestination resolved(const SSHRemoteDestination &destination, const QStr
     return result;
 }
 
-// The script removes itself first, so that it is gone whatever the session does.
+// The script removes itself first, so that it is gone whatever the session does; that removal
+// also tells the terminal launcher that a terminal runs it.
 QString commandScript(const QString &printfArguments, const QString &command)
 {
-    return QStringLiteral("#!/bin/sh\nrm -f \"$0\"\nclear\nprintf ") + printfArguments + QLatin1Char('\n') + command;
+    return QStringLiteral("#!/bin/sh\n") + TerminalLaunchHandling::claimCommand() + QStringLiteral("\nclear\nprintf ")
+        + printfArguments + QLatin1Char('\n') + command;
 }
 
 // ssh-copy-id runs `eval` over the text "cat \"<key path>\"", so a key path holding "$(…)", a
@@ -313,40 +315,40 @@ QString SSHHostRemoteActuator::sshCommandLine(const SSHConfigEntry &entry)
     return QStringLiteral("ssh ") + shellQuoted(alias);
 }
 
-void SSHHostRemoteActuator::connectInTerminal(const SSHRemoteDestination &destination,
-                                              const std::optional<QString> &privateKeyPath,
-                                              const QString &sshDirectoryPath) const
+QCoro::Task<void> SSHHostRemoteActuator::connectInTerminal(SSHRemoteDestination destination,
+                                                           std::optional<QString> privateKeyPath,
+                                                           QString sshDirectoryPath) const
 {
     const ResolvedDestination to = resolved(destination, sshDirectoryPath);
     const QString name = shellQuoted(to.name);
     if (!privateKeyPath) {
-        launchCommandScript(commandScript(QStringLiteral("\"Connecting to %s...\\n\\n\" ") + name,
-                                          QStringLiteral("exec ") + shellWord(tools_.ssh) + to.scriptWords()),
-                            QStringLiteral("ssh-connect"));
-        return;
+        co_await launchCommandScript(commandScript(QStringLiteral("\"Connecting to %s...\\n\\n\" ") + name,
+                                                   QStringLiteral("exec ") + shellWord(tools_.ssh) + to.scriptWords()),
+                                     QStringLiteral("ssh-connect"));
+        co_return;
     }
     const QString key = shellQuoted(paths::expandTilde(*privateKeyPath));
-    launchCommandScript(commandScript(QStringLiteral("\"Connecting to %s using %s...\\n\\n\" ") + name
-                                          + QLatin1Char(' ') + key,
-                                      QStringLiteral("exec ") + shellWord(tools_.ssh) + QStringLiteral(" -i ") + key
-                                          + to.scriptWords()),
-                        QStringLiteral("ssh-key-connect"));
+    co_await launchCommandScript(commandScript(QStringLiteral("\"Connecting to %s using %s...\\n\\n\" ") + name
+                                                   + QLatin1Char(' ') + key,
+                                               QStringLiteral("exec ") + shellWord(tools_.ssh) + QStringLiteral(" -i ")
+                                                   + key + to.scriptWords()),
+                                 QStringLiteral("ssh-key-connect"));
 }
 
-void SSHHostRemoteActuator::deployInTerminal(const SSHRemoteDestination &destination, const QString &publicKeyPath,
-                                             const QString &sshDirectoryPath) const
+QCoro::Task<void> SSHHostRemoteActuator::deployInTerminal(SSHRemoteDestination destination, QString publicKeyPath,
+                                                          QString sshDirectoryPath) const
 {
     const ResolvedDestination to = resolved(destination, sshDirectoryPath);
     KeyLinkFolder keyLinks(existingPublicKey(publicKeyPath));
     // The links go when the script ends, however it ends.
     const QString removal = shellQuoted(QStringLiteral("rm -rf ") + shellQuoted(keyLinks.path()));
-    launchCommandScript(commandScript(QStringLiteral("\"Deploying public key to %s...\\n\\n\" ") + shellQuoted(to.name),
-                                      QStringLiteral("trap ") + removal + QStringLiteral(" EXIT HUP INT TERM\n")
-                                          + shellWord(tools_.sshCopyID)
-                                          + (keyLinks.hasPrivateKey() ? QString() : QStringLiteral(" -f"))
-                                          + QStringLiteral(" -i ") + shellQuoted(keyLinks.publicKeyLink())
-                                          + to.scriptWords() + QLatin1Char('\n') + statusTrailer),
-                        to.isHostBlock ? QStringLiteral("ssh-copy-id") : QStringLiteral("ssh-copy-id-direct"));
+    co_await launchCommandScript(
+        commandScript(QStringLiteral("\"Deploying public key to %s...\\n\\n\" ") + shellQuoted(to.name),
+                      QStringLiteral("trap ") + removal + QStringLiteral(" EXIT HUP INT TERM\n")
+                          + shellWord(tools_.sshCopyID) + (keyLinks.hasPrivateKey() ? QString() : QStringLiteral(" -f"))
+                          + QStringLiteral(" -i ") + shellQuoted(keyLinks.publicKeyLink()) + to.scriptWords()
+                          + QLatin1Char('\n') + statusTrailer),
+        to.isHostBlock ? QStringLiteral("ssh-copy-id") : QStringLiteral("ssh-copy-id-direct"));
     keyLinks.keep();
 }
 
@@ -368,13 +370,13 @@ QCoro::Task<void> SSHHostRemoteActuator::deployInApp(SSHRemoteDestination destin
     });
 }
 
-void SSHHostRemoteActuator::launchCommandScript(const QString &text, const QString &prefix) const
+QCoro::Task<void> SSHHostRemoteActuator::launchCommandScript(QString text, QString prefix) const
 {
     TemporaryScript script(prefix, QStringLiteral(".command"));
     script.write(text.toUtf8());
-    // A script that never reaches a terminal would never remove itself.
-    if (!terminal_.openCommandScript(script.path()))
-        throw SSHHostRemoteActionError::terminalLaunchFailed();
+    // Removed with `script` unless a terminal runs it: one that never reaches a terminal would
+    // never remove itself.
+    co_await terminal_.openCommandScript(script.path());
     script.keep();
 }
 

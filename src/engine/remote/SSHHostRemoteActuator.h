@@ -42,11 +42,12 @@ class SSHHostRemoteActionHandling {
 public:
     virtual ~SSHHostRemoteActionHandling() = default;
 
-    // With a private key, ssh is given it (-i).
-    virtual void connectInTerminal(const SSHRemoteDestination &destination, const std::optional<QString> &privateKeyPath,
-                                   const QString &sshDirectoryPath) const = 0;
-    virtual void deployInTerminal(const SSHRemoteDestination &destination, const QString &publicKeyPath,
-                                  const QString &sshDirectoryPath) const = 0;
+    // With a private key, ssh is given it (-i). Both resolve once a terminal runs the session.
+    [[nodiscard]] virtual QCoro::Task<void> connectInTerminal(SSHRemoteDestination destination,
+                                                              std::optional<QString> privateKeyPath,
+                                                              QString sshDirectoryPath) const = 0;
+    [[nodiscard]] virtual QCoro::Task<void> deployInTerminal(SSHRemoteDestination destination, QString publicKeyPath,
+                                                             QString sshDirectoryPath) const = 0;
     // A cancellation, when given, stops the run from another thread (a sheet's Cancel).
     [[nodiscard]] virtual QCoro::Task<void>
     deployInApp(SSHRemoteDestination destination, QString publicKeyPath, QString password, QString sshDirectoryPath,
@@ -81,15 +82,19 @@ public:
     // The command "Copy SSH Command" copies: "ssh " and the direct alias as one shell word that,
     // pasted into a terminal, runs nothing but ssh. Throws as directAlias.
     [[nodiscard]] static QString sshCommandLine(const SSHConfigEntry &entry);
-    // Terminal sessions: synchronous, main thread. They throw SSHHostRemoteActionError or, when the
-    // script cannot be written, FileSystemError. A Host block's alias is resolved through the
-    // workspace's config, which ssh is handed unless the workspace is the default one; a typed
-    // target's port is passed when it is at least 1 and not 22. ssh-copy-id gets the key files as
-    // plainly named links in a private folder, which the script removes when it ends.
-    void connectInTerminal(const SSHRemoteDestination &destination, const std::optional<QString> &privateKeyPath,
-                           const QString &sshDirectoryPath) const override;
-    void deployInTerminal(const SSHRemoteDestination &destination, const QString &publicKeyPath,
-                          const QString &sshDirectoryPath) const override;
+    // Terminal sessions, main thread: they resolve once a terminal runs the script, without
+    // blocking the thread while they wait. They throw SSHHostRemoteActionError or, when the script
+    // cannot be written, FileSystemError; a script no terminal ran is gone afterwards. A Host
+    // block's alias is resolved through the workspace's config, which ssh is handed unless the
+    // workspace is the default one; a typed target's port is passed when it is at least 1 and not
+    // 22. ssh-copy-id gets the key files as plainly named links in a private folder, which the
+    // script removes when it ends. The terminal launcher is asked before the first wait; nothing
+    // else of this object is used afterwards.
+    [[nodiscard]] QCoro::Task<void> connectInTerminal(SSHRemoteDestination destination,
+                                                      std::optional<QString> privateKeyPath,
+                                                      QString sshDirectoryPath) const override;
+    [[nodiscard]] QCoro::Task<void> deployInTerminal(SSHRemoteDestination destination, QString publicKeyPath,
+                                                     QString sshDirectoryPath) const override;
 
     // In-app deployment: ssh-copy-id runs on a background thread. The password answers only the
     // destination's own password prompt ("USER@HOST's password: " as `ssh -G` resolves them), at
@@ -105,7 +110,7 @@ public:
                                                 std::shared_ptr<DeploymentCancellation> cancellation = nullptr) const override;
 
 private:
-    void launchCommandScript(const QString &text, const QString &prefix) const;
+    [[nodiscard]] QCoro::Task<void> launchCommandScript(QString text, QString prefix) const;
 
     TerminalLaunchHandling &terminal_;
     SSHRemoteToolPaths tools_;

@@ -25,17 +25,21 @@ namespace {
 
 class NoTerminal final : public TerminalLaunchHandling {
 public:
-    bool openCommandScript(const QString &) override { return false; }
+    QCoro::Task<void> openCommandScript(QString) override
+    {
+        throw SSHHostRemoteActionError::terminalLaunchFailed();
+        co_return;
+    }
 };
 
 // Keeps the script it was asked to open, for the test to run as a terminal would.
 class ScriptKeepingTerminal final : public TerminalLaunchHandling {
 public:
     QString scriptPath;
-    bool openCommandScript(const QString &path) override
+    QCoro::Task<void> openCommandScript(QString path) override
     {
         scriptPath = path;
-        return true;
+        co_return;
     }
 };
 
@@ -180,7 +184,7 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, HostileKeyNamesRunNothingAndTheKeysAreS
         EXPECT_TRUE(authorizedKeys().contains(workspace.read(name + ".pub").trimmed()));
 
         const QString inTerminal = workspace.makeKey(name + " terminal") + ".pub";
-        launcher.deployInTerminal(SSHRemoteDestination::hostBlock(targetEntry()), inTerminal, workspace.path());
+        test::awaitTask(launcher.deployInTerminal(SSHRemoteDestination::hostBlock(targetEntry()), inTerminal, workspace.path()));
         EXPECT_TRUE(runAsTerminal(scriptTerminal.scriptPath).contains("Public key deployed successfully"));
         EXPECT_TRUE(authorizedKeys().contains(workspace.read(name + " terminal.pub").trimmed()));
 
@@ -226,7 +230,7 @@ TEST_F(SSHHostRemoteActuatorAgainstSshd, APublicKeyWithoutItsPrivateKeyIsInstall
     ScriptKeepingTerminal scriptTerminal;
     const SSHHostRemoteActuator launcher(scriptTerminal, {}, clientEnvironment());
     QFile::remove(workspace.makeKey("lone_in_terminal"));
-    launcher.deployInTerminal(SSHRemoteDestination::typedTarget(target, sshd->port()), workspace.filePath("lone_in_terminal.pub"), QString());
+    test::awaitTask(launcher.deployInTerminal(SSHRemoteDestination::typedTarget(target, sshd->port()), workspace.filePath("lone_in_terminal.pub"), QString()));
     EXPECT_TRUE(runAsTerminal(scriptTerminal.scriptPath).contains("Public key deployed successfully"));
     EXPECT_EQ(linesOf("lone_in_terminal.pub"), 1);
     EXPECT_TRUE(QDir(runtime.path()).isEmpty());

@@ -41,13 +41,15 @@ public:
     QStringList scriptPaths;
     QStringList scriptTexts;
 
-    bool openCommandScript(const QString &scriptPath) override
+    QCoro::Task<void> openCommandScript(QString scriptPath) override
     {
         QFile script(scriptPath);
         EXPECT_TRUE(script.open(QIODevice::ReadOnly)) << scriptPath.toStdString();
         scriptPaths.append(scriptPath);
         scriptTexts.append(QString::fromUtf8(script.readAll()));
-        return opens;
+        if (!opens)
+            throw SSHHostRemoteActionError::terminalLaunchFailed("xterm is not installed.");
+        co_return;
     }
 };
 
@@ -75,7 +77,7 @@ printf '%s' "$FAKE_STDERR" >&2
 exit "${FAKE_STATUS:-0}"
 )";
 
-const QString header = "#!/bin/sh\nrm -f \"$0\"\nclear\n";
+const QString header = "#!/bin/sh\nrm \"$0\" 2>/dev/null || exit\nclear\n";
 const QString trailer = "status=$?\n"
                         "printf \"\\n\"\n"
                         "if [ $status -eq 0 ]; then\n"
@@ -172,14 +174,14 @@ TEST_F(SSHHostRemoteActuatorTest, WritesTheFourCommandScriptsExactly)
     const QString home = paths::homeDirectory();
     const QString config = workspace.path() + "/config";
 
-    actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), std::nullopt, "~/.ssh");
-    actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), std::nullopt, workspace.path());
-    actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), key, SSHWorkspacePath::defaultDirectoryPath());
-    actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), key, workspace.path() + "/");
-    actuator.connectInTerminal(SSHRemoteDestination::typedTarget("  me@db.example \n", 2222), "~/.ssh/id_x", QString());
-    actuator.connectInTerminal(SSHRemoteDestination::typedTarget("db", 22), "/k/id", QString());
-    actuator.deployInTerminal(SSHRemoteDestination::typedTarget("me@db", 0), key, QString());
-    actuator.deployInTerminal(SSHRemoteDestination::typedTarget("me@db", 2200), key, QString());
+    test::awaitTask(actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), std::nullopt, "~/.ssh"));
+    test::awaitTask(actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), std::nullopt, workspace.path()));
+    test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), key, SSHWorkspacePath::defaultDirectoryPath()));
+    test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), key, workspace.path() + "/"));
+    test::awaitTask(actuator.connectInTerminal(SSHRemoteDestination::typedTarget("  me@db.example \n", 2222), "~/.ssh/id_x", QString()));
+    test::awaitTask(actuator.connectInTerminal(SSHRemoteDestination::typedTarget("db", 22), "/k/id", QString()));
+    test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::typedTarget("me@db", 0), key, QString()));
+    test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::typedTarget("me@db", 2200), key, QString()));
 
     ASSERT_EQ(terminal.scriptTexts.size(), 8);
     // ssh-copy-id gets a link to the key in a private folder that the script removes at its end;
@@ -232,14 +234,14 @@ TEST_F(SSHHostRemoteActuatorTest, AwkwardTextsReachTheToolsIntactAndTheScriptRem
         QByteArray shownAtTheEnd;
     };
     const Case cases[] = {
-        { "connect to a Host block", [&] { actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry(host)), std::nullopt, directory); },
+        { "connect to a Host block", [&] { test::awaitTask(actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry(host)), std::nullopt, directory)); },
           { "-F", directory + "/config", host }, "" },
-        { "ssh-copy-id for a Host block", [&] { actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry(host)), key, directory); },
+        { "ssh-copy-id for a Host block", [&] { test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry(host)), key, directory)); },
           { "-f", "-i", "<link>", "-F", directory + "/config", host },
           "Public key deployed successfully. Press Return to close..." },
-        { "connect with a key", [&] { actuator.connectInTerminal(SSHRemoteDestination::typedTarget(" " + host + " ", 2222), key, QString()); },
+        { "connect with a key", [&] { test::awaitTask(actuator.connectInTerminal(SSHRemoteDestination::typedTarget(" " + host + " ", 2222), key, QString())); },
           { "-i", key, "-p", "2222", host }, "" },
-        { "ssh-copy-id with a key", [&] { actuator.deployInTerminal(SSHRemoteDestination::typedTarget(host, 0), key, QString()); },
+        { "ssh-copy-id with a key", [&] { test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::typedTarget(host, 0), key, QString())); },
           { "-f", "-i", "<link>", host }, "Public key deployed successfully. Press Return to close..." },
     };
     for (const Case &c : cases) {
@@ -264,8 +266,24 @@ TEST_F(SSHHostRemoteActuatorTest, TheTerminalScriptReportsAFailedSSHCopyID)
 {
     const SSHHostRemoteActuator actuator = recordingActuator(recorderEnvironment());
     const QString key = workspace.write("id.pub", "ssh-ed25519 AAAA test\n");
-    actuator.deployInTerminal(SSHRemoteDestination::typedTarget("db", 0), key, QString());
+    test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::typedTarget("db", 0), key, QString()));
     EXPECT_TRUE(runLaunchedScript("3").endsWith("\nssh-copy-id exited with status 3. Press Return to close..."));
+}
+
+// A terminal whose shell had the script open when the launcher gave up and removed it.
+TEST_F(SSHHostRemoteActuatorTest, AScriptItsLauncherGaveUpOnRunsNothing)
+{
+    const SSHHostRemoteActuator actuator = recordingActuator(recorderEnvironment());
+    test::awaitTask(actuator.connectInTerminal(SSHRemoteDestination::typedTarget("db", 22), "/k/id", QString()));
+    QProcess lateTerminal;
+    lateTerminal.setProcessEnvironment(recorderEnvironment());
+    lateTerminal.setStandardInputFile(QProcess::nullDevice());
+    lateTerminal.start("/bin/sh", { "-c", "exec 3<\"$1\" && rm \"$1\" && exec /bin/sh /dev/fd/3", "sh",
+                                    terminal.scriptPaths.last() });
+    ASSERT_TRUE(lateTerminal.waitForFinished(30000));
+    EXPECT_NE(lateTerminal.exitCode(), 0);
+    EXPECT_TRUE(lateTerminal.readAllStandardOutput().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(records.filePath("args"))) << "ssh ran";
 }
 
 TEST_F(SSHHostRemoteActuatorTest, RefusesPatternsAndOptionLikeHostsBeforeWritingAnything)
@@ -291,11 +309,11 @@ TEST_F(SSHHostRemoteActuatorTest, RefusesPatternsAndOptionLikeHostsBeforeWriting
         const SSHConfigEntry entry = hostEntry(host);
         EXPECT_EQ(SSHHostRemoteActuator::directConnectProblem(entry), problem) << host.toStdString();
         EXPECT_FALSE(SSHHostRemoteActuator::canConnectDirectly(entry)) << host.toStdString();
-        const auto error = test::errorOf<SSHHostRemoteActionError>([&] { actuator.connectInTerminal(SSHRemoteDestination::hostBlock(entry), std::nullopt, workspace.path()); });
+        const auto error = test::errorOf<SSHHostRemoteActionError>([&] { test::awaitTask(actuator.connectInTerminal(SSHRemoteDestination::hostBlock(entry), std::nullopt, workspace.path())); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), SSHHostRemoteActionError::Kind::invalidHostAlias);
         EXPECT_EQ(error->hostProblem(), problem);
-        EXPECT_EQ(remoteErrorKind([&] { actuator.deployInTerminal(SSHRemoteDestination::hostBlock(entry), key, workspace.path()); }),
+        EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::hostBlock(entry), key, workspace.path())); }),
                   SSHHostRemoteActionError::Kind::invalidHostAlias);
         EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployInApp(SSHRemoteDestination::hostBlock(entry), key, "pw", workspace.path())); }),
                   SSHHostRemoteActionError::Kind::invalidHostAlias);
@@ -336,9 +354,9 @@ TEST_F(SSHHostRemoteActuatorTest, TheCopiedCommandReachesTheBlockItWasCopiedFrom
 TEST_F(SSHHostRemoteActuatorTest, AMissingPublicKeyIsReportedBeforeAnyScript)
 {
     const QString missing = workspace.filePath("absent.pub");
-    EXPECT_EQ(remoteErrorKind([&] { actuator.deployInTerminal(SSHRemoteDestination::typedTarget("db", 22), missing, QString()); }),
+    EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::typedTarget("db", 22), missing, QString())); }),
               SSHHostRemoteActionError::Kind::missingPublicKey);
-    EXPECT_EQ(remoteErrorKind([&] { actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), missing, workspace.path()); }),
+    EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), missing, workspace.path())); }),
               SSHHostRemoteActionError::Kind::missingPublicKey);
     EXPECT_EQ(remoteErrorKind([&] { test::awaitTask(actuator.deployInApp(SSHRemoteDestination::typedTarget("db", 22), missing, "", QString())); }),
               SSHHostRemoteActionError::Kind::missingPublicKey);
@@ -356,16 +374,16 @@ TEST_F(SSHHostRemoteActuatorTest, AScriptNoTerminalOpenedIsRemoved)
     terminal.opens = false;
     const QString key = workspace.write("id.pub", "ssh-ed25519 AAAA test\n");
     const std::function<void()> launches[] = {
-        [&] { actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), std::nullopt, workspace.path()); },
-        [&] { actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), key, workspace.path()); },
-        [&] { actuator.connectInTerminal(SSHRemoteDestination::typedTarget("db", 22), key, QString()); },
-        [&] { actuator.deployInTerminal(SSHRemoteDestination::typedTarget("db", 22), key, QString()); },
+        [&] { test::awaitTask(actuator.connectInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), std::nullopt, workspace.path())); },
+        [&] { test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::hostBlock(hostEntry("web")), key, workspace.path())); },
+        [&] { test::awaitTask(actuator.connectInTerminal(SSHRemoteDestination::typedTarget("db", 22), key, QString())); },
+        [&] { test::awaitTask(actuator.deployInTerminal(SSHRemoteDestination::typedTarget("db", 22), key, QString())); },
     };
     for (const auto &launch : launches) {
         const auto error = test::errorOf<SSHHostRemoteActionError>(launch);
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->kind(), SSHHostRemoteActionError::Kind::terminalLaunchFailed);
-        EXPECT_EQ(error->description(), "Unable to open a terminal window for this SSH command.");
+        EXPECT_EQ(error->description(), "Unable to open a terminal window for this SSH command. xterm is not installed.");
     }
     EXPECT_EQ(terminal.scriptPaths.size(), 4);
     EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << leftInRuntimeFolder().join(", ").toStdString();

@@ -32,7 +32,11 @@ namespace {
 // Starts no terminal: these runs stay inside the program.
 class NoTerminal final : public TerminalLaunchHandling {
 public:
-    bool openCommandScript(const QString &) override { return false; }
+    QCoro::Task<void> openCommandScript(QString) override
+    {
+        throw SSHHostRemoteActionError::terminalLaunchFailed();
+        co_return;
+    }
 };
 
 QString contentsOf(const QString &path)
