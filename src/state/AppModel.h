@@ -386,9 +386,10 @@ public:
     // leading "-", no control characters: invalidHostAlias) before anything is saved, launched or
     // deployed. The block is not appended when the config on disk already has a Host line naming
     // the alias among its patterns (compared exactly, as ssh matches them): the notice then ends
-    // " (Host ALIAS is already in SSH config)". A terminal session saves the block before it
-    // launches, an in-app deployment only once the key is installed. A terminal session's success
-    // notice comes once a terminal runs its script.
+    // " (Host ALIAS is already in SSH config)". A block that ssh's check refuses fails with
+    // "Unable to save the SSH config Host alias ALIAS: " and ssh's reason. A terminal session saves
+    // the block before it launches, an in-app deployment only once the key is installed. A terminal
+    // session's success notice comes once a terminal runs its script.
     //
     // The in-app deployment takes an optional `cancellation`, with which a sheet's Cancel stops the
     // run from the main thread (DeploymentCancellation::cancel): ssh-copy-id and everything it started

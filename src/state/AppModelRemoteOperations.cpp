@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/Paths.h"
+#include "config/SSHConfigHostBlockChecker.h"
 #include "config/SSHConfigMutation.h"
 #include "config/SSHConfigWriter.h"
 #include "remote/SSHHostRemoteActionError.h"
@@ -17,6 +18,27 @@ namespace velmora {
 namespace {
 
 const QString terminalSuffix = QStringLiteral(" in a terminal window");
+
+// ssh refused the Host block a target is saved as. Its words alone ("hostname contains invalid
+// characters") read as if they were about the target, so the alias the block is named by comes
+// first.
+class HostAliasSaveError : public AppError {
+public:
+    HostAliasSaveError(QString alias, QString reason)
+        : alias_(std::move(alias))
+        , reason_(std::move(reason))
+    {
+    }
+
+    [[nodiscard]] QString description() const override
+    {
+        return QStringLiteral("Unable to save the SSH config Host alias ") + alias_ + QStringLiteral(": ") + reason_;
+    }
+
+private:
+    QString alias_;
+    QString reason_;
+};
 
 SSHConfigHostPropertyValue hostProperty(const QString &name, const QString &value)
 {
@@ -128,6 +150,10 @@ QCoro::Task<QString> AppModel::saveHostBlockUnlessNamed(std::optional<SSHConfigH
         if (error.kind() != SSHConfigWriterError::Kind::hostAlreadyNamed)
             throw;
         co_return QStringLiteral(" (Host ") + error.subject() + QStringLiteral(" is already in SSH config)");
+    } catch (const SSHConfigCheckError &error) {
+        if (error.kind() != SSHConfigCheckError::Kind::refusedBySSH)
+            throw;
+        throw HostAliasSaveError(block->host, error.reason());
     }
     co_return QString();
 }

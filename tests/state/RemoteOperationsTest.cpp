@@ -390,6 +390,53 @@ TEST_F(RemoteOperationsTest, AnAliasThatTheConfigOnDiskNamesIsNotSavedAgain)
     }
 }
 
+TEST_F(RemoteOperationsTest, AnAliasThatSshRefusesIsNamedBeforeSshsReasonAndNothingIsWritten)
+{
+    struct Case {
+        QString alias;
+        QString reason; // ssh's own words
+    };
+    const Case cases[] = {
+        { "web$1", "hostname contains invalid characters" },
+        { " db'prod ", "hostname contains invalid characters" },
+    };
+    struct Operation {
+        const char *name;
+        KeyOperation run;
+        QStringList calls; // of the actuator: an in-app deployment installs the key before it saves
+    };
+    const Operation operations[] = {
+        { "connect", connectInTerminal, {} },
+        { "ssh-copy-id in a terminal", copyIDInTerminal, {} },
+        { "in-app deployment", deployInApp, { "remote.deployInApp" } },
+    };
+    fakes.remoteActuator->calls.deployInApp.answerWith();
+    const QByteArray config = "Host old\n    HostName old.example\n";
+    for (const Case &c : cases) {
+        for (const Operation &operation : operations) {
+            SCOPED_TRACE(c.alias.toStdString() + " " + operation.name);
+            const test::TempWorkspace workspace;
+            workspace.write("config", config, 0600);
+            AppModelDependencies dependencies = fakes.dependencies();
+            dependencies.configStorage = std::make_shared<SSHConfigStorage>();
+            AppModel model({ keyItem("work", "2024-01-01T00:00:00Z") }, {}, std::nullopt, dependencies);
+            model.setSSHDirectoryPath(workspace.path());
+            fakes.log.clear();
+
+            try {
+                test::awaitTask(operation.run(model, "deploy@web.example", 22, true, c.alias));
+                ADD_FAILURE() << "the alias was saved";
+            } catch (const AppError &error) {
+                EXPECT_EQ(error.description(),
+                          "Unable to save the SSH config Host alias " + c.alias.trimmed() + ": " + c.reason);
+            }
+            EXPECT_EQ(workspace.read("config"), config);
+            EXPECT_EQ(fakes.log.calls(), operation.calls);
+            EXPECT_EQ(model.notification(), std::nullopt);
+        }
+    }
+}
+
 TEST_F(RemoteOperationsTest, TwoSavesOfOneAliasStartedTogetherLeaveOneBlock)
 {
     const test::TempWorkspace workspace;

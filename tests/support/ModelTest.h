@@ -39,8 +39,13 @@ protected:
     // The model's first ssh-keygen check has ended when this returns.
     AppModel &createModel(QList<SSHKeyItem> keys = {}, QList<SSHConfigEntry> configEntries = {})
     {
-        model_ = std::make_unique<AppModel>(std::move(keys), std::move(configEntries), std::nullopt,
-                                            fakes.dependencies());
+        return createModelWith(fakes.dependencies(), std::move(keys), std::move(configEntries));
+    }
+    // Over services some of which a test made real (start from fakes.dependencies()).
+    AppModel &createModelWith(const AppModelDependencies &dependencies, QList<SSHKeyItem> keys = {},
+                              QList<SSHConfigEntry> configEntries = {})
+    {
+        model_ = std::make_unique<AppModel>(std::move(keys), std::move(configEntries), std::nullopt, dependencies);
         settleBackgroundChecks();
         return *model_;
     }

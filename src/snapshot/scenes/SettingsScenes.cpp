@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 
 #include <atomic>
 #include <condition_variable>
@@ -99,15 +100,40 @@ QWidget *invalidBinaryCard()
     return scene;
 }
 
-// The ssh-keygen card after the user chose a file that is not ssh-keygen: the stored one stays.
+// Answers every choice at once with one path, as a person who picks it.
+class AnsweringFileChooser final : public FileChooser {
+public:
+    explicit AnsweringFileChooser(QString path)
+        : path_(std::move(path))
+    {
+    }
+    void choose(QWidget *, const FileChoice &, Chosen chosen) override { chosen(path_); }
+
+private:
+    QString path_;
+};
+
+// The ssh-keygen card after the user chose a file that is not ssh-keygen, checked as in
+// production: the stored one stays in use, and its badge with it.
 QWidget *refusedChoiceCard()
 {
     auto *scene = new ModelScene;
-    auto *card = new ExternalToolsCard(scene->model(), std::make_shared<QFileDialogFileChooser>());
+    QFile standIn(QDir(scene->folderPath()).absoluteFilePath(QStringLiteral("not-ssh-keygen")));
+    if (!standIn.open(QIODevice::WriteOnly) || standIn.write("#!/bin/sh\necho 'usage: not-ssh-keygen'\n") < 0)
+        throw std::runtime_error("Cannot write the stand-in ssh-keygen.");
+    standIn.close();
+    standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto *card = new ExternalToolsCard(scene->model(), std::make_shared<AnsweringFileChooser>(standIn.fileName()));
     // The model's first check of the stored path lands first, as it would long before a choice.
     detail::backgroundPool()->waitForDone();
     QApplication::processEvents();
-    emit scene->model().sshKeygenPathRefused(ExternalToolStatus::invalidBinary(QStringLiteral("/bin/false")));
+
+    card->findChild<AppButton *>(QStringLiteral("chooseSSHKeygenButton"))->click();
+    const auto *warning = card->findChild<ExternalToolWarning *>(QStringLiteral("sshKeygenWarning"));
+    const QDeadlineTimer deadline(30'000);
+    while ((card->isChecking() || !warning->message().contains(QStringLiteral("not-ssh-keygen")))
+           && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     card->setFixedSize(900, card->heightForWidth(900));
     scene->setContent(card);
     return scene;
@@ -187,19 +213,6 @@ public:
 private:
     std::shared_ptr<SSHKnownHostsStorageManaging> storage_;
     HeldWaits waits_;
-};
-
-// Answers every choice at once with one path, as a person who picks it.
-class AnsweringFileChooser final : public FileChooser {
-public:
-    explicit AnsweringFileChooser(QString path)
-        : path_(std::move(path))
-    {
-    }
-    void choose(QWidget *, const FileChoice &, Chosen chosen) override { chosen(path_); }
-
-private:
-    QString path_;
 };
 
 // The two path cards while the workspace switches to another folder and ssh-keygen is checked:

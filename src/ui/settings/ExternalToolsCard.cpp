@@ -76,15 +76,17 @@ ExternalToolsCard::ExternalToolsCard(AppModel &model, std::shared_ptr<FileChoose
         path->setPath(ExternalToolPath::displayPath(model_.sshKeygenPath()));
         reset->setEnabled(model_.sshKeygenPath() != defaultPath(ExternalTool::sshKeygen));
     };
-    // A refused choice shows what was wrong with the chosen file, as a stored path would, until
-    // the stored path or its status changes.
+    // The badge always tells the stored path's status: that path stays in use after a refused
+    // choice. What was wrong with the chosen file is said in the warning, beside what holds for
+    // the stored path, until the stored path or its status changes.
     const auto showStatus = [this, badge, warning] {
-        const ExternalToolStatus &status = refusedChoice_ ? *refusedChoice_ : model_.sshKeygenStatus();
-        badge->setStatus(status);
-        std::optional<QString> message = status.warningMessage();
-        if (message && refusedChoice_) {
-            *message += QStringLiteral(" ssh-keygen at %1 stays in use.")
-                            .arg(ExternalToolPath::displayPath(model_.sshKeygenPath()));
+        const ExternalToolStatus &stored = model_.sshKeygenStatus();
+        badge->setStatus(stored);
+        std::optional<QString> message = stored.warningMessage();
+        if (refusedChoice_) {
+            message = refusedChoice_->warningMessage().value_or(QString()) + QLatin1Char(' ')
+                + message.value_or(QStringLiteral("ssh-keygen at %1 stays in use.")
+                                       .arg(ExternalToolPath::displayPath(model_.sshKeygenPath())));
         }
         warning->setMessage(message.value_or(QString()));
         warning->setVisible(message.has_value());

@@ -19,7 +19,8 @@ class FileChooser;
 // The ssh-keygen in use: its path, the result of its last check with a warning when it cannot
 // be used, and buttons that choose another binary or go back to the default one. Checks run off
 // the main thread; a spinner beside the result turns while one runs, and the result shown stays
-// until a newer one arrives. A chosen file that is refused shows its own result until then.
+// until a newer one arrives. A chosen file that is refused is said in the warning until then; the
+// badge stays with the stored path, which is still the one in use.
 class ExternalToolsCard : public SettingsCard {
     Q_OBJECT
 

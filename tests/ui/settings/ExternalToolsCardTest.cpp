@@ -6,7 +6,11 @@
 #include "settings/ExternalToolWarning.h"
 #include "settings/PathLabel.h"
 
+#include "TempWorkspace.h"
+#include "keys/ExternalToolValidator.h"
+
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
 using namespace velmora;
@@ -118,11 +122,11 @@ TEST_F(ExternalToolsCardTest, AChosenBinaryIsCheckedAndAdoptedOrRefusedKeepingTh
     chooser->answer(wrong);
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return noticeOf(model()) == "danger: Wrong binary selected"; }));
     ASSERT_TRUE(checksEnded());
-    // The card says what is wrong with the chosen file, as it would for a stored one; the stored
-    // path stays and says so.
+    // The warning says what is wrong with the chosen file; the stored path stays, and the badge
+    // stays with it.
     EXPECT_EQ(find<PathLabel>("sshKeygenPath")->path(), configured);
     EXPECT_EQ(model().sshKeygenPath(), configured);
-    EXPECT_EQ(badge()->title(), "Invalid binary");
+    EXPECT_EQ(badge()->title(), "Found");
     EXPECT_TRUE(warning()->isVisible());
     EXPECT_EQ(warning()->message(), "The file at " + wrong + " does not behave like ssh-keygen. Choose the real "
                                     "ssh-keygen binary in Settings. ssh-keygen at " + configured + " stays in use.");
@@ -133,6 +137,66 @@ TEST_F(ExternalToolsCardTest, AChosenBinaryIsCheckedAndAdoptedOrRefusedKeepingTh
     EXPECT_EQ(find<PathLabel>("sshKeygenPath")->path(), right);
     EXPECT_EQ(badge()->title(), "Found");
     EXPECT_FALSE(warning()->isVisible());
+}
+
+TEST_F(ExternalToolsCardTest, ARefusedChoiceIsSaidInTheWarningWhileTheBadgeTellsTheStoredBinary)
+{
+    const test::TempWorkspace tools;
+    const QString standIn = tools.write("fake-keygen", "#!/bin/sh\necho 'usage: fake-keygen [-q]'\n", 0755);
+    const QString text = tools.write("notes.txt", "ssh-keygen\n", 0644);
+    const QString gone = tools.filePath("gone/ssh-keygen");
+    // The real ssh-keygen, elsewhere than at its default path.
+    const QString real = tools.filePath("ssh-keygen");
+    ASSERT_TRUE(QFile::copy("/usr/bin/ssh-keygen", real));
+    const auto shown = [](const QString &path) { return ExternalToolPath::displayPath(path); };
+    const QString notKeygen = "The file at " + shown(standIn)
+        + " does not behave like ssh-keygen. Choose the real ssh-keygen binary in Settings.";
+    const QString notExecutable = "ssh-keygen at " + shown(text) + " is not executable. Choose a valid binary in Settings.";
+    const QString missing = "ssh-keygen was not found at " + shown(gone)
+        + ". Choose the binary in Settings to enable key generation and passphrase changes.";
+
+    // The stored binary is the stand-in at first, then the real one: each step chooses a file.
+    struct Step {
+        QString chosen;
+        QString notice;
+        QString badge;
+        QString storedPath;
+        QString warning; // empty: none shown
+    };
+    const Step steps[] = {
+        { text, "danger: Wrong binary selected", "Invalid binary", standIn, notExecutable + " " + notKeygen },
+        { real, "success: Updated ssh-keygen path", "Found", real, "" },
+        { standIn, "danger: Wrong binary selected", "Found", real,
+          notKeygen + " ssh-keygen at " + shown(real) + " stays in use." },
+        { gone, "danger: Wrong binary selected", "Found", real,
+          missing + " ssh-keygen at " + shown(real) + " stays in use." },
+    };
+    fakes.settings->values = { { "sshKeygenPath", standIn } };
+    fakes.keyStorage->calls.updateSSHKeygenPath.answerWith();
+    AppModelDependencies dependencies = fakes.dependencies();
+    dependencies.externalToolValidator = std::make_shared<ExternalToolValidator>();
+    makeModel(dependencies);
+    showSettings();
+    ASSERT_TRUE(checksEnded());
+    ASSERT_EQ(badge()->title(), "Invalid binary");
+    ASSERT_EQ(warning()->message(), notKeygen);
+
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.chosen.toStdString());
+        model().setNotification(std::nullopt);
+        click(find("chooseSSHKeygenButton"));
+        chooser->answer(step.chosen);
+        ASSERT_TRUE(WidgetHarness::waitUntil([&] { return model().notification().has_value(); }));
+        ASSERT_TRUE(checksEnded());
+
+        EXPECT_EQ(noticeOf(model()), step.notice);
+        EXPECT_EQ(model().sshKeygenPath(), step.storedPath);
+        EXPECT_EQ(find<PathLabel>("sshKeygenPath")->path(), shown(step.storedPath));
+        EXPECT_EQ(badge()->title(), step.badge);
+        EXPECT_EQ(badge()->colorRole(), step.badge == "Found" ? ColorRole::success : ColorRole::warning);
+        EXPECT_EQ(warning()->isVisible(), !step.warning.isEmpty());
+        EXPECT_EQ(warning()->message(), step.warning);
+    }
 }
 
 TEST_F(ExternalToolsCardTest, TheChoiceOfABinaryHasTheLastWordOverReChecksAroundIt)
@@ -158,8 +222,9 @@ TEST_F(ExternalToolsCardTest, TheChoiceOfABinaryHasTheLastWordOverReChecksAround
     validator.release();
     ASSERT_TRUE(WidgetHarness::waitUntil([&] { return noticeOf(model()) == "danger: Wrong binary selected"; }));
     ASSERT_TRUE(checksEnded());
-    EXPECT_EQ(badge()->title(), "Invalid binary") << "the refused file's status, not the dropped re-check's";
+    EXPECT_EQ(badge()->title(), "Found") << "the stored path's status, not the dropped re-check's";
     EXPECT_EQ(model().sshKeygenStatus().title(), "Found");
+    EXPECT_TRUE(warning()->message().startsWith("The file at " + wrong + " does not behave like ssh-keygen."));
 
     // A re-check begun while a choice runs leaves the choice to land.
     validator.hold(chosen);

@@ -40,6 +40,11 @@ protected:
         model_ = &createModel();
         return *model_;
     }
+    AppModel &makeModel(const AppModelDependencies &dependencies)
+    {
+        model_ = &createModelWith(dependencies);
+        return *model_;
+    }
     // Makes the model first unless makeModel() did.
     SettingsView *showSettings(bool hasSystemTray = true)
     {

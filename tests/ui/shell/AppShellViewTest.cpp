@@ -51,6 +51,9 @@ protected:
         return shell;
     }
 
+    // The roots count into it as the window deletes them, after the test body has ended: it
+    // outlives the harness.
+    ProbeRoots probes;
     WidgetHarness harness;
 };
 
@@ -59,7 +62,6 @@ protected:
 TEST_F(AppShellViewTest, CtrlDigitSelectsItsTabAndRebuildsTheRootOnlyOnAChange)
 {
     AppModel &model = createModel();
-    ProbeRoots probes;
     AppShellView *shell = showShell(model, probes.roots());
     QSignalSpy tabChanges(&model, &AppModel::selectedTabChanged);
     ASSERT_EQ(shell->tabRoot()->objectName(), "probe-keys");
@@ -174,7 +176,6 @@ TEST_F(AppShellViewTest, AWideFontShrinksTheTabPaddingBeforeItCutsTheTitle)
 TEST_F(AppShellViewTest, TheModelsNotificationShowsAsABannerOverTheWindow)
 {
     AppModel &model = createModel();
-    ProbeRoots probes;
     AppShellView *shell = showShell(model, probes.roots());
     model.setSelectedTab(AppTab::config);
 
