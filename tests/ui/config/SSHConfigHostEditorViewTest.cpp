@@ -123,6 +123,8 @@ TEST(SSHConfigHostEditorView, TheRowsReachTheSheetsEdgesInAScrollAreaOf220To320)
 {
     SheetFixture f;
     SSHConfigHostEditorView *sheet = f.openAdd();
+    // A screen with room for the whole sheet.
+    sheet->setAvailableHeight(1000);
     auto *rows = sheet->findChild<QScrollArea *>(QStringLiteral("propertyScrollArea"));
     EXPECT_EQ(rows->mapTo(sheet, QPoint(0, 0)).x(), 0);
     EXPECT_EQ(rows->width(), 660);
@@ -136,11 +138,23 @@ TEST(SSHConfigHostEditorView, TheRowsReachTheSheetsEdgesInAScrollAreaOf220To320)
     const int rowsHeight = rows->height();
     for (int i = 0; i < 8; ++i)
         sheet->state()->addProperty(sheet->state()->availablePropertyDefinitions().first().name);
-    EXPECT_EQ(rows->height(), 320);
+    EXPECT_TRUE(WidgetHarness::waitUntil([&] { return rows->height() == 320; }));
     EXPECT_TRUE(WidgetHarness::waitUntil([&] { return sheet->height() == sheetHeight + 320 - rowsHeight; }));
     EXPECT_TRUE(rows->verticalScrollBar()->isVisible());
     EXPECT_EQ(rows->verticalScrollBar()->value(), rows->verticalScrollBar()->maximum())
         << "the row just added is scrolled into view";
+
+    // On a shorter screen the rows give up room first, down to one row; then the whole scrolls.
+    auto *body = sheet->findChild<QScrollArea *>(QStringLiteral("sheetBodyArea"));
+    sheet->setAvailableHeight(sheetHeight + 320 - rowsHeight - 150);
+    EXPECT_TRUE(WidgetHarness::waitUntil([&] { return rows->height() == 320 - 150; }));
+    EXPECT_EQ(sheet->height(), sheetHeight + 320 - rowsHeight - 150);
+    EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+    const int oneRow = sheet->propertyList()->rowsInOrder().first()->height() + 2 * SSHConfigPropertyList::verticalInset;
+    sheet->setAvailableHeight(sheetHeight - rowsHeight + oneRow - 100);
+    EXPECT_TRUE(WidgetHarness::waitUntil([&] { return rows->height() == oneRow; }));
+    EXPECT_TRUE(body->verticalScrollBar()->isVisible());
+    EXPECT_EQ(sheet->height(), sheetHeight - rowsHeight + oneRow - 100);
 }
 
 TEST(SSHConfigHostEditorView, SavesOnlyABlockWithAnAliasAndUniqueKeywordsAndSendsItAsTyped)
