@@ -9,8 +9,11 @@
 #include "config/SSHConfigHostEditorState.h"
 #include "config/SSHConfigHostEditorView.h"
 #include "keys/SSHAgentError.h"
+#include "known_hosts/SSHKnownHostsStorage.h"
 #include "kit/controls/AppButton.h"
+#include "kit/panes/DetailField.h"
 #include "kit/panes/DetailTitle.h"
+#include "kit/text/SelectableValueLine.h"
 #include "kit/sheets/AppSheetDialog.h"
 #include "shell/AppShellView.h"
 #include "shell/HeaderTabsView.h"
@@ -66,8 +69,9 @@ protected:
                 "ssh -W %h:%p -o StrictHostKeyChecking=accept-new jump.eu-west.internal.example.com", "proxycommand" },
               { "1:web:forward", "LocalForward", "127.0.0.1:15432 db.eu-west.internal.example.com:5432",
                 "localforward" } });
-        const QList<SSHKnownHostEntry> knownHosts { test::knownHostEntry("git.example.com,192.0.2.80", 1),
-                                                    test::knownHostEntry("[db.example.com]:2222", 2) };
+        const QList<SSHKnownHostEntry> knownHosts = SSHKnownHostsStorage::parse(
+            "git.example.com,192.0.2.80 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIMF+73uF0jWFMq6oKFujSQGlAFoWJyurX79rUQGvj5BO\n"
+            "[db.example.com]:2222 ecdsa-sha2-nistp256 AAAAE2VjZHNhLXNoYTItbmlzdHAyNTY=\n");
 
         fakes.keyStorage->calls.loadKeys.answerWith(SSHKeyInventory { pairs, others });
         fakes.configStorage->calls.loadEntries.answerWith(QList<SSHConfigEntry> { web });
@@ -308,3 +312,26 @@ TEST_F(WindowFit, EverySheetInItsTallestStateFitsTheScreenWithTitleErrorAndButto
     });
 }
 
+TEST_F(WindowFit, AtTheWindowsMinimumSizeACutKnownHostValueEndsInAnEllipsisAndReadsWhole)
+{
+    MainWindow &window = showWorkspace();
+    model_->setSelectedTab(AppTab::knownHosts);
+    model_->setSelectedKnownHostEntryID(model_->displayedKnownHostEntries().at(1).id());
+    window.resize(window.minimumSize());
+    settle();
+
+    QStringList cutValues;
+    for (const DetailField *field : window.findChildren<DetailField *>()) {
+        const auto *line = qobject_cast<const SelectableValueLine *>(field->valueWidget());
+        if (!field->isVisible() || !line)
+            continue;
+        SCOPED_TRACE(field->title().toStdString());
+        EXPECT_EQ(line->text(), field->value()) << "the value is selected and copied whole";
+        if (line->displayedText() == field->value())
+            continue;
+        cutValues.append(field->title());
+        EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…"))) << line->displayedText().toStdString();
+        EXPECT_EQ(line->toolTip(), field->value());
+    }
+    EXPECT_TRUE(cutValues.contains(QStringLiteral("Algorithm"))) << cutValues.join(", ").toStdString();
+}
