@@ -69,6 +69,29 @@ inline void typeInto(WidgetHarness &harness, AppFormTextField *field, const QStr
     QApplication::processEvents();
 }
 
+// The part of the widget its window shows, in the window's coordinates: its rectangle, cut by
+// each of its ancestors' (a scroll area's viewport among them).
+[[nodiscard]] inline QRect shownPart(const QWidget *widget)
+{
+    QRect part = widget->rect();
+    for (const QWidget *inner = widget; !inner->isWindow(); inner = inner->parentWidget()) {
+        part.translate(inner->pos());
+        part &= inner->parentWidget()->rect();
+    }
+    return part;
+}
+
+// The widget's rectangle in its window's coordinates.
+[[nodiscard]] inline QRect placeInWindow(const QWidget *widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+[[nodiscard]] inline bool wholeInSight(const QWidget *widget)
+{
+    return widget->isVisible() && shownPart(widget) == placeInWindow(widget);
+}
+
 // The sheet closed and deleted itself.
 template<typename Sheet>
 [[nodiscard]] bool waitUntilGone(const QPointer<Sheet> &sheet)

@@ -57,8 +57,8 @@ QWidget *keyCards()
                                       QStringLiteral("~/.ssh/projects/customer-infrastructure/production/id_ed25519"),
                                       labelWidth, { .copyHelpText = QStringLiteral("Copy private key path") }));
     fields->addWidget(new DetailField(QStringLiteral("Comment"),
-                                      QStringLiteral("deploy@build-server — a long comment that wraps onto a second "
-                                                     "line, which the row clips"),
+                                      QStringLiteral("deploy@build-server — a long comment that would wrap onto a "
+                                                     "second line, which the row cuts with an ellipsis"),
                                       labelWidth));
     fields->addWidget(new DetailField(QStringLiteral("Path"),
                                       QStringLiteral("/home/ada/.ssh/projects/customer-infrastructure/production/"

@@ -1,6 +1,7 @@
 #include "SSHConfigHostEditorView.h"
 
 #include "config/SSHConfigHostEditorState.h"
+#include "config/SSHConfigPropertyEditorRow.h"
 #include "config/SSHConfigPropertyList.h"
 #include "kit/forms/AppFormMenuButton.h"
 #include "kit/forms/AppFormTextField.h"
@@ -36,6 +37,26 @@ AppSheetDialog::Options sheetOptions(SSHConfigHostEditorMode mode, const QString
              .showsBusyIndicator = true,
              .bodySpansWidth = true };
 }
+
+// The rows scroll under their header in an area as tall as they are, from 220 to 320 pixels; on a
+// screen too short for that it gives up rows, down to one, before the whole sheet scrolls.
+class PropertyRowsArea : public QScrollArea {
+public:
+    void fitRows(int contentHeight, int firstRowHeight)
+    {
+        wanted_ = std::clamp(contentHeight, SSHConfigHostEditorView::minimumRowsHeight,
+                             SSHConfigHostEditorView::maximumRowsHeight);
+        setMinimumHeight(std::min(wanted_, firstRowHeight));
+        setMaximumHeight(wanted_);
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return { QScrollArea::sizeHint().width(), wanted_ }; }
+    QSize minimumSizeHint() const override { return { QScrollArea::minimumSizeHint().width(), minimumHeight() }; }
+
+private:
+    int wanted_ = SSHConfigHostEditorView::minimumRowsHeight;
+};
 
 // The sheet's own side padding, for the parts that do not reach its edges.
 QWidget *padded(QLayout *content)
@@ -110,7 +131,7 @@ SSHConfigHostEditorView::SSHConfigHostEditorView(SSHConfigHostEditorState *state
     header->addStretch(1);
     header->addWidget(addProperty_, 0, Qt::AlignVCenter);
 
-    auto *rows = new QScrollArea;
+    auto *rows = new PropertyRowsArea;
     rows->setObjectName(QStringLiteral("propertyScrollArea"));
     rows->setFrameShape(QFrame::NoFrame);
     // Tab goes through the rows' own controls; the area itself is scrolled to the one focused.
@@ -121,8 +142,12 @@ SSHConfigHostEditorView::SSHConfigHostEditorView(SSHConfigHostEditorState *state
     rows->setWidget(list_);
     list_->setAutoFillBackground(false);
     list_->setFocusAnchor(addProperty_);
-    const auto fitRows = [rows](int height) { rows->setFixedHeight(std::clamp(height, minimumRowsHeight, maximumRowsHeight)); };
-    fitRows(list_->contentHeight());
+    const auto fitRows = [rows, list = list_] {
+        const QList<SSHConfigPropertyEditorRow *> shown = list->rowsInOrder();
+        const int firstRow = shown.isEmpty() ? 0 : shown.first()->sizeHint().height();
+        rows->fitRows(list->contentHeight(), firstRow + 2 * SSHConfigPropertyList::verticalInset);
+    };
+    fitRows();
     connect(list_, &SSHConfigPropertyList::contentHeightChanged, rows, fitRows);
     connect(list_, &SSHConfigPropertyList::rowToReveal, rows, [rows](const QRect &rect) {
         // From the centre (rounded up) past the last pixel: half the height would leave a row of

@@ -57,7 +57,14 @@ SSHConfigPropertyEditorRow::SSHConfigPropertyEditorRow(SSHConfigHostEditorState 
         moveControls->addWidget(arrow, 0, Qt::AlignHCenter);
     }
 
-    picker_->setFixedWidth(propertyPickerWidth);
+    // Every row's picker is as wide as the longest keyword of the catalogue, so that keywords
+    // read whole and the value fields line up; where the row is short of room it gives way.
+    QStringList keywords;
+    for (const Definition &definition : Definition::all())
+        keywords.append(definition.name);
+    picker_->setTitlesToFit(keywords);
+    picker_->setMinimumWidth(propertyPickerWidth);
+    picker_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     picker_->setItemsProvider([state = state_, rowID] {
         QList<AppFormMenuItem> items;
         if (state) {

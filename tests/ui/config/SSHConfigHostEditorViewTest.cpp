@@ -7,6 +7,7 @@
 #include "kit/controls/AppButton.h"
 #include "kit/forms/AppFormMenuButton.h"
 #include "kit/forms/AppFormMenuControl.h"
+#include "kit/forms/AppFormMenuPicker.h"
 #include "kit/controls/AppFormPlainIconButton.h"
 #include "kit/forms/AppFormTextField.h"
 #include "kit/controls/BusyIndicator.h"
@@ -123,6 +124,8 @@ TEST(SSHConfigHostEditorView, TheRowsReachTheSheetsEdgesInAScrollAreaOf220To320)
 {
     SheetFixture f;
     SSHConfigHostEditorView *sheet = f.openAdd();
+    // A screen with room for the whole sheet.
+    sheet->setAvailableHeight(1000);
     auto *rows = sheet->findChild<QScrollArea *>(QStringLiteral("propertyScrollArea"));
     EXPECT_EQ(rows->mapTo(sheet, QPoint(0, 0)).x(), 0);
     EXPECT_EQ(rows->width(), 660);
@@ -136,11 +139,70 @@ TEST(SSHConfigHostEditorView, TheRowsReachTheSheetsEdgesInAScrollAreaOf220To320)
     const int rowsHeight = rows->height();
     for (int i = 0; i < 8; ++i)
         sheet->state()->addProperty(sheet->state()->availablePropertyDefinitions().first().name);
-    EXPECT_EQ(rows->height(), 320);
+    EXPECT_TRUE(WidgetHarness::waitUntil([&] { return rows->height() == 320; }));
     EXPECT_TRUE(WidgetHarness::waitUntil([&] { return sheet->height() == sheetHeight + 320 - rowsHeight; }));
     EXPECT_TRUE(rows->verticalScrollBar()->isVisible());
     EXPECT_EQ(rows->verticalScrollBar()->value(), rows->verticalScrollBar()->maximum())
         << "the row just added is scrolled into view";
+
+    // On a shorter screen the rows give up room first, down to one row; then the whole scrolls.
+    auto *body = sheet->findChild<QScrollArea *>(QStringLiteral("sheetBodyArea"));
+    sheet->setAvailableHeight(sheetHeight + 320 - rowsHeight - 150);
+    EXPECT_TRUE(WidgetHarness::waitUntil([&] { return rows->height() == 320 - 150; }));
+    EXPECT_EQ(sheet->height(), sheetHeight + 320 - rowsHeight - 150);
+    EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+    const int oneRow = sheet->propertyList()->rowsInOrder().first()->height() + 2 * SSHConfigPropertyList::verticalInset;
+    sheet->setAvailableHeight(sheetHeight - rowsHeight + oneRow - 100);
+    EXPECT_TRUE(WidgetHarness::waitUntil([&] { return rows->height() == oneRow; }));
+    EXPECT_TRUE(body->verticalScrollBar()->isVisible());
+    EXPECT_EQ(sheet->height(), sheetHeight - rowsHeight + oneRow - 100);
+}
+
+TEST(SSHConfigHostEditorView, EveryKeywordReadsWholeInItsPickerAndItsMenuWithinTheSheet)
+{
+    SheetFixture f;
+    SSHConfigHostEditorView *sheet = f.openAdd();
+    SSHConfigHostEditorState *state = sheet->state();
+    const QUuid first = state->properties().first().id;
+    const QFontMetrics metrics(sheet->findChild<AppFormMenuPicker *>(QStringLiteral("propertyPicker"))->font());
+    QString longest;
+    for (const SSHConfigHostPropertyDefinition &definition : SSHConfigHostPropertyDefinition::all()) {
+        if (metrics.horizontalAdvance(definition.name) > metrics.horizontalAdvance(longest))
+            longest = definition.name;
+    }
+    for (const QString &name : { QStringLiteral("PasswordAuthentication"), QStringLiteral("PubkeyAuthentication") })
+        state->addProperty(name);
+    state->setPropertyName(first, longest);
+    QApplication::processEvents();
+    (void)f.harness.grab();
+
+    const QList<SSHConfigPropertyEditorRow *> rows = sheet->propertyList()->rowsInOrder();
+    const int pickerWidth = rows.first()->findChild<AppFormMenuPicker *>(QStringLiteral("propertyPicker"))->width();
+    EXPECT_GE(pickerWidth, metrics.horizontalAdvance(longest));
+    for (SSHConfigPropertyEditorRow *row : rows) {
+        auto *picker = row->findChild<AppFormMenuPicker *>(QStringLiteral("propertyPicker"));
+        SCOPED_TRACE(picker->selectedTitle().toStdString());
+        EXPECT_EQ(picker->displayedTitle(), picker->selectedTitle());
+        EXPECT_EQ(picker->width(), pickerWidth) << "the values line up";
+        EXPECT_LE(row->findChild<QWidget *>(QStringLiteral("propertyRemove"))->mapTo(sheet, QPoint(0, 0)).x()
+                      + row->findChild<QWidget *>(QStringLiteral("propertyRemove"))->width(),
+                  660 - 24);
+    }
+
+    // The menu of the row that holds the longest keyword offers it whole.
+    auto *picker = rows.first()->findChild<AppFormMenuPicker *>(QStringLiteral("propertyPicker"));
+    f.harness.click(picker);
+    ASSERT_NE(picker->menu(), nullptr);
+    QMenu *menu = picker->menu();
+    const QFontMetrics menuMetrics(menu->font());
+    bool offersLongest = false;
+    for (QAction *action : menu->actions()) {
+        offersLongest = offersLongest || action->text() == longest;
+        EXPECT_GE(menu->actionGeometry(action).width(), menuMetrics.horizontalAdvance(action->text()))
+            << action->text().toStdString();
+    }
+    EXPECT_TRUE(offersLongest);
+    menu->close();
 }
 
 TEST(SSHConfigHostEditorView, SavesOnlyABlockWithAnAliasAndUniqueKeywordsAndSendsItAsTyped)

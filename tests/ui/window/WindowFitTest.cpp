@@ -3,15 +3,26 @@
 // program), as desktops of those sizes show it.
 
 #include "../shell/ShellTest.h"
+#include "SheetTesting.h"
 
+#include "common/AppError.h"
+#include "config/SSHConfigHostEditorState.h"
+#include "config/SSHConfigHostEditorView.h"
 #include "keys/SSHAgentError.h"
+#include "known_hosts/SSHKnownHostsStorage.h"
 #include "kit/controls/AppButton.h"
+#include "kit/panes/DetailField.h"
+#include "kit/panes/DetailTitle.h"
+#include "kit/text/SelectableValueLine.h"
 #include "kit/sheets/AppSheetDialog.h"
 #include "shell/AppShellView.h"
 #include "shell/HeaderTabsView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +31,24 @@
 using namespace velmora;
 
 namespace {
+
+// ssh-copy-id's whole transcript as a failed deployment shows it: 40 lines.
+struct TranscriptFailure : AppError {
+    QString description() const override
+    {
+        QStringList lines;
+        for (int line = 1; line <= 39; ++line)
+            lines.append(QStringLiteral("/usr/bin/ssh-copy-id: INFO: attempt %1 to log in with the new key").arg(line));
+        lines.append(QStringLiteral("Permission denied (publickey,password)."));
+        return lines.join(QLatin1Char('\n'));
+    }
+};
+
+QCoro::Task<void> failWithTranscript()
+{
+    throw TranscriptFailure {};
+    co_return;
+}
 
 class WindowFit : public test::ShellTest {
 protected:
@@ -40,8 +69,9 @@ protected:
                 "ssh -W %h:%p -o StrictHostKeyChecking=accept-new jump.eu-west.internal.example.com", "proxycommand" },
               { "1:web:forward", "LocalForward", "127.0.0.1:15432 db.eu-west.internal.example.com:5432",
                 "localforward" } });
-        const QList<SSHKnownHostEntry> knownHosts { test::knownHostEntry("git.example.com,192.0.2.80", 1),
-                                                    test::knownHostEntry("[db.example.com]:2222", 2) };
+        const QList<SSHKnownHostEntry> knownHosts = SSHKnownHostsStorage::parse(
+            "git.example.com,192.0.2.80 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIMF+73uF0jWFMq6oKFujSQGlAFoWJyurX79rUQGvj5BO\n"
+            "[db.example.com]:2222 ecdsa-sha2-nistp256 AAAAE2VjZHNhLXNoYTItbmlzdHAyNTY=\n");
 
         fakes.keyStorage->calls.loadKeys.answerWith(SSHKeyInventory { pairs, others });
         fakes.configStorage->calls.loadEntries.answerWith(QList<SSHConfigEntry> { web });
@@ -152,6 +182,20 @@ protected:
         }
     }
 
+    // The sheet as tall as it gets: a Host editor with eight rows, and every sheet with a failure
+    // of 40 lines in its error line.
+    static void makeTallest(AppSheetDialog *sheet)
+    {
+        if (auto *editor = qobject_cast<SSHConfigHostEditorView *>(sheet)) {
+            SSHConfigHostEditorState *state = editor->state();
+            while (state->properties().size() < 8)
+                state->addProperty(state->availablePropertyDefinitions().constFirst().name);
+        }
+        sheet->controller()->run([] { return failWithTranscript(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->errorLine()->isVisible() && !sheet->isPerforming(); }));
+        settle();
+    }
+
     AppModel *model_ = nullptr;
 };
 
@@ -222,4 +266,72 @@ TEST_F(WindowFit, EveryControlTabReachesShowsThatItHasTheFocusInLightAndDark)
             EXPECT_GE(reached.size(), 2) << "Tab reaches the controls";
         });
     }
+}
+
+TEST_F(WindowFit, EverySheetInItsTallestStateFitsTheScreenWithTitleErrorAndButtonsInSight)
+{
+    MainWindow &window = showWorkspace();
+    const QRect available = window.screen()->availableGeometry();
+    visitTabsAndSheets(window, [&](QWidget *shown) {
+        auto *sheet = qobject_cast<AppSheetDialog *>(shown);
+        if (!sheet)
+            return;
+        makeTallest(sheet);
+        EXPECT_TRUE(available.contains(sheet->frameGeometry()))
+            << sheet->frameGeometry().width() << "×" << sheet->frameGeometry().height() << " on "
+            << available.width() << "×" << available.height();
+        for (const QWidget *part : { static_cast<QWidget *>(sheet->titleBlock()), static_cast<QWidget *>(sheet->cancelButton()),
+                                     static_cast<QWidget *>(sheet->defaultButton()) })
+            EXPECT_TRUE(wholeInSight(part)) << part->objectName().toStdString();
+
+        // The error opens at its last lines, where a tool gives its reason, and scrolls to its start.
+        QLabel *error = sheet->errorLine();
+        EXPECT_EQ(shownPart(error).bottom(), placeInWindow(error).bottom()) << "the last line can be read";
+        EXPECT_GE(shownPart(error).height(), 3 * error->fontMetrics().height());
+        for (QWidget *outer = error->parentWidget(); outer != sheet; outer = outer->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(outer))
+                area->verticalScrollBar()->setValue(0);
+        }
+        EXPECT_EQ(shownPart(error).top(), placeInWindow(error).top()) << "the first line can be read";
+
+        // Tab brings each control into sight, the content scrolling under the fixed parts.
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        QList<QWidget *> reached;
+        for (int presses = 0; presses < 100; ++presses) {
+            QTest::keyClick(sheet->windowHandle(), Qt::Key_Tab);
+            settle();
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || reached.contains(focused))
+                break;
+            reached.append(focused);
+            EXPECT_TRUE(wholeInSight(focused))
+                << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+        }
+        EXPECT_GE(reached.size(), 2) << "Tab reaches the controls";
+    });
+}
+
+TEST_F(WindowFit, AtTheWindowsMinimumSizeACutKnownHostValueEndsInAnEllipsisAndReadsWhole)
+{
+    MainWindow &window = showWorkspace();
+    model_->setSelectedTab(AppTab::knownHosts);
+    model_->setSelectedKnownHostEntryID(model_->displayedKnownHostEntries().at(1).id());
+    window.resize(window.minimumSize());
+    settle();
+
+    QStringList cutValues;
+    for (const DetailField *field : window.findChildren<DetailField *>()) {
+        const auto *line = qobject_cast<const SelectableValueLine *>(field->valueWidget());
+        if (!field->isVisible() || !line)
+            continue;
+        SCOPED_TRACE(field->title().toStdString());
+        EXPECT_EQ(line->text(), field->value()) << "the value is selected and copied whole";
+        if (line->displayedText() == field->value())
+            continue;
+        cutValues.append(field->title());
+        EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…"))) << line->displayedText().toStdString();
+        EXPECT_EQ(line->toolTip(), field->value());
+    }
+    EXPECT_TRUE(cutValues.contains(QStringLiteral("Algorithm"))) << cutValues.join(", ").toStdString();
 }

@@ -12,6 +12,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -93,8 +96,23 @@ QList<AppFormMenuItem> AppFormMenuControl::items() const { return provider_ ? pr
 void AppFormMenuControl::setHelp(const QString &help)
 {
     help_ = help;
-    setToolTip(help);
+    updateToolTip();
     updateAccessibleName();
+}
+
+void AppFormMenuControl::setTitlesToFit(QStringList titles)
+{
+    titlesToFit_ = std::move(titles);
+    updateGeometry();
+}
+
+void AppFormMenuControl::updateToolTip()
+{
+    const QString title = displayedTitle();
+    if (kind_ == LabelKind::icon || title == title_)
+        setToolTip(help_);
+    else
+        setToolTip(help_.isEmpty() ? title_ : title_ + QLatin1Char('\n') + help_);
 }
 
 void AppFormMenuControl::setLabel(const QString &title, const QString &symbol)
@@ -105,6 +123,7 @@ void AppFormMenuControl::setLabel(const QString &title, const QString &symbol)
     symbol_ = symbol;
     updateGeometry();
     update();
+    updateToolTip();
     updateAccessibleName();
 }
 
@@ -133,13 +152,22 @@ void AppFormMenuControl::openMenu()
     menu->popup(mapToGlobal(QPoint(0, height())));
 }
 
+int AppFormMenuControl::widthShowing(const QString &title) const
+{
+    const int symbol = symbol_.isEmpty() ? 0 : symbolFrame + titledSpacing;
+    // Rounded up: a title drawn in a rectangle a fraction too narrow is cut.
+    const int text = qCeil(QFontMetricsF(font()).horizontalAdvance(title));
+    return 2 * horizontalPadding + symbol + text + 2 * titledSpacing + titledSpacerMinimum + symbolFrame;
+}
+
 QSize AppFormMenuControl::sizeHint() const
 {
     if (kind_ == LabelKind::icon)
         return { 2 * horizontalPadding + 2 * symbolFrame + 2 * iconSpacing, controlHeight };
-    const int symbol = symbol_.isEmpty() ? 0 : symbolFrame + titledSpacing;
-    const int title = fontMetrics().horizontalAdvance(title_);
-    return { 2 * horizontalPadding + symbol + title + 2 * titledSpacing + titledSpacerMinimum + symbolFrame, controlHeight };
+    int width = widthShowing(title_);
+    for (const QString &title : titlesToFit_)
+        width = std::max(width, widthShowing(title));
+    return { width, controlHeight };
 }
 
 QSize AppFormMenuControl::minimumSizeHint() const
@@ -200,6 +228,25 @@ void AppFormMenuControl::paintEvent(QPaintEvent *)
         paintTitledLabel(painter, content, foreground, chevron);
 }
 
+QRectF AppFormMenuControl::titleRect() const
+{
+    const QRectF content = QRectF(rect()).adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+    const qreal x = content.left() + (symbol_.isEmpty() ? 0 : symbolFrame + titledSpacing);
+    const qreal right = content.right() - symbolFrame - 2 * titledSpacing - titledSpacerMinimum;
+    return { x, content.top(), std::max(0.0, right - x), content.height() };
+}
+
+QString AppFormMenuControl::displayedTitle() const
+{
+    return fontMetrics().elidedText(title_, Qt::ElideRight, int(titleRect().width()));
+}
+
+void AppFormMenuControl::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    updateToolTip();
+}
+
 void AppFormMenuControl::paintTitledLabel(QPainter &painter, const QRectF &content, const QColor &foreground,
                                           const QColor &chevron) const
 {
@@ -207,16 +254,12 @@ void AppFormMenuControl::paintTitledLabel(QPainter &painter, const QRectF &conte
     const QRectF chevronFrame(content.right() - symbolFrame, middle - symbolFrame / 2.0, symbolFrame, symbolFrame);
     Symbol::paint(painter, chevronFrame, QStringLiteral("chevron.down"), 12, chevron);
 
-    qreal x = content.left();
     if (!symbol_.isEmpty()) {
-        Symbol::paint(painter, QRectF(x, middle - symbolFrame / 2.0, symbolFrame, symbolFrame), symbol_, 13, foreground);
-        x += symbolFrame + titledSpacing;
+        Symbol::paint(painter, QRectF(content.left(), middle - symbolFrame / 2.0, symbolFrame, symbolFrame), symbol_, 13,
+                      foreground);
     }
-    const qreal titleRight = chevronFrame.left() - 2 * titledSpacing - titledSpacerMinimum;
-    const QRectF titleRect(x, content.top(), std::max(0.0, titleRight - x), content.height());
     painter.setPen(foreground);
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(title_, Qt::ElideRight, int(titleRect.width())));
+    painter.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedTitle());
 }
 
 void AppFormMenuControl::paintIconLabel(QPainter &painter, const QRectF &content, const QColor &foreground,

@@ -17,7 +17,7 @@ namespace velmora {
 // entries below it, at least as wide as itself, on a click, on Space or Down, and on Return
 // outside a dialog (in a sheet Return submits, wherever the focus rests). Choosing an entry
 // signals its value. The entries are given as a list, or by a provider that is asked each time
-// the menu opens.
+// the menu opens. A title too long for the label is cut with "…" and its tool-tip holds it whole.
 class AppFormMenuControl : public QAbstractButton {
     Q_OBJECT
 
@@ -29,6 +29,11 @@ public:
     // The tool-tip; empty for none.
     void setHelp(const QString &help);
     [[nodiscard]] const QString &help() const { return help_; }
+    // The label asks for the width that shows each of these titles whole, as well as its own:
+    // the titles of every entry it may offer, so that it need not change width with its choice.
+    void setTitlesToFit(QStringList titles);
+    // The title as the label shows it at its current width.
+    [[nodiscard]] QString displayedTitle() const;
 
     [[nodiscard]] bool isHovered() const { return hover_.isHovered(); }
     // The menu while it is open.
@@ -59,8 +64,13 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    [[nodiscard]] int widthShowing(const QString &title) const;
+    [[nodiscard]] QRectF titleRect() const;
+    void updateToolTip();
+
     void paintTitledLabel(QPainter &painter, const QRectF &content, const QColor &foreground,
                           const QColor &chevron) const;
     void paintIconLabel(QPainter &painter, const QRectF &content, const QColor &foreground,
@@ -70,6 +80,7 @@ private:
     QString title_;
     QString symbol_;
     QString help_;
+    QStringList titlesToFit_;
     QList<AppFormMenuItem> items_;
     std::function<QList<AppFormMenuItem>()> provider_;
     HoverTracker hover_;

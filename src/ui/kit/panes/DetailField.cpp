@@ -7,7 +7,6 @@
 #include "kit/look/SymbolView.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace velmora {
 
@@ -18,25 +17,6 @@ constexpr int symbolColumn = 24;
 // The least room a value keeps beside its label: enough for a short one (a user, a port, a type)
 // to show whole however narrow the pane.
 constexpr int valueMinimumWidth = 144;
-
-// A value that wraps stays in its 22-pixel cell: its first line sits where a single line would,
-// and the lines after it are clipped whole rather than peeking in at the bottom.
-QLabel *selectableValue(const QString &value, const QFont &font)
-{
-    auto *label = new QLabel(value);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const int line = QFontMetrics(font).height();
-    const int top = qMax(0, (DetailField::plainRowHeight - line) / 2);
-    label->setContentsMargins(0, top, 0, qMax(0, DetailField::plainRowHeight - top - line));
-    label->setFixedHeight(DetailField::plainRowHeight);
-    // A long word (a path, a key) must not widen the pane.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    return label;
-}
 
 } // namespace
 
@@ -75,8 +55,6 @@ void DetailField::setValue(const QString &value)
         copyable->setValue(value);
     else if (auto *line = qobject_cast<SelectableValueLine *>(valueWidget_))
         line->setValue(value);
-    else if (auto *label = qobject_cast<QLabel *>(valueWidget_))
-        label->setText(value);
 }
 
 void DetailField::setCopyHelpText(std::optional<QString> copyHelpText)
@@ -129,19 +107,17 @@ void DetailField::rebuild()
         row_->addWidget(valueWidget_, 1, Qt::AlignLeft | Qt::AlignVCenter);
         return;
     }
-    const QFont font = options_.isMonospaced ? monospacedFontFor(FontRole::body) : fontFor(FontRole::body);
-    if (options_.truncatesValue) {
-        auto *line = new SelectableValueLine;
-        line->setFont(font);
-        line->setValue(value_);
-        line->setFixedHeight(plainRowHeight);
-        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        // Selected with the pointer; the keyboard walks the pane's controls, not its every value.
-        line->setFocusPolicy(Qt::ClickFocus);
-        valueWidget_ = line;
-    } else {
-        valueWidget_ = selectableValue(value_, font);
-    }
+    // A value too long for its cell is cut with "…" and read whole in its tool-tip or by a
+    // click, whether it would be cut or wrap: a second line would be lost below the row unseen.
+    auto *line = new SelectableValueLine;
+    line->setFont(options_.isMonospaced ? monospacedFontFor(FontRole::body) : fontFor(FontRole::body));
+    line->setValue(value_);
+    line->setFixedHeight(plainRowHeight);
+    // A long word (a path, a key) must not widen the pane.
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Selected with the pointer; the keyboard walks the pane's controls, not its every value.
+    line->setFocusPolicy(Qt::ClickFocus);
+    valueWidget_ = line;
     row_->addWidget(valueWidget_, 1);
 }
 

@@ -17,6 +17,9 @@ struct DetailFieldOptions {
     std::optional<QString> systemImage = std::nullopt;
     // For a plain value only.
     bool isMonospaced = false;
+    // Whether the screen expects the value to be too long at times (a path, a key). Every plain
+    // value is cut the same way where it is too long: one that wrapped would lose its second line
+    // below its row unseen.
     bool truncatesValue = false;
     // Makes the value copyable, with this help text and accessible name.
     std::optional<QString> copyHelpText = std::nullopt;
@@ -26,10 +29,9 @@ struct DetailFieldOptions {
 
 // A label and its value on one row of a detail card. The label column has the width the pane
 // gives every row, so that the values of a card line up; an optional symbol stands before the
-// label. A plain value can be selected and stays within its 22-pixel row: wrapped text is
-// clipped, or, when it truncates, the value is cut at its end until a click shows it whole and
-// selected (its tool-tip holds it whole meanwhile). A value with a copy help text is a
-// CopyableDetailValue and the row is 24 pixels high.
+// label. A plain value can be selected and stays on its 22-pixel row: one too long for it is cut
+// at its end with "…" until a click shows it whole and selected (its tool-tip holds it whole
+// meanwhile). A value with a copy help text is a CopyableDetailValue and the row is 24 pixels high.
 class DetailField : public QWidget {
     Q_OBJECT
 
@@ -51,7 +53,7 @@ public:
     void setOnCopy(std::function<void()> onCopy);
     void setSystemImage(std::optional<QString> systemImage);
 
-    // The widget that shows the value: a QLabel, a SelectableValueLine or a CopyableDetailValue.
+    // The widget that shows the value: a SelectableValueLine or a CopyableDetailValue.
     [[nodiscard]] QWidget *valueWidget() const { return valueWidget_; }
     [[nodiscard]] int rowHeight() const { return options_.copyHelpText ? copyableRowHeight : plainRowHeight; }
 

@@ -4,6 +4,7 @@
 #include "kit/controls/BusyIndicator.h"
 #include "kit/panes/DetailTitle.h"
 #include "kit/forms/PortFormField.h"
+#include "kit/sheets/SheetScrollArea.h"
 #include "kit/sheets/SheetText.h"
 
 #include <QCloseEvent>
@@ -12,9 +13,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -24,6 +30,18 @@ constexpr int padding = 24;
 constexpr int stackSpacing = 18;
 constexpr int groupedSpacing = 12;
 constexpr int buttonSpacing = 8;
+// Before the sheet is shown its frame is unknown: room for a title bar of this many pixels of
+// the screen is kept.
+constexpr qreal titleBarAllowance = 40;
+// Context kept around a control that Tab scrolls into sight.
+constexpr int revealMargin = 12;
+
+int titleBarRoom(const QScreen *screen) { return qCeil(titleBarAllowance / screen->devicePixelRatio()); }
+
+int heightAt(QWidget *widget, int width)
+{
+    return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+}
 
 } // namespace
 
@@ -33,7 +51,11 @@ AppSheetDialog::AppSheetDialog(const Options &options, QWidget *parent)
     , controller_(new AsyncActionController(this))
     , title_(new DetailTitle(options.title, options.subtitle, options.systemImage))
     , body_(new QVBoxLayout)
+    // Content that spans the width pads itself.
+    , bodyArea_(new SheetScrollArea(new QWidget, options.bodySpansWidth ? 0 : padding))
     , errorLine_(new SheetText({}, ColorRole::danger))
+    , errorArea_(new SheetScrollArea(errorLine_, padding))
+    , column_(new QVBoxLayout)
     , cancelButton_(new AppButton(QStringLiteral("Cancel")))
     , defaultButton_(new AppButton(options.actionTitle, options.actionSymbol, options.actionTone))
     , buttonRow_(new QHBoxLayout)
@@ -45,21 +67,32 @@ AppSheetDialog::AppSheetDialog(const Options &options, QWidget *parent)
 
     errorLine_->setObjectName(QStringLiteral("errorLine"));
     errorLine_->hide();
+    errorArea_->setObjectName(QStringLiteral("errorArea"));
+    errorArea_->hide();
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     defaultButton_->setObjectName(QStringLiteral("defaultButton"));
 
+    // The parts that do not scroll keep the padding themselves, so that the scrolling parts'
+    // bars stand at the sheet's edge.
     auto *stack = new QVBoxLayout(this);
     stack->setSizeConstraint(QLayout::SetNoConstraint);
-    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setContentsMargins(0, padding, 0, padding);
     stack->setSpacing(stackSpacing);
+    title_->setContentsMargins(padding, 0, padding, 0);
     stack->addWidget(title_);
 
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(stackSpacing);
-    body_->addWidget(errorLine_);
-    stack->addLayout(body_);
+    bodyArea_->widget()->setLayout(body_);
+    bodyArea_->widget()->setObjectName(QStringLiteral("sheetBody"));
+    bodyArea_->setObjectName(QStringLiteral("sheetBodyArea"));
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(stackSpacing);
+    column_->addWidget(bodyArea_);
+    column_->addWidget(errorArea_);
+    stack->addLayout(column_);
 
-    buttonRow_->setContentsMargins(0, 0, 0, 0);
+    buttonRow_->setContentsMargins(padding, 0, padding, 0);
     buttonRow_->setSpacing(buttonSpacing);
     if (options.showsBusyIndicator) {
         busyIndicator_ = new BusyIndicator;
@@ -71,13 +104,9 @@ AppSheetDialog::AppSheetDialog(const Options &options, QWidget *parent)
     buttonRow_->addWidget(cancelButton_);
     buttonRow_->addWidget(defaultButton_);
     stack->addLayout(buttonRow_);
-    if (options.bodySpansWidth) {
-        stack->setContentsMargins(0, padding, 0, padding);
-        title_->setContentsMargins(padding, 0, padding, 0);
-        errorLine_->setContentsMargins(padding, 0, padding, 0);
-        buttonRow_->setContentsMargins(padding, 0, padding, 0);
-    }
 
+    for (SheetScrollArea *area : { bodyArea_, errorArea_ })
+        connect(area, &SheetScrollArea::contentChanged, this, [this] { layout()->invalidate(); });
     connect(cancelButton_, &AppButton::clicked, this, &AppSheetDialog::cancelClicked);
     connect(defaultButton_, &AppButton::clicked, this, &AppSheetDialog::submit);
     connect(controller_, &AsyncActionController::isPerformingChanged, this, &AppSheetDialog::applyPerforming);
@@ -122,6 +151,7 @@ void AppSheetDialog::addFieldWidget(QWidget *field)
     inputs_.push_back(field);
     ++fieldCount_;
     body_->setSpacing(fieldCount_ >= 2 ? groupedSpacing : stackSpacing);
+    column_->setSpacing(body_->spacing());
     if (auto *textField = qobject_cast<AppFormTextField *>(field))
         connect(textField, &AppFormTextField::textEdited, this, &AppSheetDialog::refresh);
     else if (auto *portField = qobject_cast<PortFormField *>(field))
@@ -158,11 +188,7 @@ AppButton *AppSheetDialog::addButton(AppButton *button)
     return button;
 }
 
-void AppSheetDialog::addBodyWidget(QWidget *widget)
-{
-    // The error line stays last.
-    body_->insertWidget(body_->count() - 1, widget);
-}
+void AppSheetDialog::addBodyWidget(QWidget *widget) { body_->addWidget(widget); }
 
 void AppSheetDialog::setStopAction(std::function<void()> stop) { stop_ = std::move(stop); }
 
@@ -195,6 +221,8 @@ void AppSheetDialog::showError(const std::optional<QString> &message)
 {
     errorLine_->setText(message.value_or(QString()));
     errorLine_->setVisible(message.has_value());
+    errorArea_->setVisible(message.has_value());
+    errorToReveal_ = message.has_value();
 }
 
 void AppSheetDialog::keyPressEvent(QKeyEvent *event)
@@ -243,12 +271,29 @@ bool AppSheetDialog::event(QEvent *event)
         if (!shownBefore_) {
             shownBefore_ = true;
             arrangeFocus();
+            // Taken to another screen, the sheet fits that one.
+            if (QWindow *window = windowHandle())
+                connect(window, &QWindow::screenChanged, this, &AppSheetDialog::fitHeight);
         }
     }
     const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::Show)
+        keepTitleBarOnScreen();
     if (event->type() == QEvent::LayoutRequest)
         fitHeight();
     return handled;
+}
+
+void AppSheetDialog::keepTitleBarOnScreen()
+{
+    // Until the window manager has framed it, the position given is where the sheet's own top
+    // goes (X11): centred against the screen's top edge, its title bar would be above the screen.
+    const QScreen *screen = this->screen();
+    if (!isWindow() || !screen || availableHeight_ || frameGeometry() != geometry())
+        return;
+    const int top = screen->availableGeometry().top() + titleBarRoom(screen);
+    if (y() < top)
+        move(x(), top);
 }
 
 void AppSheetDialog::arrangeFocus()
@@ -318,17 +363,82 @@ bool AppSheetDialog::focusNextPrevChild(bool next)
     std::ptrdiff_t target = next ? 0 : count - 1;
     if (current != stops.end())
         target = ((current - stops.begin()) + (next ? 1 : -1) + count) % count;
-    stops[std::size_t(target)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget *reached = stops[std::size_t(target)];
+    reached->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    revealFocus(reached);
     return true;
+}
+
+void AppSheetDialog::revealFocus(QWidget *focused)
+{
+    // Innermost first: a row of a list that scrolls inside the scrolling content.
+    for (QWidget *outer = focused->parentWidget(); outer && outer != this; outer = outer->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(outer); area && area->widget() && area->widget()->isAncestorOf(focused))
+            area->ensureWidgetVisible(focused, 0, revealMargin);
+    }
+}
+
+void AppSheetDialog::setAvailableHeight(std::optional<int> height)
+{
+    availableHeight_ = height;
+    fitHeight();
+}
+
+int AppSheetDialog::availableHeight() const
+{
+    if (availableHeight_)
+        return *availableHeight_;
+    // Until it is shown the sheet goes where its parent is.
+    const QWidget *placed = isVisible() || !parentWidget() ? this : parentWidget()->window();
+    const QScreen *screen = placed->screen();
+    if (!screen)
+        return QWIDGETSIZE_MAX;
+    // The room kept stays once the frame is known, unless the frame needs more: a sheet does not
+    // grow when it is framed.
+    const int frame = isVisible() ? frameGeometry().height() - height() : 0;
+    return screen->availableGeometry().height() - std::max(frame, titleBarRoom(screen));
 }
 
 void AppSheetDialog::fitHeight()
 {
-    QLayout *stack = layout();
-    stack->activate();
-    const int height = stack->hasHeightForWidth() ? stack->totalHeightForWidth(width_)
-                                                  : stack->totalSizeHint().height();
-    setFixedSize(width_, height);
+    const bool showsError = !errorArea_->isHidden();
+    const int gap = showsError ? column_->spacing() : 0;
+    const int fixed = 2 * padding + heightAt(title_, width_) + 2 * stackSpacing + buttonRow_->sizeHint().height() + gap;
+    const int bodyWanted = bodyArea_->wantedHeight(width_);
+    const int errorWanted = showsError ? errorArea_->wantedHeight(width_) : 0;
+    const int room = std::max(0, availableHeight() - fixed);
+
+    int bodyHeight = bodyWanted;
+    int errorHeight = errorWanted;
+    if (bodyWanted + errorWanted > room) {
+        errorHeight = std::min(errorWanted, std::max(room - bodyArea_->leastHeight(width_), room / 2));
+        bodyHeight = std::min(bodyWanted, room - errorHeight);
+    }
+    bodyArea_->fit(width_, bodyHeight);
+    if (showsError) {
+        errorArea_->fit(width_, errorHeight);
+        // A tool's transcript ends with its reason: an error too long for its room opens at its
+        // last lines, and scrolls up to its start.
+        if (std::exchange(errorToReveal_, false))
+            errorArea_->verticalScrollBar()->setValue(errorArea_->verticalScrollBar()->maximum());
+    }
+    setFixedSize(width_, fixed + bodyHeight + errorHeight);
+    keepOnScreen();
+}
+
+void AppSheetDialog::keepOnScreen()
+{
+    // A sheet that grew while shown (an error line) moves up rather than past the screen's end.
+    if (!isVisible() || availableHeight_ || !windowHandle() || !windowHandle()->isExposed())
+        return;
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.bottom() <= available.bottom())
+        return;
+    move(frame.left(), std::max(available.top(), available.bottom() + 1 - frame.height()));
 }
 
 void AppSheetDialog::forgetSecrets()

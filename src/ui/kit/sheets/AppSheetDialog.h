@@ -19,10 +19,12 @@ namespace velmora {
 class AppFormTextField;
 class BusyIndicator;
 class DetailTitle;
+class SheetScrollArea;
 
-// The common sheet: a window-modal dialog of fixed width whose height follows its content, that
-// runs one model operation through its own AsyncActionController, closes itself on success and
-// shows the failure in red. Every sheet of the program is built on it.
+// The common sheet: a window-modal dialog of fixed width whose height follows its content, within
+// the available area of its screen, that runs one model operation through its own
+// AsyncActionController, closes itself on success and shows the failure in red. Every sheet of
+// the program is built on it.
 //
 // How a sheet is built: subclass it, hand the base its fixed parts, add the content in the
 // constructor, and override the submit rule and the operation.
@@ -56,6 +58,12 @@ class DetailTitle;
 // order added (fields, supporting texts, validation messages, other content), then the error line,
 // 12 apart instead when the sheet has two or more fields; the button row: the busy indicator
 // (when `showsBusyIndicator`), extra buttons, a stretch, "Cancel" and the default button.
+//
+// Where the screen is too short for the whole sheet, the title and the button row keep their
+// place and the rest shares the room: the content first gives up what it can do without (a list
+// its rows) and then scrolls; the error line keeps its whole height while the content fits at its
+// least, else half the room, and scrolls too, opening at its last lines. Tab scrolls the control
+// it reaches into sight.
 //
 // Submitting (the default button, Return or Enter): submit() re-checks canSubmit() and that no
 // run is pending, then runs submitOperation() through the controller; success calls
@@ -100,6 +108,10 @@ public:
     // Re-evaluates the submit rule and the validation messages; call it after every change of
     // what they read (text fields added with addField() call it themselves).
     void refresh();
+
+    // The height the sheet fits into instead of its screen's available height, less a title bar:
+    // for a picture of the sheet as a smaller screen shows it.
+    void setAvailableHeight(std::optional<int> height);
 
 protected:
     // The default action's rule; the default button is enabled while it holds and no run is pending.
@@ -149,6 +161,10 @@ private:
     void applyPerforming(bool performing);
     void showError(const std::optional<QString> &message);
     void fitHeight();
+    [[nodiscard]] int availableHeight() const;
+    void keepOnScreen();
+    void keepTitleBarOnScreen();
+    void revealFocus(QWidget *focused);
     void arrangeFocus();
     // The controls Tab goes through, in order, that can take the focus now.
     [[nodiscard]] std::vector<QWidget *> focusStops() const;
@@ -163,7 +179,10 @@ private:
     AsyncActionController *controller_;
     DetailTitle *title_;
     QVBoxLayout *body_;
+    SheetScrollArea *bodyArea_;
     QLabel *errorLine_;
+    SheetScrollArea *errorArea_;
+    QVBoxLayout *column_;
     BusyIndicator *busyIndicator_ = nullptr;
     AppButton *cancelButton_;
     AppButton *defaultButton_;
@@ -171,6 +190,8 @@ private:
     int fieldCount_ = 0;
     QWidget *firstField_ = nullptr;
     bool shownBefore_ = false;
+    std::optional<int> availableHeight_;
+    bool errorToReveal_ = false;
     std::vector<QWidget *> inputs_;
     std::vector<AppButton *> extraButtons_;
     std::vector<ValidationMessage> validationMessages_;

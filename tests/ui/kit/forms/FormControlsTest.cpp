@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,34 @@ TEST(AppFormMenuControls, ALongTitleIsCutBeforeTheChevronWhichStaysAtTheTrailing
     EXPECT_FALSE(inkIn(titleRight, chevronLeft)) << "the title runs into the chevron";
     EXPECT_TRUE(inkIn(titleRight - 14, titleRight)) << "the title stops short of its room";
     EXPECT_LE(picker->minimumSizeHint().width(), 128);
+
+    // Cut, it ends in "…" and reads whole in the tool-tip, above the help.
+    EXPECT_TRUE(picker->displayedTitle().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(picker->toolTip(), title);
+    picker->setHelp(QStringLiteral("Select a key"));
+    EXPECT_EQ(picker->toolTip(), title + QStringLiteral("\nSelect a key"));
+    picker->setFixedWidth(picker->sizeHint().width());
+    (void)harness.grab();
+    EXPECT_EQ(picker->displayedTitle(), title);
+    EXPECT_EQ(picker->toolTip(), QStringLiteral("Select a key"));
+}
+
+TEST(AppFormMenuControls, APickerAsksForTheWidthOfTheLongestTitleItMayOffer)
+{
+    WidgetHarness harness;
+    const QString longest = QStringLiteral("KbdInteractiveAuthentication");
+    auto *picker = harness.show(new AppFormMenuPicker({ formMenuItem(QStringLiteral("Port"), 1) }));
+    picker->setSelection(formVariant(1));
+    const int forItsOwn = picker->sizeHint().width();
+    picker->setTitlesToFit({ QStringLiteral("User"), longest });
+    EXPECT_EQ(picker->sizeHint().width() - forItsOwn,
+              qCeil(QFontMetricsF(picker->font()).horizontalAdvance(longest))
+                  - qCeil(QFontMetricsF(picker->font()).horizontalAdvance(QStringLiteral("Port"))));
+    picker->setFixedWidth(picker->sizeHint().width());
+    picker->setItems({ formMenuItem(longest, 2) });
+    picker->setSelection(formVariant(2));
+    (void)harness.grab();
+    EXPECT_EQ(picker->displayedTitle(), longest);
 }
 
 TEST(AppFormIconControls, AreNamedByTheirHelpElseByTheirSymbolOrTitle)

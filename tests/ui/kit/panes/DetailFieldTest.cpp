@@ -67,7 +67,7 @@ TEST(DetailField, LinesUpTheValuesOfOneLabelWidthAndShiftsThemByASymbol)
     copyable->setCopyHelpText(std::nullopt);
     layOut(harness);
     EXPECT_EQ(copyable->height(), 22);
-    EXPECT_NE(qobject_cast<QLabel *>(copyable->valueWidget()), nullptr);
+    EXPECT_NE(qobject_cast<SelectableValueLine *>(copyable->valueWidget()), nullptr);
     EXPECT_EQ(valueLeft(copyable, card), valueLeft(plain, card));
 }
 
@@ -75,41 +75,37 @@ TEST(DetailField, KeepsALongValueInItsRowAsEachKindOfValueShouldCutIt)
 {
     WidgetHarness harness;
     const QString value = QStringLiteral("/home/ada/.ssh/projects/customer-infrastructure/production/id_ed25519.pub");
-    auto *wrapped = harness.show(new DetailField(QStringLiteral("Path"), value, labelWidth));
+    // A value that would wrap is cut as one that truncates: its second line would be lost unseen.
+    auto *wrapping = harness.show(new DetailField(QStringLiteral("Path"), value, labelWidth));
     auto *truncated = harness.show(new DetailField(QStringLiteral("Path"), value, labelWidth, { .truncatesValue = true }));
     auto *copyable = harness.show(
         new DetailField(QStringLiteral("Path"), value, labelWidth, { .copyHelpText = QStringLiteral("Copy path") }));
-    for (auto *field : { wrapped, truncated, copyable })
+    for (auto *field : { wrapping, truncated, copyable })
         field->setFixedWidth(300);
     layOut(harness);
 
-    auto *label = qobject_cast<QLabel *>(wrapped->valueWidget());
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_GT(label->heightForWidth(label->width()), 22) << "the value is long enough to wrap";
-    EXPECT_EQ(label->height(), 22);
-    EXPECT_EQ(wrapped->height(), 22);
-
-    auto *line = qobject_cast<SelectableValueLine *>(truncated->valueWidget());
-    ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->displayedText().startsWith(QStringLiteral("/home/ada/")));
-    EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
-    EXPECT_EQ(line->toolTip(), value) << "a cut value shows whole in its tool-tip";
-    EXPECT_EQ(truncated->height(), 22);
-    // Cut, it is still selected and copied whole.
-    harness.click(line);
-    EXPECT_EQ(line->selectedText(), value);
-    QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), value);
-    harness.click(wrapped->valueWidget());
-    EXPECT_FALSE(line->hasSelectedText());
-    EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
-    // With the room for it, it is not cut and needs no tool-tip.
-    truncated->setFixedWidth(labelWidth + 12 + line->sizeHint().width());
-    layOut(harness);
-    EXPECT_EQ(line->displayedText(), value);
-    EXPECT_EQ(line->toolTip(), QString());
+    for (DetailField *field : { wrapping, truncated }) {
+        auto *line = qobject_cast<SelectableValueLine *>(field->valueWidget());
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->displayedText().startsWith(QStringLiteral("/home/ada/")));
+        EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
+        EXPECT_EQ(line->toolTip(), value) << "a cut value shows whole in its tool-tip";
+        EXPECT_EQ(field->height(), 22);
+        // Cut, it is still selected and copied whole.
+        harness.click(line);
+        EXPECT_EQ(line->selectedText(), value);
+        QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), value);
+        // The focus goes elsewhere.
+        line->clearFocus();
+        EXPECT_FALSE(line->hasSelectedText());
+        EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
+        // With the room for it, it is not cut and needs no tool-tip.
+        field->setFixedWidth(labelWidth + 12 + line->sizeHint().width());
+        layOut(harness);
+        EXPECT_EQ(line->displayedText(), value);
+        EXPECT_EQ(line->toolTip(), QString());
+    }
 
     auto *pill = qobject_cast<CopyableDetailValue *>(copyable->valueWidget());
     ASSERT_NE(pill, nullptr);

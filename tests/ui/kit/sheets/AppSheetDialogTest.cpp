@@ -6,10 +6,14 @@
 #include "kit/forms/AppFormTextField.h"
 #include "kit/sheets/AppSheetDialog.h"
 #include "kit/controls/BusyIndicator.h"
+#include "kit/panes/DetailTitle.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -55,6 +59,7 @@ public:
         addValidationMessage(QStringLiteral("Say hello."), [this] { return name->text() != QStringLiteral("hello"); });
     }
 
+    using AppSheetDialog::addSupportingText;
     using AppSheetDialog::setStopAction;
 
     AppFormTextField *name;
@@ -312,7 +317,48 @@ TEST_F(AppSheetDialogTest, ALongErrorGrowsTheSheetDownwardsOnly)
     QApplication::processEvents();
     EXPECT_EQ(probe->width(), 420);
     EXPECT_GT(probe->height(), heightBefore + 60);
-    EXPECT_LE(probe->errorLine()->geometry().right(), 420 - 24);
+    EXPECT_LE(placeInWindow(probe->errorLine()).right(), 420 - 24);
+}
+
+TEST_F(AppSheetDialogTest, ASheetTallerThanItsScreenKeepsTitleErrorAndButtonsInSightAndScrollsTheRest)
+{
+    ProbeSheet *probe = submittedProbe();
+    for (int paragraph = 0; paragraph < 30; ++paragraph)
+        probe->addSupportingText(QStringLiteral("Paragraph %1 of the sheet's explanation.").arg(paragraph));
+    struct TranscriptFailure : AppError {
+        QString description() const override { return QStringLiteral("a line of the tool's output\n").repeated(40).trimmed(); }
+    };
+    runs[0].fail(TranscriptFailure {});
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return probe->errorLine()->isVisible() && !probe->isPerforming(); }));
+    QApplication::processEvents();
+
+    const QRect available = probe->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(probe->frameGeometry()));
+    EXPECT_EQ(probe->width(), 420);
+    for (QWidget *part : std::initializer_list<QWidget *> { probe->cancelButton(), probe->defaultButton() })
+        EXPECT_TRUE(wholeInSight(part));
+    EXPECT_TRUE(wholeInSight(probe->titleBlock()));
+
+    // The error opens at its end, where a tool gives its reason, and scrolls to its start.
+    QLabel *error = probe->errorLine();
+    EXPECT_EQ(shownPart(error).bottom(), placeInWindow(error).bottom());
+    EXPECT_GE(shownPart(error).height(), 3 * error->fontMetrics().height());
+    auto *errorArea = probe->findChild<QScrollArea *>(QStringLiteral("errorArea"));
+    ASSERT_TRUE(errorArea->verticalScrollBar()->isVisible());
+    errorArea->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(shownPart(error).top(), placeInWindow(error).top());
+
+    // The content scrolls, its text keeping the sheet's padding; Tab brings a field into sight.
+    auto *body = probe->findChild<QScrollArea *>(QStringLiteral("sheetBodyArea"));
+    ASSERT_TRUE(body->verticalScrollBar()->isVisible());
+    EXPECT_EQ(placeInWindow(probe->name).left(), 24);
+    EXPECT_EQ(placeInWindow(probe->name).right(), 420 - 24 - 1);
+    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+    EXPECT_FALSE(wholeInSight(probe->name));
+    probe->secret->setFocus();
+    pressKey(probe, Qt::Key_Backtab);
+    EXPECT_TRUE(probe->name->lineEdit()->hasFocus());
+    EXPECT_TRUE(wholeInSight(probe->name));
 }
 
 } // namespace
