@@ -165,4 +165,6 @@ void showAtFront(QWidget *window, const ActivationToken &token)
     }
 }
 
+bool comesToFrontOnlyWhenMapped() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 } // namespace velmora

@@ -38,4 +38,10 @@ struct ActivationToken {
 // launch feedback.
 void showAtFront(QWidget *window, const ActivationToken &token);
 
+// Whether a window that is shown already comes to the front only when it is mapped afresh. On
+// Wayland a program can neither raise its window nor take the keyboard without a token that the
+// compositor honours, and is told neither that another window covers it nor that the compositor
+// minimized it; a window mapped anew comes to the front with the keyboard.
+[[nodiscard]] bool comesToFrontOnlyWhenMapped();
+
 } // namespace velmora

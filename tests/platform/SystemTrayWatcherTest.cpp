@@ -67,6 +67,39 @@ TEST_F(SystemTrayWatcherTest, ATrayRunningAtTheStartIsThereAtOnce)
     EXPECT_TRUE(watcher.isAvailable());
 }
 
+// Offscreen there is no X11 tray either: an icon made there is the XEmbed kind that no X11 tray
+// will show.
+TEST_F(SystemTrayWatcherTest, OnceTheIconIsMadeOnlyATrayOfItsKindCounts)
+{
+    // On one connection both hear of the tray in the same turn and ask it in order.
+    QDBusConnection connection = bus();
+    SystemTrayWatcher watcher(connection);
+    QSignalSpy changes(&watcher, &SystemTrayWatcher::availabilityChanged);
+    watcher.iconMade();
+    SystemTrayWatcher other(connection);
+    QSignalSpy otherChanges(&other, &SystemTrayWatcher::availabilityChanged);
+
+    ASSERT_TRUE(host().start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherChanges.count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(watcher.isAvailable());
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(SystemTrayWatcherTest, AnIconMadeForAHostCountsOnlyWhileThereIsOne)
+{
+    ASSERT_TRUE(host().start());
+    SystemTrayWatcher watcher(bus());
+    QSignalSpy changes(&watcher, &SystemTrayWatcher::availabilityChanged);
+    watcher.iconMade();
+    EXPECT_TRUE(watcher.isAvailable());
+    EXPECT_EQ(changes.count(), 0);
+
+    host().stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count() == 1; }));
+    EXPECT_FALSE(watcher.isAvailable());
+}
+
 } // namespace
 
 TEST(SystemTrayWatcher, WithoutASessionBusThereIsNoTray)

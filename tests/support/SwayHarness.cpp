@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -26,7 +27,8 @@ void collectWindows(const QJsonObject &node, QList<SwayHarness::Window> &windows
     if (node.contains(QStringLiteral("app_id")) && !node.value(QStringLiteral("app_id")).isNull()) {
         windows.append({ node.value(QStringLiteral("app_id")).toString(), node.value(QStringLiteral("name")).toString(),
                          qint64(node.value(QStringLiteral("pid")).toDouble()),
-                         node.value(QStringLiteral("visible")).toBool() });
+                         node.value(QStringLiteral("visible")).toBool(),
+                         node.value(QStringLiteral("focused")).toBool() });
     }
     for (const char *children : { "nodes", "floating_nodes" }) {
         for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
@@ -38,7 +40,7 @@ void collectWindows(const QJsonObject &node, QList<SwayHarness::Window> &windows
 
 std::optional<QString> SwayHarness::unavailableReason()
 {
-    for (const char *tool : { "sway", "swaymsg" }) {
+    for (const char *tool : { "sway", "swaymsg", "swaybar" }) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             return QStringLiteral("%1 is not installed (scripts/setup installs sway)").arg(QLatin1String(tool));
     }
@@ -63,7 +65,12 @@ SwayHarness::SwayHarness()
     runtime_ = QString::fromLocal8Bit(folder);
     QFile config(runtime_ + QStringLiteral("/config"));
     if (!config.open(QIODevice::WriteOnly)
-        || config.write("xwayland disable\noutput HEADLESS-1 resolution 1280x800\n") < 0) {
+        // The bar is the test's to start, with the session bus it picks: sway starts none.
+        || config.write("xwayland disable\n"
+                        "output HEADLESS-1 resolution 1280x800\n"
+                        "workspace_layout tabbed\n"
+                        "bar {\n  id tray\n  swaybar_command true\n  tray_output *\n}\n")
+            < 0) {
         failure_ = QStringLiteral("cannot write sway's configuration");
         return;
     }
@@ -119,24 +126,67 @@ SwayHarness::SwayHarness()
 
 SwayHarness::~SwayHarness()
 {
+    stopProcess(bar_);
     stopProcess(sway_);
     if (!runtime_.isEmpty())
         QDir(runtime_).removeRecursively();
 }
 
-QList<SwayHarness::Window> SwayHarness::windows() const
+QByteArray SwayHarness::swaymsg(const QStringList &arguments) const
 {
     QProcess swaymsg;
     swaymsg.setStandardInputFile(QProcess::nullDevice());
     swaymsg.start(QStringLiteral("swaymsg"),
-                  { QStringLiteral("-s"), ipcSocket_, QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree") });
+                  QStringList { QStringLiteral("-s"), ipcSocket_, QStringLiteral("-r") } + arguments);
     if (!swaymsg.waitForFinished(generousBoundMs)) {
         stopProcess(swaymsg);
         return {};
     }
+    return swaymsg.readAllStandardOutput();
+}
+
+QList<SwayHarness::Window> SwayHarness::windows() const
+{
     QList<Window> windows;
-    collectWindows(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object(), windows);
+    collectWindows(QJsonDocument::fromJson(swaymsg({ QStringLiteral("-t"), QStringLiteral("get_tree") })).object(),
+                   windows);
     return windows;
 }
+
+std::optional<SwayHarness::Window> SwayHarness::windowOf(qint64 processId) const
+{
+    for (const Window &window : windows()) {
+        if (window.processId == processId)
+            return window;
+    }
+    return std::nullopt;
+}
+
+bool SwayHarness::command(const QString &command) const
+{
+    const QJsonArray results = QJsonDocument::fromJson(swaymsg({ command })).array();
+    return !results.isEmpty()
+        && std::all_of(results.begin(), results.end(), [](const QJsonValue &result) {
+               return result.toObject().value(QStringLiteral("success")).toBool();
+           });
+}
+
+QString SwayHarness::startTrayHost(const QProcessEnvironment &environment)
+{
+    QProcessEnvironment barEnvironment = environment;
+    barEnvironment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay_);
+    barEnvironment.insert(QStringLiteral("SWAYSOCK"), ipcSocket_);
+    bar_.setProcessEnvironment(barEnvironment);
+    bar_.setStandardInputFile(QProcess::nullDevice());
+    bar_.setStandardOutputFile(runtime_ + QStringLiteral("/swaybar.log"));
+    bar_.setProcessChannelMode(QProcess::MergedChannels);
+    endWithThisProcess(bar_);
+    bar_.start(QStringLiteral("swaybar"), { QStringLiteral("-s"), ipcSocket_, QStringLiteral("-b"), QStringLiteral("tray") });
+    if (!bar_.waitForStarted(generousBoundMs))
+        return QStringLiteral("swaybar did not start: ") + bar_.errorString();
+    return {};
+}
+
+void SwayHarness::stopTrayHost() { stopProcess(bar_); }
 
 } // namespace velmora::test

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 #include <X11/Xatom.h>
@@ -283,39 +284,72 @@ QImage XDisplayHarness::picture() const
 
 namespace {
 
-// Mapped top-level windows whose _NET_WM_PID is the process's, searched one level below the
-// root, where Qt puts its windows when no window manager reparents them.
-std::optional<Window> viewableWindowOf(Display *display, qint64 processId)
+// The process a window names as its own, if it names one.
+std::optional<qint64> processOf(Display *display, Window window)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
     if (pidAtom == None)
         return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::optional<qint64> process;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
+            == Success
+        && data) {
+        if (format == 32 && items == 1)
+            process = qint64(*reinterpret_cast<unsigned long *>(data));
+        XFree(data);
+    }
+    return process;
+}
+
+QList<Window> childrenOf(Display *display, Window window)
+{
     Window root = 0, parent = 0;
     Window *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                               &after, &data)
-                == Success
-            && data) {
-            if (format == 32 && items == 1 && qint64(*reinterpret_cast<unsigned long *>(data)) == processId)
-                found = children[i];
-            XFree(data);
-        }
-    }
+    QList<Window> found;
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        found = QList<Window>(children, children + count);
     if (children)
         XFree(children);
     return found;
+}
+
+bool isViewable(Display *display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Mapped top-level windows whose _NET_WM_PID is the process's, searched one level below the
+// root, where Qt puts its windows when no window manager reparents them.
+std::optional<Window> viewableWindowOf(Display *display, qint64 processId)
+{
+    for (const Window child : childrenOf(display, DefaultRootWindow(display))) {
+        if (isViewable(display, child) && processOf(display, child) == processId)
+            return child;
+    }
+    return std::nullopt;
+}
+
+// The mapped windows of the process's that carry XEmbed's information, anywhere in the tree: Qt
+// gives it to every window it makes, the tray icon's among them.
+void collectXEmbedWindows(Display *display, Window under, qint64 processId, Atom xembedInfo, QList<Window> &found)
+{
+    for (const Window child : childrenOf(display, under)) {
+        if (isViewable(display, child) && processOf(display, child) == processId) {
+            int count = 0;
+            Atom *properties = XListProperties(display, child, &count);
+            if (properties && std::find(properties, properties + count, xembedInfo) != properties + count)
+                found.append(child);
+            if (properties)
+                XFree(properties);
+        }
+        collectXEmbedWindows(display, child, processId, xembedInfo, found);
+    }
 }
 
 } // namespace
@@ -379,6 +413,34 @@ std::optional<QByteArray> XDisplayHarness::windowProperty(qint64 processId, cons
     if (data)
         XFree(data);
     return value;
+}
+
+std::optional<qint64> XDisplayHarness::trayIconHolderOf(qint64 processId) const
+{
+    Display *display = const_cast<XDisplayHarness *>(this)->input();
+    const Atom xembedInfo = XInternAtom(display, "_XEMBED_INFO", True);
+    if (xembedInfo == None)
+        return std::nullopt;
+    QList<Window> candidates;
+    collectXEmbedWindows(display, DefaultRootWindow(display), processId, xembedInfo, candidates);
+    // The embedded one lies inside a window that names another process: the tray's.
+    for (const Window candidate : std::as_const(candidates)) {
+        for (Window window = candidate;;) {
+            Window root = 0, parent = 0;
+            Window *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, window, &root, &parent, &children, &count))
+                break;
+            if (children)
+                XFree(children);
+            if (parent == None || parent == root)
+                break;
+            window = parent;
+            if (const std::optional<qint64> holder = processOf(display, window); holder && *holder != processId)
+                return holder;
+        }
+    }
+    return std::nullopt;
 }
 
 bool XDisplayHarness::closeWindowOf(qint64 processId)

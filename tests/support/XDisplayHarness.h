@@ -69,6 +69,8 @@ public:
     [[nodiscard]] std::optional<unsigned long> windowOf(qint64 processId) const;
     [[nodiscard]] std::optional<QByteArray> windowProperty(qint64 processId, const char *name) const;
     bool closeWindowOf(qint64 processId);
+    // The process whose window holds the program's XEmbed tray icon, once a tray embedded it.
+    [[nodiscard]] std::optional<qint64> trayIconHolderOf(qint64 processId) const;
 
     // Another program's copy: a window of this harness takes the clipboard, as a program does
     // when something is copied in it. Returns once Qt has seen it. Nothing answers a request for

@@ -18,6 +18,7 @@ AppController::Desktop AppController::Desktop::live()
         [tray](std::function<void()> changed) {
             QObject::connect(tray.get(), &SystemTrayWatcher::availabilityChanged, tray.get(), std::move(changed));
         },
+        [tray] { tray->iconMade(); },
     };
 }
 
@@ -46,8 +47,18 @@ void AppController::configureStatusItem()
 
 void AppController::systemTrayChanged()
 {
-    if (statusMenu_ && desktop_.hasSystemTray())
-        statusMenu_->showTrayIcon();
+    if (!statusMenu_)
+        return;
+    if (!desktop_.hasSystemTray()) {
+        if (window_->isHidden())
+            showAppWindow();
+        return;
+    }
+    if (statusMenu_->trayIcon())
+        return;
+    statusMenu_->showTrayIcon();
+    if (desktop_.trayIconMade)
+        desktop_.trayIconMade();
 }
 
 void AppController::showAppWindow(const ActivationToken &token) { window_->present(token); }

@@ -27,6 +27,9 @@ public:
         std::function<void()> quit;
         // Has the callback called whenever a system tray starts or goes; may be left empty.
         std::function<void(std::function<void()>)> followSystemTray;
+        // Told when the tray icon is made, which decides what kind of tray can show it; may be
+        // left empty.
+        std::function<void()> trayIconMade;
 
         [[nodiscard]] static Desktop live();
     };
@@ -42,7 +45,8 @@ public:
     // to come back from.
     [[nodiscard]] bool hidesToTray() const;
     // Makes the tray's menu once, when the window is first shown, and its icon as soon as there
-    // is a tray.
+    // is a tray. When the tray goes while the window is hidden in it, the window is shown: nothing
+    // else would be left to bring it back with.
     void configureStatusItem();
     // Brings the window to the front, also after it was closed or hidden to the tray, with the
     // activation token of the start that asked for it.

@@ -4,11 +4,13 @@
 #include "AppModel.h"
 #include "shell/AppShellView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtMath>
 
 #include <algorithm>
@@ -63,6 +65,13 @@ MainWindow::MainWindow(AppModel &model, AppController &controller, TabRoots root
 
 void MainWindow::present(const ActivationToken &token)
 {
+    hideToTrayPending_ = false;
+    // The desktop may have covered the window, or minimized it without telling: where only a
+    // window mapped afresh is sure to come to the front, it is hidden and shown again. A token
+    // does not do instead: compositors ignore it for a window they hid themselves, or only mark
+    // the window as asking for attention.
+    if (isVisible() && !holdsFocus() && comesToFrontOnlyWhenMapped())
+        hideWithSheets();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!placed_) {
         placed_ = true;
@@ -82,6 +91,16 @@ void MainWindow::present(const ActivationToken &token)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!followsWindowState_ && windowHandle()) {
+        followsWindowState_ = true;
+        // A minimize asked for by the window's own title bar, as Wayland's client-side
+        // decorations do, shows here only: the compositor never reports the state, and Qt takes
+        // it back at once.
+        connect(windowHandle(), &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+            if (state == Qt::WindowMinimized)
+                minimized();
+        });
+    }
     if (!launchPending_)
         return;
     launchPending_ = false;
@@ -122,9 +141,17 @@ void MainWindow::changeEvent(QEvent *event)
     // Shown, the window knows its frame: if the room kept for it was too little, it fits now.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && std::exchange(fitsAfterShow_, false))
         fitIntoScreen(false);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        minimized();
+}
+
+void MainWindow::minimized()
+{
+    if (hideToTrayPending_ || !controller_.hidesToTray())
+        return;
+    hideToTrayPending_ = true;
     // Hidden on the next turn: the window manager is still busy minimizing it now.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && controller_.hidesToTray())
-        QTimer::singleShot(0, this, &MainWindow::hideToTray);
+    QTimer::singleShot(0, this, &MainWindow::hideToTray);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -143,14 +170,29 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::hideToTray()
 {
-    if (!isMinimized() || !isVisible())
+    // Shown again in the meantime, it stays.
+    if (!std::exchange(hideToTrayPending_, false) || !isVisible())
         return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    hideWithSheets();
+}
+
+void MainWindow::hideWithSheets()
+{
     for (QWidget *sheet : openSheets()) {
         sheetsHiddenWithWindow_.append(sheet);
         sheet->hide();
     }
-    setWindowState(windowState() & ~Qt::WindowMinimized);
     hide();
+}
+
+bool MainWindow::holdsFocus() const
+{
+    for (const QWidget *window = QApplication::activeWindow(); window; window = window->parentWidget()) {
+        if (window == this)
+            return true;
+    }
+    return false;
 }
 
 QList<QWidget *> MainWindow::openSheets() const

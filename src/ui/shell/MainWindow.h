@@ -26,7 +26,8 @@ public:
     MainWindow(AppModel &model, AppController &controller, TabRoots roots, QWidget *parent = nullptr);
 
     [[nodiscard]] AppShellView *shell() const { return shell_; }
-    // Shows the window at the front, not minimized, with the sheets it was hidden with. The token
+    // Shows the window at the front, not minimized, with the sheets it was hidden with, also when
+    // it was shown already but covered or minimized by a desktop that does not say so. The token
     // is the launcher's, for a desktop that lets only its holder take the front.
     void present(const ActivationToken &token = {});
 
@@ -40,7 +41,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The window was minimized, by the desktop or by its title bar.
+    void minimized();
     void hideToTray();
+    void hideWithSheets();
+    // The window, or one of its sheets, has the keyboard.
+    [[nodiscard]] bool holdsFocus() const;
     // Makes the window, with its frame, fit the screen's available area: at the size it wants,
     // centred, or as it is, moved and shrunk only as far as needed.
     void fitIntoScreen(bool centre);
@@ -52,6 +58,8 @@ private:
     bool launchPending_ = true;
     bool placed_ = false;
     bool fitsAfterShow_ = false;
+    bool followsWindowState_ = false;
+    bool hideToTrayPending_ = false;
     QList<QPointer<QWidget>> sheetsHiddenWithWindow_;
 };
 

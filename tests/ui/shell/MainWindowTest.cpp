@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 using namespace velmora;
 
@@ -289,4 +290,41 @@ TEST_F(MainWindowTest, TheTrayIconComesOnlyWithATrayAndAPlainClickOnItShowsTheWi
     emit icon->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_FALSE(controller.statusMenu()->menu()->isVisible());
+}
+
+TEST_F(MainWindowTest, AMinimizeOnlyItsTitleBarReportsHidesToTheTrayToo)
+{
+    answerLoadsAtOnce();
+    AppModel &model = createModel();
+    model.setMinimizeToMenuBarEnabled(true);
+    MainWindow &window = showWindow(createController(model));
+
+    // Wayland's client-side title bar asks Qt's window for the state, which the compositor never
+    // reports back: the widget is not told.
+    emit window.windowHandle()->windowStateChanged(Qt::WindowMinimized);
+    EXPECT_FALSE(window.isMinimized());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isHidden(); }));
+}
+
+TEST_F(MainWindowTest, TheWindowHiddenInTheTrayShowsWhenTheTrayGoesAndTheIconIsMadeOnce)
+{
+    answerLoadsAtOnce();
+    AppModel &model = createModel();
+    model.setMinimizeToMenuBarEnabled(true);
+    AppController &controller = createController(model);
+    MainWindow &window = showWindow(controller);
+    ASSERT_EQ(trayIconsMade, 1);
+
+    window.close();
+    ASSERT_TRUE(window.isHidden());
+    hasSystemTray = false;
+    systemTrayChanged();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Back, the tray shows the icon it had; no other is made.
+    hasSystemTray = true;
+    systemTrayChanged();
+    EXPECT_EQ(trayIconsMade, 1);
+    EXPECT_NE(controller.statusMenu()->trayIcon(), nullptr);
 }

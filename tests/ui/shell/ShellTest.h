@@ -41,7 +41,8 @@ protected:
         controller_ = std::make_unique<AppController>(
             model, std::move(roots),
             AppController::Desktop { [this] { return hasSystemTray; }, [this] { ++quitRequests; },
-                                     [this](std::function<void()> changed) { systemTrayChanged = std::move(changed); } });
+                                     [this](std::function<void()> changed) { systemTrayChanged = std::move(changed); },
+                                     [this] { ++trayIconsMade; } });
         return *controller_;
     }
 
@@ -57,6 +58,7 @@ protected:
     // What the desktop calls when a tray starts or ends.
     std::function<void()> systemTrayChanged;
     int quitRequests = 0;
+    int trayIconsMade = 0;
 
 private:
     QPalette previousPalette_;

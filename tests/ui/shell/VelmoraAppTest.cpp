@@ -28,7 +28,7 @@ TEST(VelmoraAppTest, WithoutAnSSHFolderItOpensOnKeysCreatesNothingAndSaysSo)
     int quitRequests = 0;
 
     VelmoraApp velmora(std::make_unique<AppModel>(), TabRoots::standard(),
-                       AppController::Desktop { [] { return true; }, [&quitRequests] { ++quitRequests; }, {} });
+                       AppController::Desktop { [] { return true; }, [&quitRequests] { ++quitRequests; }, {}, {} });
     AppModel &model = velmora.model();
     MainWindow *window = velmora.controller().window();
     QSignalSpy loaded(window, &MainWindow::workspaceLoaded);
