@@ -429,7 +429,7 @@ TEST(AppPopupPicker, TakesItsNaturalWidthOrTheGivenOneWithItsContentAtTheLeading
     auto *natural = harness.show(new AppPopupPicker(QStringLiteral("Key type"), formMenuItems<SSHKeyGenerationType>()));
     auto *fixed = harness.show(
         new AppPopupPicker(QStringLiteral("Key type"), formMenuItems<SSHKeyGenerationType>(), 260, true));
-    harness.grab();
+    (void)harness.grab(); // lays the window out
 
     ASSERT_NE(natural->label(), nullptr);
     EXPECT_EQ(natural->label()->text(), QStringLiteral("Key type"));
