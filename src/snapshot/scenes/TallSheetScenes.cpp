@@ -23,7 +23,7 @@ constexpr int roomAtScale2 = 540 - 20;
 
 QCoro::Task<void> refuse(SSHConfigHostSaveRequest)
 {
-    throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound);
+    throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostAlreadyNamed, QStringLiteral("bastion"));
     co_return;
 }
 
