@@ -132,7 +132,7 @@ void DesktopFileManager::showItems(const QList<QUrl> &files, FailureHandler when
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [this, folder, whenUnavailable = std::move(whenUnavailable)](QDBusPendingCallWatcher *call) {
                          if (call->isError())
-                             reportFailure(openFolder(folder), &pendingCalls_, whenUnavailable);
+                             openFolder(folder, whenUnavailable);
                          call->deleteLater();
                      });
 }
@@ -140,6 +140,11 @@ void DesktopFileManager::showItems(const QList<QUrl> &files, FailureHandler when
 QCoro::Task<void> DesktopFileManager::openFolder(QUrl folder) const
 {
     return openWithXdgOpen(std::move(folder), environment_, openerWait_);
+}
+
+void DesktopFileManager::openFolder(QUrl folder, FailureHandler whenUnavailable)
+{
+    reportFailure(openFolder(std::move(folder)), &pendingCalls_, std::move(whenUnavailable));
 }
 
 } // namespace velmora

@@ -50,6 +50,9 @@ public:
     // Resolves once the folder is open; throws FolderOpenError with the reason when nothing opened
     // it. What this object holds is copied at the call.
     [[nodiscard]] QCoro::Task<void> openFolder(QUrl folder) const;
+    // Fire and forget: `whenUnavailable` gets the reason when nothing opened the folder, unless
+    // this object is gone by then.
+    void openFolder(QUrl folder, FailureHandler whenUnavailable);
 
 private:
     QDBusConnection bus_;

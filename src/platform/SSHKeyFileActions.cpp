@@ -19,22 +19,6 @@ QString unavailableNotice(const QString &start, const QString &name, const QStri
     return start + name + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
 }
 
-// Fire and forget: the opener answers after openDirectory returned, maybe after these actions are
-// gone, so the reporter is a copy.
-QCoro::Task<void> reportFailureToOpen(QCoro::Task<void> opening, SSHKeyActionHandling::FailureReporter reporter,
-                                      QString path)
-{
-    QString reason;
-    try {
-        co_await std::move(opening);
-        co_return;
-    } catch (...) {
-        reason = errorDescription(std::current_exception());
-    }
-    if (reporter)
-        reporter(unavailableNotice(QStringLiteral("No file manager to open "), path, reason));
-}
-
 } // namespace
 
 SSHKeyFileActions::SSHKeyFileActions(std::shared_ptr<Clipboard> clipboard,
@@ -83,7 +67,11 @@ void SSHKeyFileActions::showInFileManager(const QList<QUrl> &files, const QStrin
 
 void SSHKeyFileActions::openDirectory(const QString &path)
 {
-    reportFailureToOpen(fileManager_->openFolder(QUrl::fromLocalFile(paths::expandTilde(path))), reporter_, path);
+    // The reporter is copied: the opener's answer may come after these actions are gone.
+    fileManager_->openFolder(QUrl::fromLocalFile(paths::expandTilde(path)), [reporter = reporter_, path](const QString &reason) {
+        if (reporter)
+            reporter(unavailableNotice(QStringLiteral("No file manager to open "), path, reason));
+    });
 }
 
 void SSHKeyFileActions::copyFingerprint(const SSHKeyItem &key) { copyToPasteboard(key.fingerprint); }
