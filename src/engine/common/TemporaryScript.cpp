@@ -15,8 +15,6 @@
 
 namespace velmora {
 
-namespace {
-
 void writeExclusively(const QString &path, const QByteArray &contents, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -41,8 +39,6 @@ void writeExclusively(const QString &path, const QByteArray &contents, mode_t mo
         throw FileSystemError(error, QStringLiteral("Cannot write"), path);
     }
 }
-
-} // namespace
 
 TemporaryScript::TemporaryScript(const QString &namePrefix, const QString &extension)
 {

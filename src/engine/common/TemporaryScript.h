@@ -38,6 +38,10 @@ private:
     bool kept_ = false;
 };
 
+// Creates the file at `path` with the contents and the mode, never replacing or following what is
+// there; a file that could not be written whole is removed. Throws FileSystemError.
+void writeExclusively(const QString &path, const QByteArray &contents, mode_t mode);
+
 // The text as one single-quoted shell word; an embedded quote becomes '\''.
 [[nodiscard]] QString shellQuoted(const QString &text);
 

@@ -4,6 +4,7 @@
 #include "SSHConfigHostBlockChecker.h"
 #include "common/AppError.h"
 #include "common/FileDescriptor.h"
+#include "common/TemporaryScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,18 +280,6 @@ std::optional<QByteArray> includedContents(const QByteArray &path)
     }
 }
 
-void writePrivately(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(contents) != contents.size() || !file.flush()) {
-        const int error = errno != 0 ? errno : EIO;
-        file.remove();
-        throw FileSystemError(error, QStringLiteral("Cannot write"), path);
-    }
-}
-
 QString privateFolderTemplate()
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -305,11 +294,11 @@ SSHConfigCheckCopy::SSHConfigCheckCopy(const QByteArray &config)
 {
     if (!folder_.isValid())
         throw FileSystemError(EACCES, QStringLiteral("Cannot create folder"), privateFolderTemplate());
-    writePrivately(configPath(), readableCopyOf(config));
+    writeExclusively(configPath(), readableCopyOf(config), 0600);
     // Copying a file may name further files; each is copied once, however often it is included.
     for (qsizetype written = 0; written < pending_.size(); ++written) {
         const QByteArray contents = std::exchange(pending_[written], QByteArray());
-        writePrivately(copyPath(int(written) + 1), readableCopyOf(contents));
+        writeExclusively(copyPath(int(written) + 1), readableCopyOf(contents), 0600);
     }
 }
 
