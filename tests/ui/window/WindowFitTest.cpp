@@ -127,6 +127,23 @@ protected:
             QApplication::processEvents();
     }
 
+    // Presses Tab in the window until the focus comes back round, handing `visit` each control
+    // reached; returns how many it reached.
+    static qsizetype tabThrough(QWidget *window, const std::function<void(QWidget *)> &visit)
+    {
+        QList<QWidget *> reached;
+        for (int presses = 0; presses < 100; ++presses) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+            settle();
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || reached.contains(focused))
+                break;
+            reached.append(focused);
+            visit(focused);
+        }
+        return reached.size();
+    }
+
     static AppSheetDialog *openSheet()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -243,14 +260,7 @@ TEST_F(WindowFit, EveryControlTabReachesShowsThatItHasTheFocusInLightAndDark)
         visitTabsAndSheets(window, [](QWidget *shown) {
             shown->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
-            QList<QWidget *> reached;
-            for (int presses = 0; presses < 100; ++presses) {
-                QTest::keyClick(shown->windowHandle(), Qt::Key_Tab);
-                settle();
-                QWidget *focused = QApplication::focusWidget();
-                if (!focused || reached.contains(focused))
-                    break;
-                reached.append(focused);
+            const qsizetype reached = tabThrough(shown, [](QWidget *focused) {
                 // A field shows the focus its line edit takes.
                 QWidget *control = focused->parentWidget() && focused->parentWidget()->focusProxy() == focused
                     ? focused->parentWidget()
@@ -262,8 +272,8 @@ TEST_F(WindowFit, EveryControlTabReachesShowsThatItHasTheFocusInLightAndDark)
                     << control->metaObject()->className() << " " << control->objectName().toStdString();
                 focused->setFocus(Qt::TabFocusReason);
                 settle();
-            }
-            EXPECT_GE(reached.size(), 2) << "Tab reaches the controls";
+            });
+            EXPECT_GE(reached, 2) << "Tab reaches the controls";
         });
     }
 }
@@ -297,18 +307,11 @@ TEST_F(WindowFit, EverySheetInItsTallestStateFitsTheScreenWithTitleErrorAndButto
         // Tab brings each control into sight, the content scrolling under the fixed parts.
         sheet->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
-        QList<QWidget *> reached;
-        for (int presses = 0; presses < 100; ++presses) {
-            QTest::keyClick(sheet->windowHandle(), Qt::Key_Tab);
-            settle();
-            QWidget *focused = QApplication::focusWidget();
-            if (!focused || reached.contains(focused))
-                break;
-            reached.append(focused);
+        const qsizetype reached = tabThrough(sheet, [](QWidget *focused) {
             EXPECT_TRUE(wholeInSight(focused))
                 << focused->metaObject()->className() << " " << focused->objectName().toStdString();
-        }
-        EXPECT_GE(reached.size(), 2) << "Tab reaches the controls";
+        });
+        EXPECT_GE(reached, 2) << "Tab reaches the controls";
     });
 }
 
