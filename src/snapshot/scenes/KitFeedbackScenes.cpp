@@ -63,7 +63,7 @@ QWidget *keyCards()
     fields->addWidget(new DetailField(QStringLiteral("Path"),
                                       QStringLiteral("/home/ada/.ssh/projects/customer-infrastructure/production/"
                                                      "id_ed25519.pub"),
-                                      labelWidth, { .isMonospaced = true, .truncatesValue = true }));
+                                      labelWidth, { .isMonospaced = true }));
     fields->addWidget(new DetailField(QStringLiteral("Agent"), QStringLiteral("loaded"), labelWidth,
                                       { .systemImage = QStringLiteral("key.radiowaves.forward") }));
     fields->addWidget(new DetailField(QStringLiteral("Passphrase"), QStringLiteral("yes"), labelWidth,

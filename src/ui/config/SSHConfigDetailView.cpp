@@ -57,7 +57,6 @@ QWidget *fieldsSection(const SSHConfigEntry &entry)
     for (const SSHConfigField &field : entry.fields()) {
         DetailField::Options options;
         options.isMonospaced = true;
-        options.truncatesValue = true;
         if (SSHConfigHostPropertyDefinition::supportsCopy(field.name))
             options.copyHelpText = QStringLiteral("Copy %1 to clipboard").arg(field.name);
         // Shown and copied as ssh reads it; the editor keeps the line as written.

@@ -26,23 +26,22 @@ void showPath(DetailField *field, const std::optional<QString> &path, const QStr
 SSHKeyMetadataCard::SSHKeyMetadataCard(int labelWidth, std::function<void()> onCopyFingerprint, QWidget *parent)
     : InfoCard(spacing, padding, parent)
     , labelWidth_(labelWidth)
-    , type_(addField(QStringLiteral("Type"), false))
-    , passphrase_(addField(QStringLiteral("Passphrase"), false))
-    , agent_(addField(QStringLiteral("SSH Agent"), false))
-    , fingerprint_(addField(QStringLiteral("Fingerprint"), true))
-    , privateKey_(addField(QStringLiteral("Private Key"), true))
-    , publicKey_(addField(QStringLiteral("Public Key"), true))
-    , created_(addField(QStringLiteral("Created"), false))
+    , type_(addField(QStringLiteral("Type")))
+    , passphrase_(addField(QStringLiteral("Passphrase")))
+    , agent_(addField(QStringLiteral("SSH Agent")))
+    , fingerprint_(addField(QStringLiteral("Fingerprint")))
+    , privateKey_(addField(QStringLiteral("Private Key")))
+    , publicKey_(addField(QStringLiteral("Public Key")))
+    , created_(addField(QStringLiteral("Created")))
 {
     fingerprint_->setOnCopy(std::move(onCopyFingerprint));
     fingerprint_->setCopyHelpText(QStringLiteral("Copy fingerprint to clipboard"));
 }
 
-DetailField *SSHKeyMetadataCard::addField(const QString &title, bool truncates)
+DetailField *SSHKeyMetadataCard::addField(const QString &title)
 {
     DetailFieldOptions options;
     options.isMonospaced = true;
-    options.truncatesValue = truncates;
     auto *field = new DetailField(title, {}, labelWidth_, std::move(options));
     addWidget(field);
     return field;

@@ -24,7 +24,7 @@ public:
     [[nodiscard]] DetailField *field(const QString &title) const;
 
 private:
-    DetailField *addField(const QString &title, bool truncates);
+    DetailField *addField(const QString &title);
 
     int labelWidth_;
     DetailField *type_;

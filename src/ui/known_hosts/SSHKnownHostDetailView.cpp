@@ -38,11 +38,11 @@ SSHKnownHostDetailView::SSHKnownHostDetailView(AppModel &model, QWidget *parent)
     , content_(new VerticalScrollArea)
     , title_(new DetailTitle({}, {}, QStringLiteral("network.badge.shield.half.filled")))
     , hostPattern_(field(QStringLiteral("Host Pattern"),
-                         { .isMonospaced = true, .truncatesValue = true,
+                         { .isMonospaced = true,
                            .copyHelpText = QStringLiteral("Copy host pattern to clipboard") }))
     , algorithm_(field(QStringLiteral("Algorithm"), { .isMonospaced = true }))
     , fingerprint_(field(QStringLiteral("Fingerprint"),
-                         { .isMonospaced = true, .truncatesValue = true,
+                         { .isMonospaced = true,
                            .copyHelpText = QStringLiteral("Copy SHA256 fingerprint to clipboard"),
                            .onCopy = [this] {
                                if (entry_)
@@ -52,7 +52,7 @@ SSHKnownHostDetailView::SSHKnownHostDetailView(AppModel &model, QWidget *parent)
     , marker_(field(QStringLiteral("Marker"), { .isMonospaced = true }))
     , comment_(field(QStringLiteral("Comment"), {}))
     , publicKey_(field(QStringLiteral("Public Key"),
-                       { .isMonospaced = true, .truncatesValue = true,
+                       { .isMonospaced = true,
                          .copyHelpText = QStringLiteral("Copy base64 public key to clipboard") }))
     , copyFullEntry_(new AppButton(QStringLiteral("Copy Full Entry"), QStringLiteral("doc.on.doc"),
                                    AppButtonTone::primary, true))

@@ -17,10 +17,6 @@ struct DetailFieldOptions {
     std::optional<QString> systemImage = std::nullopt;
     // For a plain value only.
     bool isMonospaced = false;
-    // Whether the screen expects the value to be too long at times (a path, a key). Every plain
-    // value is cut the same way where it is too long: one that wrapped would lose its second line
-    // below its row unseen.
-    bool truncatesValue = false;
     // Makes the value copyable, with this help text and accessible name.
     std::optional<QString> copyHelpText = std::nullopt;
     // Called instead of the copyable value's own clipboard write.

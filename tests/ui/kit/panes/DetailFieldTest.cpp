@@ -75,37 +75,34 @@ TEST(DetailField, KeepsALongValueInItsRowAsEachKindOfValueShouldCutIt)
 {
     WidgetHarness harness;
     const QString value = QStringLiteral("/home/ada/.ssh/projects/customer-infrastructure/production/id_ed25519.pub");
-    // A value that would wrap is cut as one that truncates: its second line would be lost unseen.
-    auto *wrapping = harness.show(new DetailField(QStringLiteral("Path"), value, labelWidth));
-    auto *truncated = harness.show(new DetailField(QStringLiteral("Path"), value, labelWidth, { .truncatesValue = true }));
+    // A plain value is cut, never wrapped: its second line would be lost unseen.
+    auto *plain = harness.show(new DetailField(QStringLiteral("Path"), value, labelWidth));
     auto *copyable = harness.show(
         new DetailField(QStringLiteral("Path"), value, labelWidth, { .copyHelpText = QStringLiteral("Copy path") }));
-    for (auto *field : { wrapping, truncated, copyable })
+    for (auto *field : { plain, copyable })
         field->setFixedWidth(300);
     layOut(harness);
 
-    for (DetailField *field : { wrapping, truncated }) {
-        auto *line = qobject_cast<SelectableValueLine *>(field->valueWidget());
-        ASSERT_NE(line, nullptr);
-        EXPECT_TRUE(line->displayedText().startsWith(QStringLiteral("/home/ada/")));
-        EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
-        EXPECT_EQ(line->toolTip(), value) << "a cut value shows whole in its tool-tip";
-        EXPECT_EQ(field->height(), 22);
-        // Cut, it is still selected and copied whole.
-        harness.click(line);
-        EXPECT_EQ(line->selectedText(), value);
-        QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(QApplication::clipboard()->text(), value);
-        // The focus goes elsewhere.
-        line->clearFocus();
-        EXPECT_FALSE(line->hasSelectedText());
-        EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
-        // With the room for it, it is not cut and needs no tool-tip.
-        field->setFixedWidth(labelWidth + 12 + line->sizeHint().width());
-        layOut(harness);
-        EXPECT_EQ(line->displayedText(), value);
-        EXPECT_EQ(line->toolTip(), QString());
-    }
+    auto *line = qobject_cast<SelectableValueLine *>(plain->valueWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->displayedText().startsWith(QStringLiteral("/home/ada/")));
+    EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(line->toolTip(), value) << "a cut value shows whole in its tool-tip";
+    EXPECT_EQ(plain->height(), 22);
+    // Cut, it is still selected and copied whole.
+    harness.click(line);
+    EXPECT_EQ(line->selectedText(), value);
+    QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), value);
+    // The focus goes elsewhere.
+    line->clearFocus();
+    EXPECT_FALSE(line->hasSelectedText());
+    EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
+    // With the room for it, it is not cut and needs no tool-tip.
+    plain->setFixedWidth(labelWidth + 12 + line->sizeHint().width());
+    layOut(harness);
+    EXPECT_EQ(line->displayedText(), value);
+    EXPECT_EQ(line->toolTip(), QString());
 
     auto *pill = qobject_cast<CopyableDetailValue *>(copyable->valueWidget());
     ASSERT_NE(pill, nullptr);
