@@ -307,6 +307,20 @@ void AppModel::showNotification(const QString &message, AppNotificationKind kind
     setNotification(AppNotification::make(message, kind));
 }
 
+void AppModel::markFailureReported(std::exception_ptr failure)
+{
+    constexpr qsizetype kept = 16;
+    if (reportedFailures_.size() == kept)
+        reportedFailures_.removeFirst();
+    reportedFailures_.append(std::move(failure));
+}
+
+bool AppModel::isFailureReported(const std::exception_ptr &failure) const
+{
+    // A rethrown failure is the same exception object all the way up.
+    return failure && reportedFailures_.contains(failure);
+}
+
 void AppModel::rejectReadOnlyModeMutation()
 {
     showNotification(ReadOnlyModeRestrictionError().notificationMessage(), AppNotificationKind::warning);

@@ -28,6 +28,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -279,6 +280,11 @@ public:
 
     // Announces an outcome: always a new notification, replacing the one shown.
     void showNotification(const QString &message, AppNotificationKind kind);
+    // A failure the model has shown itself (its notice or an error line) before passing it on.
+    // Whoever started the operation shows every other failure: a notice that some other
+    // operation posted meanwhile does not report this one.
+    void markFailureReported(std::exception_ptr failure);
+    [[nodiscard]] bool isFailureReported(const std::exception_ptr &failure) const;
 
     // Keys: loading, clipboard, file manager.
 
@@ -628,6 +634,8 @@ private:
     bool isCheckingConfigHosts_ = false;
     bool isChangingSSHDirectory_ = false;
     std::optional<AppNotification> notification_;
+    // The latest few: a failure is asked about as soon as its operation ends.
+    QList<std::exception_ptr> reportedFailures_;
     QHash<QString, SSHConfigHostReachabilityStatus> configHostStatuses_;
     bool canRevealSSHDirectoryInFinder_ = false;
 

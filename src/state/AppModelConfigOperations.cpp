@@ -123,6 +123,7 @@ QCoro::Task<void> saveHost(AppModel::ConfigOperationContext operation, SSHConfig
                                             : QStringLiteral("Unable to add SSH config host: "))
                                    + errorDescription(failure),
                                AppNotificationKind::danger);
+        model.markFailureReported(failure);
         std::rethrow_exception(failure);
     }
     if (!isApplied)
@@ -162,6 +163,7 @@ QCoro::Task<void> deleteHost(AppModel::ConfigOperationContext operation, SSHConf
         model.showNotification(QStringLiteral("Unable to delete SSH config host ") + entry.effectiveHost()
                                    + QStringLiteral(": ") + errorDescription(failure),
                                AppNotificationKind::danger);
+        model.markFailureReported(failure);
         std::rethrow_exception(failure);
     }
     if (!isApplied)

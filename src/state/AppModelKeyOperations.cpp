@@ -32,6 +32,7 @@ QCoro::Task<T> announcingFailure(AppModel &model, QCoro::Task<T> step, QString f
         co_return co_await std::move(step);
     } catch (...) {
         model.showNotification(failurePrefix + currentErrorDescription(), AppNotificationKind::danger);
+        model.markFailureReported(std::current_exception());
         throw;
     }
 }
@@ -107,6 +108,7 @@ QCoro::Task<void> changePassphrase(AppModel::KeyOperationContext operation, SSHK
     } catch (...) {
         model.showNotification(QStringLiteral("Unable to %1 passphrase for %2").arg(verb, key.name),
                                AppNotificationKind::danger);
+        model.markFailureReported(std::current_exception());
         throw;
     }
     if (!operation.isCurrent())
@@ -142,11 +144,14 @@ QCoro::Task<void> renameKey(AppModel::KeyOperationContext operation, SSHKeyItem 
         }
         if (!rollbackFailure) {
             model.showNotification(failurePrefix + errorDescription(configFailure), AppNotificationKind::danger);
+            model.markFailureReported(configFailure);
             std::rethrow_exception(configFailure);
         }
-        const KeyRenameRecoveryError failure(configFailure, rollbackFailure);
-        model.showNotification(failurePrefix + failure.description(), AppNotificationKind::danger);
-        throw failure;
+        std::exception_ptr failure =
+            std::make_exception_ptr(KeyRenameRecoveryError(configFailure, rollbackFailure));
+        model.showNotification(failurePrefix + errorDescription(failure), AppNotificationKind::danger);
+        model.markFailureReported(failure);
+        std::rethrow_exception(failure);
     }
 
     co_await operation.reloadSelecting(renamed.primaryPath, QStringLiteral("Renamed key, but could not refresh SSH keys"));

@@ -154,7 +154,10 @@ std::invoke_result_t<Body &, AppModel::OperationContext<List>> AppModel::runOper
 {
     if (rules.requiresWriteAccess && isReadOnlyModeEnabled_) {
         rejectReadOnlyModeMutation();
-        throw ReadOnlyModeRestrictionError(ReadOnlyModeRestrictionError::Kind::unavailable);
+        std::exception_ptr refusal =
+            std::make_exception_ptr(ReadOnlyModeRestrictionError(ReadOnlyModeRestrictionError::Kind::unavailable));
+        markFailureReported(refusal);
+        std::rethrow_exception(refusal);
     }
     const WorkspaceListBase::Operation busy(list);
     if (rules.resetErrorLine)

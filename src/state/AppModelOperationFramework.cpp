@@ -45,6 +45,7 @@ QCoro::Task<void> AppModel::reloadKeyInventoryAsLoad(QString directoryPath, QStr
     setSelectedKeyID(std::nullopt);
     const QString description = errorDescription(failure);
     setKeyErrorMessage(failurePrefix.isEmpty() ? description : failurePrefix + QStringLiteral(": ") + description);
+    markFailureReported(failure);
     std::rethrow_exception(failure);
 }
 

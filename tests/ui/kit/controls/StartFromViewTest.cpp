@@ -2,7 +2,9 @@
 
 #include "Gate.h"
 #include "ModelTest.h"
+#include "QtPrinters.h"
 #include "WidgetHarness.h"
+#include "remote/SSHHostRemoteActionError.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +130,72 @@ TEST_F(StartFromViewTest, NeverTouchesAViewThatIsGone)
     closing.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(startedLate);
+}
+
+TEST_F(StartFromViewTest, AFailureIsShownWhateverElseAppearsWhileItsOperationWaits)
+{
+    // A Connect from a Host block whose terminal never runs the script: the failure comes only
+    // after the launcher's wait, and other notices may appear meanwhile.
+    const SSHConfigEntry web = test::configEntry(QStringLiteral("web"), 1);
+    const QString terminalFailure =
+        QStringLiteral("danger: ") + SSHHostRemoteActionError::terminalLaunchFailed("xterm is not installed.").description();
+    struct Case {
+        const char *name;
+        // Runs while the connection waits for its terminal.
+        std::function<void(AppModel &, test::FakeServices &)> meanwhile;
+        QString notice;
+    };
+    const Case cases[] = {
+        { "nothing else", [](AppModel &, test::FakeServices &) {}, terminalFailure },
+        { "Copy SSH Command's success notice",
+          [&](AppModel &m, test::FakeServices &) { m.copySSHCommand(web); }, terminalFailure },
+        { "a reachability warning",
+          [](AppModel &m, test::FakeServices &) {
+              m.showNotification(QStringLiteral("2 hosts could not be reached"), AppNotificationKind::warning);
+          },
+          terminalFailure },
+        { "another operation's failure, which the model reported",
+          [](AppModel &m, test::FakeServices &f) {
+              f.keyStorage->calls.deleteKey.failWith(ServiceFailure("busy"));
+              auto ended = std::make_shared<bool>(false);
+              QObject context;
+              startFromView(&context, &m, [&m, ended] { return tracked(m.deleteSelectedKey(), ended); });
+              ASSERT_TRUE(WidgetHarness::waitUntil([&] { return *ended; }));
+              ASSERT_EQ(test::noticeOf(m), QStringLiteral("danger: Unable to delete id_ed25519: busy"));
+          },
+          terminalFailure },
+    };
+    for (const auto &c : cases) {
+        fakes.remoteActuator->terminalGate = Gate<void>();
+        auto ended = std::make_shared<bool>(false);
+        QObject context;
+        startFromView(&context, model, [this, ended, web] {
+            return tracked(model->connectInTerminal(SSHRemoteDestination::hostBlock(web)), ended);
+        });
+        ASSERT_TRUE(WidgetHarness::waitUntil([&] { return !fakes.remoteActuator->launches.isEmpty(); })) << c.name;
+        c.meanwhile(*model, fakes);
+        fakes.remoteActuator->terminalGate->fail(SSHHostRemoteActionError::terminalLaunchFailed("xterm is not installed."));
+        ASSERT_TRUE(WidgetHarness::waitUntil([&] { return *ended; })) << c.name;
+
+        EXPECT_EQ(test::noticeOf(*model), c.notice) << c.name;
+        model->setNotification(std::nullopt);
+        fakes.remoteActuator->launches.clear();
+        fakes.keyStorage->calls.deleteKey.answerLater();
+    }
+
+    // The operation's own error line is its report: no notice is added to it, whatever came
+    // meanwhile. The key is deleted, but the list cannot be read again.
+    fakes.remoteActuator->terminalGate.reset();
+    fakes.keyStorage->calls.deleteKey.answerWith();
+    const std::size_t loads = fakes.keyStorage->calls.loadKeys.count();
+    auto ended = std::make_shared<bool>(false);
+    QObject context;
+    startFromView(&context, model, [this, ended] { return tracked(model->deleteSelectedKey(), ended); });
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return fakes.keyStorage->calls.loadKeys.count() > loads; }));
+    model->copySSHCommand(web);
+    fakes.keyStorage->calls.loadKeys.last().gate.fail(ServiceFailure("disk gone"));
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return *ended; }));
+    EXPECT_EQ(model->keyErrorMessage(),
+              QStringLiteral("Deleted id_ed25519, but could not refresh SSH keys: disk gone"));
+    EXPECT_EQ(test::noticeOf(*model), QStringLiteral("success: Copied 'ssh web' to the clipboard"));
 }
