@@ -11,8 +11,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# The libraries the program links come from dpkg-shlibdeps; the tools it runs and Qt's Wayland
-# platform, which it loads, are named here.
+# The libraries the program links come from dpkg-shlibdeps; the tools it runs (ssh's, and xdg-open
+# for folders and links) and Qt's Wayland platform, which it loads, are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "openssh-client, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "openssh-client, xdg-utils, qt6-wayland")
 include(CPack)

@@ -1,116 +1,15 @@
 #include "DesktopFileManager.h"
 
-#include "DesktopProgram.h"
-#include "common/FileDescriptor.h"
-#include "common/StrictDecoding.h"
-
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QFileInfo>
-#include <QPointer>
-#include <QTimer>
-
-#include <optional>
-#include <sys/mman.h>
-#include <sys/stat.h>
 
 namespace velmora {
-
-namespace {
-
-// What xdg-open writes to its standard error, kept in memory. Not a pipe: the program that opens
-// the folder inherits it and may write to it long after nobody reads it any more.
-class ErrorCapture {
-public:
-    ErrorCapture()
-        : fd_(::memfd_create("xdg-open-errors", MFD_CLOEXEC))
-    {
-    }
-
-    // Where xdg-open writes; this program's own standard error when no memory file could be made.
-    [[nodiscard]] int descriptor() const { return fd_.isValid() ? fd_.get() : STDERR_FILENO; }
-
-    // The last line written that is not blank; empty when there is none.
-    [[nodiscard]] QString lastLine() const
-    {
-        constexpr off_t kept = 64 * 1024;
-        struct stat status {};
-        if (!fd_.isValid() || ::fstat(fd_.get(), &status) != 0 || status.st_size == 0)
-            return {};
-        const off_t start = status.st_size > kept ? status.st_size - kept : 0;
-        QByteArray tail(qsizetype(status.st_size - start), Qt::Uninitialized);
-        const ssize_t got = ::pread(fd_.get(), tail.data(), size_t(tail.size()), start);
-        if (got <= 0)
-            return {};
-        tail.truncate(got);
-        QList<QByteArray> lines = tail.split('\n');
-        // Where the tail begins inside a line, that line is not whole.
-        if (start > 0)
-            lines.removeFirst();
-        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-            const QString text = decodeUtf8TrimmedOrEmpty(*line);
-            if (!text.isEmpty())
-                return text;
-        }
-        return {};
-    }
-
-private:
-    FileDescriptor fd_;
-};
-
-QCoro::Task<void> openWithXdgOpen(QUrl folder, QProcessEnvironment environment, std::chrono::milliseconds wait)
-{
-    const std::optional<QString> xdgOpen = DesktopProgram::findExecutable(QStringLiteral("xdg-open"), environment);
-    if (!xdgOpen)
-        throw FolderOpenError(QStringLiteral("xdg-open is not installed"));
-    const ErrorCapture errors;
-    Wakeup wakeup;
-    std::optional<DesktopProgram> opener;
-    try {
-        opener.emplace(*xdgOpen, QStringList { folder.toString(QUrl::FullyEncoded) }, environment, wakeup,
-                       errors.descriptor());
-    } catch (const AppError &error) {
-        throw FolderOpenError(error.description());
-    }
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &wakeup, &Wakeup::wake);
-    deadline.start(wait);
-    while (!opener->exitStatus() && deadline.isActive())
-        co_await wakeup.next();
-
-    // Still running: xdg-open runs the folder's program in its foreground on some desktops.
-    const std::optional<int> status = opener->exitStatus();
-    if (!status || *status == 0)
-        co_return;
-    const QString line = errors.lastLine();
-    throw FolderOpenError(line.isEmpty() ? QStringLiteral("xdg-open exited with status ") + QString::number(*status)
-                                         : line);
-}
-
-// Fire and forget: every failure ends here.
-QCoro::Task<void> reportFailure(QCoro::Task<void> opening, QPointer<QObject> owner,
-                                DesktopFileManager::FailureHandler whenUnavailable)
-{
-    QString reason;
-    try {
-        co_await std::move(opening);
-        co_return;
-    } catch (...) {
-        reason = errorDescription(std::current_exception());
-    }
-    if (owner && whenUnavailable)
-        whenUnavailable(reason);
-}
-
-} // namespace
 
 DesktopFileManager::DesktopFileManager(QDBusConnection bus, QProcessEnvironment environment,
                                        std::chrono::milliseconds openerWait)
     : bus_(std::move(bus))
-    , environment_(std::move(environment))
-    , openerWait_(openerWait)
+    , opener_(std::move(environment), openerWait)
 {
 }
 
@@ -137,14 +36,11 @@ void DesktopFileManager::showItems(const QList<QUrl> &files, FailureHandler when
                      });
 }
 
-QCoro::Task<void> DesktopFileManager::openFolder(QUrl folder) const
-{
-    return openWithXdgOpen(std::move(folder), environment_, openerWait_);
-}
+QCoro::Task<void> DesktopFileManager::openFolder(QUrl folder) const { return opener_.open(std::move(folder)); }
 
 void DesktopFileManager::openFolder(QUrl folder, FailureHandler whenUnavailable)
 {
-    reportFailure(openFolder(std::move(folder)), &pendingCalls_, std::move(whenUnavailable));
+    opener_.open(std::move(folder), std::move(whenUnavailable));
 }
 
 } // namespace velmora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/AppError.h"
+#include "XdgOpen.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>
@@ -14,20 +14,6 @@
 
 namespace velmora {
 
-// Why nothing opened a folder, in the opener's own words ("xdg-open: no method available for
-// opening 'file:///home/me/.ssh'").
-class FolderOpenError final : public AppError {
-public:
-    explicit FolderOpenError(QString reason)
-        : reason_(std::move(reason))
-    {
-    }
-    [[nodiscard]] QString description() const override { return reason_; }
-
-private:
-    QString reason_;
-};
-
 // The desktop's file manager. Files are selected through the freedesktop FileManager1 D-Bus
 // service; where no file manager offers it, their folder is opened instead. A folder is opened by
 // xdg-open, whose exit says whether it found a program for it. Main thread.
@@ -35,7 +21,7 @@ class DesktopFileManager {
 public:
     using FailureHandler = std::function<void(const QString &reason)>;
 
-    static constexpr std::chrono::milliseconds defaultOpenerWait { std::chrono::seconds(10) };
+    static constexpr std::chrono::milliseconds defaultOpenerWait = XdgOpen::defaultWait;
 
     // The defaults are the session bus and this program's environment, whose PATH xdg-open is
     // found on. An xdg-open still running after `openerWait` runs the folder's program in its
@@ -47,7 +33,7 @@ public:
     // Fire and forget: the folder is opened when the D-Bus call fails, and `whenUnavailable` gets
     // the reason when that fails too. Nothing is reported once this object is gone.
     void showItems(const QList<QUrl> &files, FailureHandler whenUnavailable = {});
-    // Resolves once the folder is open; throws FolderOpenError with the reason when nothing opened
+    // Resolves once the folder is open; throws XdgOpenError with the reason when nothing opened
     // it. What this object holds is copied at the call.
     [[nodiscard]] QCoro::Task<void> openFolder(QUrl folder) const;
     // Fire and forget: `whenUnavailable` gets the reason when nothing opened the folder, unless
@@ -56,10 +42,8 @@ public:
 
 private:
     QDBusConnection bus_;
-    QProcessEnvironment environment_;
-    std::chrono::milliseconds openerWait_;
-    // Owns the pending replies, so that none is handled after this object is gone; its guard stops
-    // reports of folders that open later.
+    XdgOpen opener_;
+    // Owns the pending replies, so that none is handled after this object is gone.
     QObject pendingCalls_;
 };
 

@@ -100,6 +100,17 @@ SystemTrayWatcher::~SystemTrayWatcher()
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
+std::shared_ptr<SystemTrayWatcher> SystemTrayWatcher::shared()
+{
+    static std::weak_ptr<SystemTrayWatcher> current;
+    std::shared_ptr<SystemTrayWatcher> watcher = current.lock();
+    if (!watcher) {
+        watcher = std::make_shared<SystemTrayWatcher>();
+        current = watcher;
+    }
+    return watcher;
+}
+
 bool SystemTrayWatcher::isAvailable() const
 {
     switch (iconKind_) {

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QDBusServiceWatcher;
@@ -26,6 +27,11 @@ class SystemTrayWatcher : public QObject, private QAbstractNativeEventFilter {
 public:
     explicit SystemTrayWatcher(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
     ~SystemTrayWatcher() override;
+
+    // The session bus's watcher that every part of the program shares while any holds it: the
+    // tray the window hides in is the one the Settings tab tells about, and the kind of icon made
+    // counts for both.
+    [[nodiscard]] static std::shared_ptr<SystemTrayWatcher> shared();
 
     // A tray that can show this process's icon.
     [[nodiscard]] bool isAvailable() const;

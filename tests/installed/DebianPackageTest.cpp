@@ -99,7 +99,7 @@ TEST_F(DebianPackageTest, HoldsTheInstalledFilesUnderUsrAndNamesWhatTheProgramNe
     const auto named = [&needs](const QString &name) {
         return std::any_of(needs.cbegin(), needs.cend(), [&name](const QString &need) { return need.startsWith(name); });
     };
-    for (const QString &need : { QStringLiteral("openssh-client"), QStringLiteral("qt6-wayland"),
+    for (const QString &need : { QStringLiteral("openssh-client"), QStringLiteral("xdg-utils"), QStringLiteral("qt6-wayland"),
                                  QStringLiteral("libqt6widgets6"), QStringLiteral("libqt6svg6"),
                                  QStringLiteral("libqt6keychain1") })
         EXPECT_TRUE(named(need)) << need.toStdString() << " missing from " << depends.output.toStdString();

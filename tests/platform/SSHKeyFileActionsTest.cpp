@@ -356,7 +356,7 @@ TEST_F(RevealTest, WhenXdgOpenFindsNothingToOpenTheFolderWithTheUserIsToldWhy)
         EXPECT_EQ(notices, (QStringList { "No file manager to open ~/.ssh (" + c.reasonForHome + ")",
                                           "No file manager to show id_rsa (" + c.reasonForKeys + ")",
                                           "No file manager to show known_hosts (" + c.reasonForKeys + ")" }));
-        const auto error = test::errorOf<FolderOpenError>([&] { test::awaitTask(desktop->openFolder(QUrl::fromLocalFile("/keys"))); });
+        const auto error = test::errorOf<XdgOpenError>([&] { test::awaitTask(desktop->openFolder(QUrl::fromLocalFile("/keys"))); });
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->description(), c.reasonForKeys);
     }

@@ -43,8 +43,8 @@ const QString longPath = QStringLiteral("/usr/local/lib/openssh/9.8p1/libexec/ve
 QWidget *settings(int height, bool hasSystemTray = true)
 {
     auto *scene = new ModelScene;
-    auto *view = new SettingsView(scene->model(), { std::make_shared<QFileDialogFileChooser>(),
-                                                    [hasSystemTray] { return hasSystemTray; } });
+    auto *view = new SettingsView(scene->model(), { .fileChooser = std::make_shared<QFileDialogFileChooser>(),
+                                                    .hasSystemTray = [hasSystemTray] { return hasSystemTray; } });
     view->setFixedSize(960, height > 0 ? height : view->widget()->heightForWidth(960));
     scene->setContent(view);
     return scene;
@@ -270,7 +270,7 @@ QWidget *noTray()
 {
     auto *scene = new ModelScene;
     scene->model().setMinimizeToMenuBarEnabled(true);
-    auto *card = new MinimizeToMenuBarCard(scene->model(), false);
+    auto *card = new MinimizeToMenuBarCard(scene->model(), [] { return false; });
     card->setFixedWidth(900);
     scene->setContent(card);
     return scene;

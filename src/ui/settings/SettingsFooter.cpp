@@ -8,7 +8,6 @@
 #include "kit/look/Theme.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -60,8 +59,8 @@ private:
     std::function<qreal()> scale_;
 };
 
-// "OpenSSH", underlined in the accent colour, opening the site in the desktop's browser. It
-// keeps a little room around its text for the focus ring.
+// "OpenSSH", underlined in the accent colour. It keeps a little room around its text for the
+// focus ring.
 class FooterLink : public QAbstractButton {
 public:
     FooterLink()
@@ -72,7 +71,6 @@ public:
         setText(QStringLiteral("OpenSSH"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        connect(this, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(SettingsFooter::linkUrl()); });
     }
 
     [[nodiscard]] QSize sizeHint() const override
@@ -106,6 +104,7 @@ SettingsFooter::SettingsFooter(QWidget *parent)
     layout->setSpacing(0);
     auto *link = new FooterLink;
     link->setObjectName(QStringLiteral("openSSHLink"));
+    connect(link, &QAbstractButton::clicked, this, &SettingsFooter::linkClicked);
     layout->addWidget(footerText(QStringLiteral("Made with")));
     layout->addWidget(heart_);
     // The link's room around its text makes the spaces beside it.

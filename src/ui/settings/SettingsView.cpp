@@ -1,6 +1,10 @@
 #include "settings/SettingsView.h"
 
+#include "AppModel.h"
 #include "SystemTrayWatcher.h"
+#include "XdgOpen.h"
+#include "common/AppError.h"
+#include "kit/controls/StartFromView.h"
 #include "settings/ClipboardSafetyCard.h"
 #include "settings/ExternalToolsCard.h"
 #include "settings/MinimizeToMenuBarCard.h"
@@ -13,6 +17,7 @@
 #include "kit/forms/AppFormMenuPicker.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -44,13 +49,35 @@ void alignPickers(const QList<AppFormMenuPicker *> &pickers)
         picker->setFixedWidth(width);
 }
 
+// The footer's link in the browser; when nothing opens it, the notice says why, as the folder
+// openers' do.
+QCoro::Task<void> openFooterLink(QPointer<AppModel> model, std::function<QCoro::Task<void>(QUrl)> openLink)
+{
+    const QUrl link = SettingsFooter::linkUrl();
+    QString reason;
+    try {
+        co_await openLink(link);
+        co_return;
+    } catch (...) {
+        reason = errorDescription(std::current_exception());
+    }
+    if (model)
+        model->showNotification(QStringLiteral("No browser to open ") + link.toString()
+                                    + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')),
+                                AppNotificationKind::danger);
+}
+
 } // namespace
 
 SettingsView::Desktop SettingsView::Desktop::live()
 {
-    // The check the shell asks too: without a tray the window never hides, whatever the setting says.
-    return { std::make_shared<QFileDialogFileChooser>(),
-             [tray = std::make_shared<SystemTrayWatcher>()] { return tray->isAvailable(); } };
+    // The tray the window hides in: without it the window never hides, whatever the setting says.
+    const std::shared_ptr<SystemTrayWatcher> tray = SystemTrayWatcher::shared();
+    return { std::make_shared<QFileDialogFileChooser>(), [tray] { return tray->isAvailable(); },
+             [tray](QObject *context, std::function<void()> changed) {
+                 QObject::connect(tray.get(), &SystemTrayWatcher::availabilityChanged, context, std::move(changed));
+             },
+             [](QUrl link) { return XdgOpen().open(std::move(link)); } };
 }
 
 SettingsView::SettingsView(AppModel &model, Desktop desktop, QWidget *parent)
@@ -67,14 +94,20 @@ SettingsView::SettingsView(AppModel &model, Desktop desktop, QWidget *parent)
     layout->setSpacing(18);
     layout->addWidget(new ReadOnlyModeCard(model));
     layout->addWidget(new ClipboardSafetyCard(model));
-    layout->addWidget(new MinimizeToMenuBarCard(model, desktop.hasSystemTray()));
+    layout->addWidget(new MinimizeToMenuBarCard(model, desktop.hasSystemTray, desktop.followSystemTray));
     layout->addWidget(new SSHConfigFormattingCard(model));
     layout->addWidget(new SSHConfigBackupsCard(model));
     layout->addWidget(new SSHDirectoryCard(model, desktop.fileChooser));
     layout->addWidget(externalTools_);
     auto *footerRow = new QHBoxLayout;
     footerRow->addStretch(1);
-    footerRow->addWidget(new SettingsFooter);
+    auto *footer = new SettingsFooter;
+    connect(footer, &SettingsFooter::linkClicked, this,
+            [this, model = QPointer<AppModel>(&model), openLink = desktop.openLink] {
+                if (openLink)
+                    startFromView(this, model, [model, openLink] { return openFooterLink(model, openLink); });
+            });
+    footerRow->addWidget(footer);
     layout->addLayout(footerRow);
     layout->addStretch(1);
     alignPickers(column->findChildren<AppFormMenuPicker *>());

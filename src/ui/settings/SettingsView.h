@@ -2,6 +2,9 @@
 
 #include "kit/panes/VerticalScrollArea.h"
 
+#include <QCoroTask>
+#include <QUrl>
+
 #include <functional>
 #include <memory>
 
@@ -22,6 +25,11 @@ public:
     struct Desktop {
         std::shared_ptr<FileChooser> fileChooser;
         std::function<bool()> hasSystemTray;
+        // Has the callback called, while `context` lives, whenever a system tray starts or goes;
+        // may be left empty.
+        std::function<void(QObject *context, std::function<void()> changed)> followSystemTray;
+        // Opens a web address in the browser; fails with the reason when nothing opened it.
+        std::function<QCoro::Task<void>(QUrl)> openLink;
 
         [[nodiscard]] static Desktop live();
     };

@@ -11,7 +11,7 @@ namespace velmora {
 
 AppController::Desktop AppController::Desktop::live()
 {
-    const auto tray = std::make_shared<SystemTrayWatcher>();
+    const std::shared_ptr<SystemTrayWatcher> tray = SystemTrayWatcher::shared();
     return {
         [tray] { return tray->isAvailable(); },
         [] { QCoreApplication::quit(); },

@@ -259,7 +259,7 @@ TEST_F(ExternalToolsCardTest, ResetIsOfferedOnlyAwayFromTheDefaultPath)
         fakes.settings->values = { { "sshKeygenPath", c.stored } };
         WidgetHarness window;
         AppModel &model = createModel();
-        auto *view = new SettingsView(model, { chooser, [] { return true; } });
+        auto *view = new SettingsView(model, { .fileChooser = chooser, .hasSystemTray = [] { return true; } });
         view->setFixedSize(900, 600);
         window.show(view);
 

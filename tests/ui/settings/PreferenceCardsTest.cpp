@@ -181,6 +181,43 @@ TEST_F(PreferenceCardsTest, WithoutATrayTheMinimizeSwitchIsDisabledAndKeepsTheSt
     EXPECT_EQ(fakes.settings->writes, QStringList());
 }
 
+TEST_F(PreferenceCardsTest, TheMinimizeSwitchFollowsTheTrayAsItStartsAndGoes)
+{
+    fakes.settings->values = { { "isMinimizeToMenuBarEnabled", false } };
+    showSettings(false);
+    auto *toggle = find<AppSwitch>("minimizeToMenuBarSwitch");
+
+    // A tray that starts while the tab is shown: the switch can be used at once.
+    tray.setAvailable(true);
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_EQ(toggle->toolTip(), "Hide the app in the system tray instead of minimizing it to the taskbar");
+    click(toggle);
+    EXPECT_TRUE(model().isMinimizeToMenuBarEnabled());
+
+    tray.setAvailable(false);
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(toggle->toolTip(), "No system tray is available on this desktop.");
+}
+
+TEST_F(PreferenceCardsTest, TheFooterLinkOpensTheSiteAndSaysWhyWhenNothingCan)
+{
+    showSettings();
+    auto *link = find("openSSHLink");
+
+    click(link);
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return openedLinks.size() == 1; }));
+    EXPECT_EQ(openedLinks.first(), QUrl("https://www.openssh.com"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model().notification());
+
+    linkFailure = "xdg-open: no method available for opening 'https://www.openssh.com'";
+    click(link);
+    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return model().notification().has_value(); }));
+    EXPECT_EQ(test::noticeOf(model()), "danger: No browser to open https://www.openssh.com (xdg-open: no method "
+                                       "available for opening 'https://www.openssh.com')");
+}
+
 TEST_F(PreferenceCardsTest, SwitchesSitAtTheCardsRightEdgeNamedByTheirRow)
 {
     showSettings();

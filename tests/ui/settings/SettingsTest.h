@@ -2,12 +2,16 @@
 
 #include "ModelTest.h"
 #include "WidgetHarness.h"
+#include "XdgOpen.h"
 #include "settings/FileChooser.h"
 #include "settings/SettingsView.h"
 
 #include <QList>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace velmora::test {
@@ -31,6 +35,28 @@ private:
     Chosen pending_;
 };
 
+// Stands for the desktop's system tray, which a test starts and ends.
+class FakeSystemTray {
+public:
+    [[nodiscard]] bool isAvailable() const { return available_; }
+    void follow(QObject *context, std::function<void()> changed)
+    {
+        followers_.append({ QPointer(context), std::move(changed) });
+    }
+    void setAvailable(bool available)
+    {
+        available_ = available;
+        for (const auto &[context, changed] : followers_) {
+            if (context)
+                changed();
+        }
+    }
+
+private:
+    bool available_ = true;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> followers_;
+};
+
 // The Settings tab over a model of fake services, shown in a test window.
 class SettingsTest : public ModelTest {
 protected:
@@ -50,7 +76,12 @@ protected:
     {
         if (!model_)
             makeModel();
-        auto *view = new SettingsView(*model_, { chooser, [hasSystemTray] { return hasSystemTray; } });
+        tray.setAvailable(hasSystemTray);
+        auto *view = new SettingsView(*model_, { chooser, [this] { return tray.isAvailable(); },
+                                                 [this](QObject *context, std::function<void()> changed) {
+                                                     tray.follow(context, std::move(changed));
+                                                 },
+                                                 [this](QUrl link) { return openLink(std::move(link)); } });
         // The window's own size: the lower cards are reached by scrolling.
         view->setFixedSize(900, 600);
         view_ = harness.show(view);
@@ -76,9 +107,21 @@ protected:
     }
 
     std::shared_ptr<FakeFileChooser> chooser = std::make_shared<FakeFileChooser>();
+    FakeSystemTray tray;
+    // The web addresses the browser was asked to open; when set, why it opened none.
+    QList<QUrl> openedLinks;
+    std::optional<QString> linkFailure;
     WidgetHarness harness;
 
 private:
+    QCoro::Task<void> openLink(QUrl link)
+    {
+        openedLinks.append(link);
+        if (linkFailure)
+            throw XdgOpenError(*linkFailure);
+        co_return;
+    }
+
     AppModel *model_ = nullptr;
     SettingsView *view_ = nullptr;
 };
