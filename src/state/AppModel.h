@@ -340,17 +340,22 @@ public:
     // Throw, with a danger notice; the list stays; read-only refusal.
     QCoro::Task<void> addConfigHost(SSHConfigHostSaveRequest request);
     QCoro::Task<void> updateConfigHost(SSHConfigEntry entry, SSHConfigHostSaveRequest request);
-    // The block the list now holds for `shown`, which an update refused as changed on disk: the
-    // one entry of shown's file whose Host line names the patterns shown's named; none when the
-    // list holds no such entry or several.
-    [[nodiscard]] std::optional<SSHConfigEntry> relistedConfigEntry(const SSHConfigEntry &shown) const;
+    // The block the list now holds for `shown`, which an update or delete refused as changed on
+    // disk: the one entry of shown's file whose Host line names the patterns shown's named.
+    // Throws SSHConfigWriterError: hostBlockGone when the list holds no such entry,
+    // hostBlockRepeated when it holds several.
+    [[nodiscard]] SSHConfigEntry relistedConfigEntry(const SSHConfigEntry &shown) const;
     // Replaces the block relistedConfigEntry(shown) names, as updateConfigHost does: the user's
     // choice, after that refusal, to apply the rows to the block as it now stands. Without such a
-    // block nothing is written and it throws SSHConfigWriterError::hostBlockGone.
+    // block nothing is written and it throws relistedConfigEntry's error.
     QCoro::Task<void> updateRelistedConfigHost(SSHConfigEntry shown, SSHConfigHostSaveRequest request);
     // Selects the neighbour of the deleted block. A block the list no longer holds as it is (it
     // was changed or removed since it was shown) is refused as changed on disk, writing nothing.
     QCoro::Task<void> deleteConfigEntry(SSHConfigEntry entry);
+    // Deletes the block relistedConfigEntry(shown) names, as deleteConfigEntry does: the user's
+    // choice, after that refusal, to delete the block as it now stands. Without such a block
+    // nothing is written and it throws relistedConfigEntry's error.
+    QCoro::Task<void> deleteRelistedConfigEntry(SSHConfigEntry shown);
     QCoro::Task<void> deleteSelectedConfigEntry();
     // Never throws; error line; in read-only mode the warning notice only.
     QCoro::Task<void> createEmptyConfigFile();

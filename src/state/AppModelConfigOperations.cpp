@@ -84,10 +84,8 @@ QCoro::Task<void> showChangedFile(AppModel::ConfigOperationContext operation, st
     operation.restoreSelection(std::nullopt, previousSelection, false);
 }
 
-// Which block a save replaces.
-enum class SavedBlock {
-    // None: the request is added.
-    added,
+// Which block an update or a delete changes.
+enum class ChangedBlock {
     // The entry given, as it was shown.
     shown,
     // The block the list now holds for the entry given (relistedConfigEntry).
@@ -96,19 +94,15 @@ enum class SavedBlock {
 
 // Adds the block, or replaces editedEntry's block (or the one now listed for it) by it.
 QCoro::Task<void> saveHost(AppModel::ConfigOperationContext operation, SSHConfigHostSaveRequest request,
-                           std::optional<SSHConfigEntry> editedEntry, SavedBlock saved)
+                           std::optional<SSHConfigEntry> editedEntry, ChangedBlock changed = ChangedBlock::shown)
 {
     AppModel &model = operation.model();
     const QString host = request.trimmedHost();
     bool isApplied = false;
     std::exception_ptr failure;
     try {
-        if (saved == SavedBlock::relisted) {
-            const std::optional<SSHConfigEntry> listed = model.relistedConfigEntry(*editedEntry);
-            if (!listed)
-                throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockGone, editedEntry->effectiveHost());
-            editedEntry = listed;
-        }
+        if (changed == ChangedBlock::relisted)
+            editedEntry = model.relistedConfigEntry(*editedEntry);
         SSHConfigMutation mutation = editedEntry ? SSHConfigMutation(SSHConfigMutation::Update { *editedEntry, request })
                                                  : SSHConfigMutation(SSHConfigMutation::Add { request });
         isApplied = co_await applyAndReload(operation, std::move(mutation));
@@ -139,18 +133,23 @@ QCoro::Task<void> saveHost(AppModel::ConfigOperationContext operation, SSHConfig
     model.showNotification(notice + sshConfigEffectiveValue(host), AppNotificationKind::success);
 }
 
-QCoro::Task<void> deleteHost(AppModel::ConfigOperationContext operation, SSHConfigEntry entry)
+QCoro::Task<void> deleteHost(AppModel::ConfigOperationContext operation, SSHConfigEntry entry,
+                             ChangedBlock changed = ChangedBlock::shown)
 {
     AppModel &model = operation.model();
-    // The block as it was shown: a list without it was read after the block changed or went, and
-    // holds the file as it is now already.
-    const QList<SSHConfigEntry> &listed = operation.list().sorted().items();
-    const bool isListed = std::find(listed.begin(), listed.end(), entry) != listed.end();
-    // The neighbour is chosen in the whole sorted list, not the one a search shows.
-    const qsizetype position = operation.list().sorted().positionOf(entry.id()).value_or(0);
+    bool isListed = false;
+    qsizetype position = 0;
     bool isApplied = false;
     std::exception_ptr failure;
     try {
+        if (changed == ChangedBlock::relisted)
+            entry = model.relistedConfigEntry(entry);
+        // The block as it was shown: a list without it was read after the block changed or went,
+        // and holds the file as it is now already.
+        const QList<SSHConfigEntry> &listed = operation.list().sorted().items();
+        isListed = std::find(listed.begin(), listed.end(), entry) != listed.end();
+        // The neighbour is chosen in the whole sorted list, not the one a search shows.
+        position = operation.list().sorted().positionOf(entry.id()).value_or(0);
         if (!isListed)
             throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound);
         isApplied = co_await applyAndReload(operation, SSHConfigMutation::Delete { entry });
@@ -243,18 +242,18 @@ void AppModel::revealConfigInFinder()
 QCoro::Task<void> AppModel::addConfigHost(SSHConfigHostSaveRequest request)
 {
     co_await runOperation(configList_, { .resetMissingFileFlag = true }, [request](ConfigOperationContext operation) {
-        return saveHost(operation, request, std::nullopt, SavedBlock::added);
+        return saveHost(operation, request, std::nullopt);
     });
 }
 
 QCoro::Task<void> AppModel::updateConfigHost(SSHConfigEntry entry, SSHConfigHostSaveRequest request)
 {
     co_await runOperation(configList_, { .resetMissingFileFlag = true }, [request, entry](ConfigOperationContext operation) {
-        return saveHost(operation, request, entry, SavedBlock::shown);
+        return saveHost(operation, request, entry);
     });
 }
 
-std::optional<SSHConfigEntry> AppModel::relistedConfigEntry(const SSHConfigEntry &shown) const
+SSHConfigEntry AppModel::relistedConfigEntry(const SSHConfigEntry &shown) const
 {
     // Another workspace's file may have a block of the same name: it is not this one.
     const QString configPath = shown.configPath();
@@ -262,17 +261,20 @@ std::optional<SSHConfigEntry> AppModel::relistedConfigEntry(const SSHConfigEntry
     for (const SSHConfigEntry &entry : configList_.fileOrder().items()) {
         if (entry.patterns() != shown.patterns() || entry.configPath() != configPath)
             continue;
+        // Which of them the user meant is anyone's guess.
         if (found)
-            return std::nullopt;
+            throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockRepeated, shown.effectiveHost());
         found = entry;
     }
-    return found;
+    if (!found)
+        throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockGone, shown.effectiveHost());
+    return *found;
 }
 
 QCoro::Task<void> AppModel::updateRelistedConfigHost(SSHConfigEntry shown, SSHConfigHostSaveRequest request)
 {
     co_await runOperation(configList_, { .resetMissingFileFlag = true }, [request, shown](ConfigOperationContext operation) {
-        return saveHost(operation, request, shown, SavedBlock::relisted);
+        return saveHost(operation, request, shown, ChangedBlock::relisted);
     });
 }
 
@@ -280,6 +282,13 @@ QCoro::Task<void> AppModel::deleteConfigEntry(SSHConfigEntry entry)
 {
     co_await runOperation(configList_, { .resetMissingFileFlag = true },
                           [entry](ConfigOperationContext operation) { return deleteHost(operation, entry); });
+}
+
+QCoro::Task<void> AppModel::deleteRelistedConfigEntry(SSHConfigEntry shown)
+{
+    co_await runOperation(configList_, { .resetMissingFileFlag = true }, [shown](ConfigOperationContext operation) {
+        return deleteHost(operation, shown, ChangedBlock::relisted);
+    });
 }
 
 QCoro::Task<void> AppModel::deleteSelectedConfigEntry()

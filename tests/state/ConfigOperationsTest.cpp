@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <variant>
+
 using namespace velmora;
 using test::configEntry;
 using test::noticeOf;
@@ -33,7 +35,7 @@ protected:
 
 SSHConfigHostSaveRequest saveRequest(const QString &host) { return { host, {} }; }
 
-enum class Change { add, update, updateOfRelistedBlock, deletion, deletionOfGivenBlock };
+enum class Change { add, update, updateOfRelistedBlock, deletion, deletionOfGivenBlock, deletionOfRelistedBlock };
 
 QCoro::Task<void> runChange(AppModel &model, Change change)
 {
@@ -49,6 +51,8 @@ QCoro::Task<void> runChange(AppModel &model, Change change)
         return model.deleteSelectedConfigEntry();
     case Change::deletionOfGivenBlock:
         return model.deleteConfigEntry(configEntry("web", 1));
+    case Change::deletionOfRelistedBlock:
+        return model.deleteRelistedConfigEntry(configEntry("web", 1));
     }
     Q_UNREACHABLE();
 }
@@ -286,6 +290,8 @@ TEST_F(ConfigOperationsTest, ABlockChangedOnDiskIsReportedSoAndTheListShowsTheFi
         { Change::update, "Unable to update SSH config host: " + changed },
         { Change::deletion, "Unable to delete SSH config host web: " + changed },
         { Change::deletionOfGivenBlock, "Unable to delete SSH config host web: " + changed },
+        { Change::updateOfRelistedBlock, "Unable to update SSH config host: " + changed },
+        { Change::deletionOfRelistedBlock, "Unable to delete SSH config host web: " + changed },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -309,54 +315,72 @@ TEST_F(ConfigOperationsTest, ABlockChangedOnDiskIsReportedSoAndTheListShowsTheFi
     }
 }
 
-// After an update was refused as changed on disk, the user may apply the rows to the block as the
+// After an update or a delete was refused as changed on disk, the user may change the block as the
 // list now holds it: the one block of the same file whose Host line names the same patterns.
-// Without exactly one such block nothing is written.
-TEST_F(ConfigOperationsTest, UpdatingTheRelistedBlockReplacesTheOneBlockOfThatFileUnderTheSameHostLine)
+// Without exactly one such block nothing is read or written.
+TEST_F(ConfigOperationsTest, ChangingTheRelistedBlockChangesTheOneBlockOfThatFileUnderTheSameHostLine)
 {
+    using Kind = SSHConfigWriterError::Kind;
     const SSHConfigEntry shown = configEntry("web", 1);
-    const QString gone = "Host web is no longer in SSH config.";
+    const SSHConfigWriterError gone(Kind::hostBlockGone, "web");
+    const SSHConfigWriterError twice(Kind::hostBlockRepeated, "web");
     struct Case {
         const char *name;
         QList<SSHConfigEntry> listed;
-        std::optional<SSHConfigEntry> replaced;
+        std::variant<SSHConfigEntry, SSHConfigWriterError> relisted;
     };
     const Case cases[] = {
         { "moved and changed", { configEntry("db", 1), configEntry("web", 5, "192.0.2.7") }, configEntry("web", 5, "192.0.2.7") },
         { "a comment added to its Host line", { configEntry("web # eu", 3) }, configEntry("web # eu", 3) },
-        { "renamed", { configEntry("webserver", 1), configEntry("db", 5) }, std::nullopt },
-        { "removed", { configEntry("db", 1) }, std::nullopt },
-        { "there twice", { configEntry("web", 1, "192.0.2.7"), configEntry("web", 5) }, std::nullopt },
+        { "renamed", { configEntry("webserver", 1), configEntry("db", 5) }, gone },
+        { "removed", { configEntry("db", 1) }, gone },
+        { "there twice", { configEntry("web", 1, "192.0.2.7"), configEntry("web", 5) }, twice },
         { "only in another file",
-          { SSHConfigEntry::assembled("/elsewhere/config:1:web", "web", 1, configEntry("web", 1).fields()) },
-          std::nullopt },
+          { SSHConfigEntry::assembled("/elsewhere/config:1:web", "web", 1, configEntry("web", 1).fields()) }, gone },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        fakes.log.clear();
-        AppModel &model = modelAt("/w", c.listed);
-        EXPECT_EQ(model.relistedConfigEntry(shown), c.replaced);
+        for (const Change change : { Change::updateOfRelistedBlock, Change::deletionOfRelistedBlock }) {
+            const bool isUpdate = change == Change::updateOfRelistedBlock;
+            SCOPED_TRACE(std::string(c.name) + (isUpdate ? ", update" : ", delete"));
+            fakes.log.clear();
+            AppModel &model = modelAt("/w", c.listed);
+            const QString failureNotice = isUpdate ? "danger: Unable to update SSH config host: "
+                                                   : "danger: Unable to delete SSH config host web: ";
 
-        auto task = model.updateRelistedConfigHost(shown, saveRequest("web"));
-        if (!c.replaced) {
-            const auto error = test::errorOf<SSHConfigWriterError>([&] { test::awaitTask(std::move(task)); });
-            ASSERT_TRUE(error);
-            EXPECT_EQ(*error, SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockGone, "web"));
-            EXPECT_EQ(error->description(), gone);
-            EXPECT_EQ(noticeOf(model), "danger: Unable to update SSH config host: " + gone);
-            EXPECT_TRUE(fakes.log.calls().filter("configStorage").isEmpty()) << "nothing is read or written";
-            EXPECT_FALSE(model.isLoadingConfig());
-            continue;
+            auto task = runChange(model, change);
+            if (const auto *refusal = std::get_if<SSHConfigWriterError>(&c.relisted)) {
+                EXPECT_EQ(test::errorOf<SSHConfigWriterError>([&] { (void)model.relistedConfigEntry(shown); }),
+                          *refusal);
+                const auto error = test::errorOf<SSHConfigWriterError>([&] { test::awaitTask(std::move(task)); });
+                EXPECT_EQ(error, *refusal);
+                EXPECT_EQ(noticeOf(model), failureNotice + refusal->description());
+                EXPECT_TRUE(fakes.log.calls().filter("configStorage").isEmpty()) << "nothing is read or written";
+                EXPECT_FALSE(model.isLoadingConfig());
+                continue;
+            }
+            const SSHConfigEntry &relisted = std::get<SSHConfigEntry>(c.relisted);
+            EXPECT_EQ(model.relistedConfigEntry(shown), relisted);
+            ASSERT_EQ(fakes.log.calls().filter("configStorage.apply").size(), 1);
+            const SSHConfigMutation &mutation = std::get<0>(applies().last().arguments);
+            if (isUpdate) {
+                ASSERT_TRUE(std::holds_alternative<SSHConfigMutation::Update>(mutation.change));
+                EXPECT_EQ(std::get<SSHConfigMutation::Update>(mutation.change).entry, relisted);
+            } else {
+                ASSERT_TRUE(std::holds_alternative<SSHConfigMutation::Delete>(mutation.change));
+                EXPECT_EQ(std::get<SSHConfigMutation::Delete>(mutation.change).entry, relisted);
+            }
+            applies().last().gate.resolve();
+            QList<SSHConfigEntry> reloaded = c.listed;
+            if (!isUpdate)
+                reloaded.removeAll(relisted);
+            loads().last().gate.resolve(reloaded);
+            test::awaitTask(std::move(task));
+            EXPECT_EQ(noticeOf(model),
+                      isUpdate ? "success: Updated SSH config host web" : "success: Deleted SSH config host web");
+            EXPECT_EQ(model.selectedConfigEntryID(),
+                      isUpdate ? std::optional(relisted.id())
+                               : (reloaded.isEmpty() ? std::nullopt : std::optional(reloaded.last().id())));
         }
-        ASSERT_EQ(fakes.log.calls().filter("configStorage.apply").size(), 1);
-        const SSHConfigMutation &mutation = std::get<0>(applies().last().arguments);
-        ASSERT_TRUE(std::holds_alternative<SSHConfigMutation::Update>(mutation.change));
-        EXPECT_EQ(std::get<SSHConfigMutation::Update>(mutation.change).entry, *c.replaced);
-        applies().last().gate.resolve();
-        loads().last().gate.resolve(c.listed);
-        test::awaitTask(std::move(task));
-        EXPECT_EQ(model.selectedConfigEntryID(), c.replaced->id());
-        EXPECT_EQ(noticeOf(model), "success: Updated SSH config host web");
     }
 }
 
@@ -366,7 +390,8 @@ TEST_F(ConfigOperationsTest, ReadOnlyModeRefusesEveryChangeWithTheWarningAndCrea
     model.setReadOnlyModeEnabled(true);
 
     for (const Change change :
-         { Change::add, Change::update, Change::updateOfRelistedBlock, Change::deletion, Change::deletionOfGivenBlock }) {
+         { Change::add, Change::update, Change::updateOfRelistedBlock, Change::deletion, Change::deletionOfGivenBlock,
+           Change::deletionOfRelistedBlock }) {
         model.setNotification(std::nullopt);
         EXPECT_THROW(test::awaitTask(runChange(model, change)), ReadOnlyModeRestrictionError);
         EXPECT_EQ(noticeOf(model), "warning: Operation is unavailable.");

@@ -30,6 +30,9 @@ QString SSHConfigWriterError::description() const
         return QStringLiteral("Host ") + subject_ + QStringLiteral(" is already in SSH config.");
     case Kind::hostBlockGone:
         return QStringLiteral("Host ") + subject_ + QStringLiteral(" is no longer in SSH config.");
+    case Kind::hostBlockRepeated:
+        return QStringLiteral("Host ") + subject_
+            + QStringLiteral(" is in SSH config more than once now; nothing was changed.");
     }
     Q_UNREACHABLE();
 }

@@ -19,11 +19,13 @@ public:
         invalidHost,
         hostBlockNotFound,
         hostAlreadyNamed,
-        hostBlockGone
+        hostBlockGone,
+        hostBlockRepeated
     };
 
     // The subject is the payload of the two property cases (the property's name, trimmed), of
-    // hostAlreadyNamed (the alias) and of hostBlockGone (the Host line's patterns).
+    // hostAlreadyNamed (the alias) and of hostBlockGone and hostBlockRepeated (the Host line's
+    // patterns).
     explicit SSHConfigWriterError(Kind kind, QString subject = {});
 
     [[nodiscard]] Kind kind() const { return kind_; }

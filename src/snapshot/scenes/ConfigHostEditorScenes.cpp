@@ -3,6 +3,7 @@
 
 #include "SnapshotScene.h"
 
+#include "config/SSHConfigChangedOnDiskError.h"
 #include "config/SSHConfigHostBlockChecker.h"
 #include "config/SSHConfigHostEditorState.h"
 #include "config/SSHConfigHostEditorView.h"
@@ -43,9 +44,12 @@ SSHConfigEntry editedEntry(bool identityFileFirst = false)
                            field("ForwardAgent", "yes") });
 }
 
+const QString patterns = QStringLiteral("build build.internal");
+
+// The block had changed on disk; the list now has it once under its Host line.
 QCoro::Task<void> refuse(SSHConfigHostSaveRequest)
 {
-    throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound);
+    throw SSHConfigChangedOnDiskError(SSHConfigChangedOnDiskError::Press::saveChanges, patterns, std::nullopt);
     co_return;
 }
 
@@ -55,10 +59,11 @@ QCoro::Task<void> refuseAsSSH(SSHConfigHostSaveRequest)
     co_return;
 }
 
-// The next save, when the file no longer has the block under its Host line.
+// The block had changed on disk, and the file no longer has it under its Host line.
 QCoro::Task<void> refuseAsGone(SSHConfigHostSaveRequest)
 {
-    throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockGone, QStringLiteral("build build.internal"));
+    throw SSHConfigChangedOnDiskError(SSHConfigChangedOnDiskError::Press::saveChanges, patterns,
+                                      SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockGone, patterns));
     co_return;
 }
 
@@ -78,7 +83,8 @@ QWidget *identityFileFirst()
 }
 
 // The edited block after the model refused it, with what the user typed still there: the block
-// had changed on disk, ssh would not read it, or the next save found it no longer in the file.
+// had changed on disk (and is, or is no longer, in the file under its Host line), or ssh would
+// not read it.
 QWidget *refusedBlock(SSHConfigHostEditorView::SaveAction save, std::optional<QString> port = std::nullopt)
 {
     auto *sheet = new SSHConfigHostEditorView(editedEntry(), configPath, loadedKeys(), std::move(save));

@@ -1,12 +1,14 @@
-// The Config tab's delete and deploy sheets: idle, failed and at work; the deploy sheet also
-// without any public key and with its key menu open.
+// The Config tab's delete and deploy sheets: idle, failed and at work; the delete sheet also
+// refused because its block had changed on disk, the deploy sheet without any public key and with
+// its key menu open.
 
 #include "SheetScenes.h"
 #include "SnapshotScene.h"
 
 #include "config/DeleteSSHConfigHostView.h"
 #include "config/DeploySSHPublicKeyView.h"
-#include "config/SSHConfigWriter.h"
+#include "config/PreferenceValues.h"
+#include "config/SSHConfigChangedOnDiskError.h"
 #include "kit/forms/AppFormTextField.h"
 #include "remote/SSHHostRemoteActionError.h"
 
@@ -34,9 +36,10 @@ QList<DeployableSSHPublicKeyOption> publicKeys()
              { QStringLiteral("work"), QStringLiteral("/home/alex/keys/work.pub"), QStringLiteral("RSA") } };
 }
 
-QWidget *deleteSheet(Outcome outcome)
+template<typename Error = ReadOnlyModeRestrictionError>
+QWidget *deleteSheet(Outcome outcome, Error error = Error())
 {
-    auto run = sceneRun(outcome, SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound));
+    auto run = sceneRun(outcome, std::move(error));
     return shown(new DeleteSSHConfigHostView(buildHost(), answering(run)), run);
 }
 
@@ -55,6 +58,12 @@ QWidget *deploySheet(QList<DeployableSSHPublicKeyOption> options, Outcome outcom
 const SceneRegistration registration {
     { "config", "sheet-delete", [] { return deleteSheet(Outcome::idle); } },
     { "config", "sheet-delete-error", [] { return deleteSheet(Outcome::fails); } },
+    { "config", "sheet-delete-changed-on-disk",
+      [] {
+          return deleteSheet(Outcome::fails,
+                             SSHConfigChangedOnDiskError(SSHConfigChangedOnDiskError::Press::deleteEntry,
+                                                         QStringLiteral("build build.internal"), std::nullopt));
+      } },
     { "config", "sheet-delete-performing", [] { return deleteSheet(Outcome::performs); } },
     { "config", "sheet-deploy", [] { return deploySheet(publicKeys(), Outcome::idle); } },
     { "config", "sheet-deploy-key-menu", [] { return deploySheet(publicKeys(), Outcome::idle); }, Pose::openPopup,

@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "DeleteSSHConfigHostView.h"
 #include "DeploySSHPublicKeyView.h"
+#include "SSHConfigChangedOnDiskError.h"
 #include "SSHConfigDetailView.h"
 #include "SSHConfigEntryListModel.h"
 #include "SSHConfigHostEditorView.h"
@@ -18,31 +19,59 @@
 
 #include <algorithm>
 #include <memory>
+#include <variant>
 
 namespace velmora {
 
 namespace {
 
-// What the saves of one edit sheet share.
-struct EditedBlock {
+// What the presses of one edit or delete sheet share.
+struct SheetBlock {
     SSHConfigEntry shown;
-    // Set by a save refused because the block had changed on disk. The list shows the file as it
-    // is now, and the user's next save is their choice to apply the rows to the block as it now
-    // stands.
+    // Set by a press refused because the block had changed on disk. The list shows the file as it
+    // is now, and the user's next press is their choice to act on the block as it now stands.
     bool wasRefused = false;
 };
 
-QCoro::Task<void> saveEditedBlock(AppModel &model, std::shared_ptr<EditedBlock> edited, SSHConfigHostSaveRequest request)
+// The block the model now lists for a shown one, or why there is none.
+using Relisted = std::variant<SSHConfigEntry, SSHConfigWriterError>;
+
+Relisted relisted(const AppModel &model, const SSHConfigEntry &shown)
 {
     try {
-        if (edited->wasRefused)
-            co_await model.updateRelistedConfigHost(edited->shown, std::move(request));
-        else
-            co_await model.updateConfigHost(edited->shown, std::move(request));
+        return model.relistedConfigEntry(shown);
     } catch (const SSHConfigWriterError &error) {
-        if (error.kind() == SSHConfigWriterError::Kind::hostBlockNotFound)
-            edited->wasRefused = true;
-        throw;
+        return error;
+    }
+}
+
+// The model's change for one press: to the block as shown, or to the one now listed for it.
+// With rows it replaces the block, without it deletes it.
+QCoro::Task<void> blockChange(AppModel &model, const SheetBlock &block,
+                              const std::optional<SSHConfigHostSaveRequest> &rows)
+{
+    if (rows)
+        return block.wasRefused ? model.updateRelistedConfigHost(block.shown, *rows)
+                                : model.updateConfigHost(block.shown, *rows);
+    return block.wasRefused ? model.deleteRelistedConfigEntry(block.shown) : model.deleteConfigEntry(block.shown);
+}
+
+// One press of the edit sheet (with its rows) or the delete sheet (without).
+QCoro::Task<void> pressOnBlock(AppModel &model, std::shared_ptr<SheetBlock> block,
+                               std::optional<SSHConfigHostSaveRequest> rows)
+{
+    try {
+        co_await blockChange(model, *block, rows);
+    } catch (const SSHConfigWriterError &error) {
+        if (error.kind() != SSHConfigWriterError::Kind::hostBlockNotFound)
+            throw;
+        block->wasRefused = true;
+        // The list shows the file as it is now: the refusal says what the next press does to it.
+        const Relisted listed = relisted(model, block->shown);
+        const SSHConfigWriterError *withoutBlock = std::get_if<SSHConfigWriterError>(&listed);
+        throw SSHConfigChangedOnDiskError(
+            rows ? SSHConfigChangedOnDiskError::Press::saveChanges : SSHConfigChangedOnDiskError::Press::deleteEntry,
+            block->shown.effectiveHost(), withoutBlock ? std::optional(*withoutBlock) : std::nullopt);
     }
 }
 
@@ -78,11 +107,12 @@ SSHConfigView::SSHConfigView(AppModel &model, QWidget *parent)
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, &SSHConfigView::updateEmptyState);
     connect(&model_, &AppModel::sshDirectoryPathChanged, this, &SSHConfigView::loadIfShown);
     connect(&model_, &AppModel::configEntriesChanged, this, [this] {
-        if (isEditSheetSaving()) {
-            // The list its own save read again: the sheet stays with everything typed, and from
-            // now on acts on the block listed under its Host line, if there is one.
-            const std::optional<SSHConfigEntry> listed = model_.relistedConfigEntry(*activeSheet_.current()->entry());
-            activeSheet_.rebind(listed ? std::optional(listed->id()) : std::nullopt);
+        if (isSheetChangingItsBlock()) {
+            // The list its own press read again: the sheet stays, with everything typed, and
+            // from now on acts on the block listed under its Host line, if there is one.
+            const Relisted listed = relisted(model_, *activeSheet_.current()->entry());
+            const SSHConfigEntry *entry = std::get_if<SSHConfigEntry>(&listed);
+            activeSheet_.rebind(entry ? std::optional(entry->id()) : std::nullopt);
             return;
         }
         const QList<SSHConfigEntry> &entries = model_.configEntries();
@@ -124,11 +154,12 @@ void SSHConfigView::updateDetail()
 
 void SSHConfigView::updateEmptyState() { detail_->setEmptyState(detailEmptyState()); }
 
-bool SSHConfigView::isEditSheetSaving() const
+bool SSHConfigView::isSheetChangingItsBlock() const
 {
     const std::optional<SSHConfigSheet> sheet = activeSheet_.current();
     const auto *dialog = qobject_cast<const AppSheetDialog *>(activeSheet_.sheet());
-    return sheet && sheet->kind() == SSHConfigSheet::Kind::edit && dialog && dialog->isPerforming();
+    return sheet && (sheet->kind() == SSHConfigSheet::Kind::edit || sheet->kind() == SSHConfigSheet::Kind::deleteEntry)
+        && dialog && dialog->isPerforming();
 }
 
 AppEmptyStateContent SSHConfigView::detailEmptyState()
@@ -183,14 +214,18 @@ QDialog *SSHConfigView::makeSheet(const SSHConfigSheet &sheet)
         const SSHConfigEntry &entry = *sheet.entry();
         return new SSHConfigHostEditorView(
             entry, configPath, model_.availableIdentityFileOptions(),
-            [&model = model_, edited = std::make_shared<EditedBlock>(EditedBlock { entry })](
-                SSHConfigHostSaveRequest request) { return saveEditedBlock(model, edited, std::move(request)); },
+            [&model = model_, block = std::make_shared<SheetBlock>(SheetBlock { entry })](
+                SSHConfigHostSaveRequest request) { return pressOnBlock(model, block, std::move(request)); },
             this);
     }
     case SSHConfigSheet::Kind::deleteEntry: {
         const SSHConfigEntry &entry = *sheet.entry();
         return new DeleteSSHConfigHostView(
-            entry, [&model = model_, entry] { return model.deleteConfigEntry(entry); }, this);
+            entry,
+            [&model = model_, block = std::make_shared<SheetBlock>(SheetBlock { entry })] {
+                return pressOnBlock(model, block, std::nullopt);
+            },
+            this);
     }
     case SSHConfigSheet::Kind::deployKey: {
         const SSHConfigEntry &entry = *sheet.entry();

@@ -37,10 +37,11 @@ public:
 
     [[nodiscard]] std::optional<SSHConfigSheet> activeSheet() const { return activeSheet_.current(); }
     // Opens the sheet for the case unless one is open. A sheet for an entry is dismissed when a
-    // reload no longer has that entry, except the reload of the edit sheet's own save, and when
-    // the workspace changes. An edit sheet whose save was refused because its block had changed
-    // on disk stays open; its next save applies the rows to the block now listed under the same
-    // Host line, or says that the block is no longer in the file.
+    // reload no longer has that entry, except the reload of the edit or delete sheet's own press,
+    // and when the workspace changes. An edit or delete sheet whose press was refused because its
+    // block had changed on disk stays open and says what its next press does: apply the rows to,
+    // or delete, the block now listed under the same Host line; when the file holds no such block
+    // or several, it says so and changes nothing.
     void present(SSHConfigSheet sheet);
 
     [[nodiscard]] SSHConfigSidebar *sidebar() const { return sidebar_; }
@@ -56,8 +57,8 @@ private:
     void loadIfShown();
     void updateDetail();
     void updateEmptyState();
-    // Whether the open sheet is the Host block editor and its save is running.
-    [[nodiscard]] bool isEditSheetSaving() const;
+    // Whether the open sheet is the Host block editor or the delete sheet and its press is running.
+    [[nodiscard]] bool isSheetChangingItsBlock() const;
     // The sheet for a case, or none while that sheet is not built yet.
     [[nodiscard]] QDialog *makeSheet(const SSHConfigSheet &sheet);
 

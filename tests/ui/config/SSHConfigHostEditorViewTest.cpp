@@ -17,9 +17,8 @@
 #include "FakeServices.h"
 #include "Gate.h"
 #include "ModelTest.h"
+#include "RealConfigTab.h"
 #include "TempWorkspace.h"
-#include "config/SSHConfigStorage.h"
-#include "config/SSHWorkspaceValidator.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"
 #include "SheetTesting.h"
@@ -347,60 +346,12 @@ TEST(SSHConfigHostEditorView, TheAddMenuListsUnusedKeywordsAndIsDisabledWhenNone
     EXPECT_TRUE(addProperty->isEnabled());
 }
 
-namespace {
-
-// The model over the real config storage in a workspace of its own; every other service answers
-// at once.
-struct RealConfigFixture : SheetFixture {
-    explicit RealConfigFixture(const QByteArray &config)
-    {
-        workspace.write(QStringLiteral("config"), config, 0600);
-        fakes.answerEverything();
-        fakes.settings->values.insert(QStringLiteral("sshDirectoryPath"), workspace.path());
-        model = std::make_unique<AppModel>(
-            QList<SSHKeyItem> {}, QList<SSHConfigEntry> {}, std::nullopt,
-            AppModelDependencies(fakes.keyStorage, std::make_shared<SSHConfigStorage>(), fakes.knownHostsStorage,
-                                 fakes.agentService, fakes.hostReachabilityChecker, fakes.keyActions, fakes.preferences,
-                                 std::make_shared<SSHWorkspaceValidator>(), fakes.externalToolValidator,
-                                 fakes.remoteActuator, fakes.confirmer));
-        test::settleBackgroundChecks();
-        test::awaitTask(model->loadConfigIfNeeded());
-    }
-    ~RealConfigFixture() { test::settleBackgroundChecks(); }
-
-    // The Config tab over the model, and the editor that its button named `button` opens.
-    SSHConfigHostEditorView *openFromConfigTab(const char *button)
-    {
-        auto *tab = new SSHConfigView(*model);
-        tab->setFixedSize(960, 620);
-        harness.show(tab);
-        harness.click(tab->findChild<AppButton *>(QLatin1String(button)));
-        auto *sheet = tab->findChild<SSHConfigHostEditorView *>();
-        EXPECT_NE(sheet, nullptr);
-        if (sheet)
-            EXPECT_TRUE(activate(sheet));
-        return sheet;
-    }
-
-    [[nodiscard]] QString sshG(const QString &alias) const
-    {
-        const test::ToolRun run = test::runTool(QStringLiteral("ssh"),
-                                                { "-G", "-F", workspace.filePath("config"), "-o", "CanonicalizeHostname=no",
-                                                  "-o", "BatchMode=yes", "--", alias });
-        return QString::fromUtf8(run.output);
-    }
-
-    test::TempWorkspace workspace;
-    test::FakeServices fakes;
-    std::unique_ptr<AppModel> model;
-};
-
-} // namespace
+using RealConfigFixture = test::RealConfigTab;
 
 TEST(SSHConfigHostEditorFromTheConfigTab, ANewBlockWithOnlyItsAliasIsWrittenAsTheHostLineAloneAndSelected)
 {
     RealConfigFixture f("# mine\nHost old\n    HostName old.example\n");
-    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab("configAddHostButton");
+    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab<SSHConfigHostEditorView>("configAddHostButton");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->titleBlock()->title(), QStringLiteral("Add Host Entry"));
     typeInto(f.harness, aliasField(sheet), QStringLiteral("x"));
@@ -417,7 +368,7 @@ TEST(SSHConfigHostEditorFromTheConfigTab, AnEditedBlockKeepsItsCommentAndTakesIt
     RealConfigFixture f("Host web\n    # production\n    HostName web.example\n    User deploy\n\nHost other\n    User o\n");
     ASSERT_EQ(f.model->configEntries().size(), 2);
     f.model->setSelectedConfigEntryID(f.model->configEntries().first().id());
-    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab("configEditButton");
+    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab<SSHConfigHostEditorView>("configEditButton");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->state()->host(), QStringLiteral("web"));
     SSHConfigPropertyEditorRow *user = sheet->propertyList()->rowsInOrder().at(1);
@@ -439,7 +390,7 @@ TEST(SSHConfigHostEditorFromTheConfigTab, AValueSshRefusesStaysInTheSheetWithSsh
     const QByteArray original = "Host web\n    HostName web.example\n\nHost other\n    User o\n";
     RealConfigFixture f(original);
     f.model->setSelectedConfigEntryID(f.model->configEntries().first().id());
-    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab("configEditButton");
+    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab<SSHConfigHostEditorView>("configEditButton");
     ASSERT_TRUE(sheet);
     sheet->state()->addProperty(QStringLiteral("Port"));
     QCoreApplication::processEvents();
@@ -459,29 +410,19 @@ namespace {
 
 const QByteArray webAndOther = "Host web\n    HostName web.example\n    Port 22\n\nHost other\n    User o\n";
 const QString changedOnDisk = QStringLiteral("The selected Host block was changed on disk since SSH config was loaded.");
+const QString webGone = QStringLiteral("Host web is no longer in SSH config.");
+const QString webTwice = QStringLiteral("Host web is in SSH config more than once now; nothing was changed.");
 
 // Opens the editor on Host web from the Config tab and types 2222 over its Port.
 QPointer<SSHConfigHostEditorView> editWebWithPort2222(RealConfigFixture &f)
 {
     f.model->setSelectedConfigEntryID(f.model->configEntries().first().id());
-    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab("configEditButton");
+    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab<SSHConfigHostEditorView>("configEditButton");
     if (sheet) {
         SSHConfigPropertyEditorRow *port = sheet->propertyList()->rowsInOrder().at(1);
         typeInto(f.harness, port->valueField(), QStringLiteral("2222"), true);
     }
     return sheet;
-}
-
-// Saves and waits for the error line to read `error`.
-[[nodiscard]] bool saveUntilRefusedWith(RealConfigFixture &f, const QPointer<SSHConfigHostEditorView> &sheet,
-                                        const QString &error)
-{
-    // The sheet grows by an error line already shown before a person can reach for the button.
-    QApplication::processEvents();
-    f.harness.click(sheet->defaultButton());
-    return WidgetHarness::waitUntil([&] {
-        return !sheet || (!sheet->isPerforming() && sheet->errorLine()->isVisible() && sheet->errorLine()->text() == error);
-    }) && sheet;
 }
 
 // The sheet is open with the alias, the typed Port and the error line.
@@ -500,30 +441,35 @@ void expectEverythingTypedWith(SSHConfigHostEditorView *sheet, const QString &er
 
 // Another program changes the file while the editor is open. A block found by its text, wherever
 // it now is, takes the rows at once. A block changed on disk is refused, and the sheet keeps
-// everything typed with the refusal; the next save is the user's choice to apply the rows to the
-// block as the file now has it, found by its Host line.
+// everything typed with the refusal and what the next save does: apply the rows to the block as
+// the file now has it, found by its Host line, which undoes the other program's change to it;
+// without exactly one such block nothing is written.
 TEST(SSHConfigHostEditorFromTheConfigTab, ARefusedSaveKeepsTheSheetAndTheNextAppliesTheRowsToTheBlockAsItNowStands)
 {
-    const QString gone = QStringLiteral("Host web is no longer in SSH config.");
+    const QString saveAgain =
+        QStringLiteral(" Press Save Changes again to replace Host web as it is now on disk with the rows above.");
     const QByteArray withPort2222 = QByteArray(webAndOther).replace("Port 22\n", "Port 2222\n");
     const QByteArray editedOnDisk = QByteArray(webAndOther).replace("web.example", "web2.example");
-    enum class Outcome { saved, savedOnTheNextTry, gone };
     struct Case {
         const char *name;
         QByteArray onDisk; // as the other program leaves the file
-        Outcome outcome;
+        QString firstRefusal; // empty: the first save goes through
+        QString nextRefusal; // empty: the save after the refusal goes through
         QByteArray written; // by the save that goes through
     };
     const Case cases[] = {
-        { "block unchanged", QByteArray(webAndOther).replace("User o\n", "User o2\n"), Outcome::saved,
+        { "block unchanged", QByteArray(webAndOther).replace("User o\n", "User o2\n"), {}, {},
           QByteArray(withPort2222).replace("User o\n", "User o2\n") },
-        { "block unchanged, two lines added above", "# one\n# two\n" + webAndOther, Outcome::saved,
+        { "block unchanged, two lines added above", "# one\n# two\n" + webAndOther, {}, {},
           "# one\n# two\n" + withPort2222 },
-        { "block edited in its place", editedOnDisk, Outcome::savedOnTheNextTry, withPort2222 },
-        { "block edited, two lines added above", "# one\n# two\n" + editedOnDisk, Outcome::savedOnTheNextTry,
+        { "block edited in its place", editedOnDisk, changedOnDisk + saveAgain, {}, withPort2222 },
+        { "block edited, two lines added above", "# one\n# two\n" + editedOnDisk, changedOnDisk + saveAgain, {},
           "# one\n# two\n" + withPort2222 },
-        { "Host line renamed", QByteArray(webAndOther).replace("Host web\n", "Host webserver\n"), Outcome::gone, {} },
-        { "block removed", "Host other\n    User o\n", Outcome::gone, {} },
+        { "Host line renamed", QByteArray(webAndOther).replace("Host web\n", "Host webserver\n"),
+          changedOnDisk + " " + webGone, webGone, {} },
+        { "block removed", "Host other\n    User o\n", changedOnDisk + " " + webGone, webGone, {} },
+        { "block edited and its Host line now twice", editedOnDisk + "\nHost web\n    User w\n",
+          changedOnDisk + " " + webTwice, webTwice, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -532,17 +478,19 @@ TEST(SSHConfigHostEditorFromTheConfigTab, ARefusedSaveKeepsTheSheetAndTheNextApp
         ASSERT_TRUE(sheet);
         f.workspace.write(QStringLiteral("config"), c.onDisk, 0600);
 
-        if (c.outcome != Outcome::saved) {
-            ASSERT_TRUE(saveUntilRefusedWith(f, sheet, changedOnDisk))
+        if (!c.firstRefusal.isEmpty()) {
+            ASSERT_TRUE(f.pressUntilRefusedWith(sheet, c.firstRefusal))
                 << (sheet ? sheet->errorLine()->text().toStdString() : "closed");
-            expectEverythingTypedWith(sheet, changedOnDisk);
+            expectEverythingTypedWith(sheet, c.firstRefusal);
             EXPECT_EQ(f.workspace.read("config"), c.onDisk);
             EXPECT_EQ(test::noticeOf(*f.model), "danger: Unable to update SSH config host: " + changedOnDisk);
         }
 
-        if (c.outcome == Outcome::gone) {
-            ASSERT_TRUE(saveUntilRefusedWith(f, sheet, gone)) << (sheet ? sheet->errorLine()->text().toStdString() : "closed");
-            expectEverythingTypedWith(sheet, gone);
+        if (!c.nextRefusal.isEmpty()) {
+            ASSERT_TRUE(f.pressUntilRefusedWith(sheet, c.nextRefusal))
+                << (sheet ? sheet->errorLine()->text().toStdString() : "closed");
+            expectEverythingTypedWith(sheet, c.nextRefusal);
+            EXPECT_EQ(test::noticeOf(*f.model), "danger: Unable to update SSH config host: " + c.nextRefusal);
             EXPECT_EQ(f.workspace.read("config"), c.onDisk) << "nothing is written";
             continue;
         }
@@ -567,15 +515,18 @@ TEST(SSHConfigHostEditorFromTheConfigTab, TheEditorStillClosesWhenItsBlockIsDele
     struct Case {
         const char *name;
         std::optional<QByteArray> onDiskBeforeSaving; // none: no save
+        QString refusal;
         Then then;
     };
     const Case cases[] = {
-        { "deleted", std::nullopt, Then::blockDeleted },
-        { "workspace changed", std::nullopt, Then::workspaceChanged },
+        { "deleted", std::nullopt, {}, Then::blockDeleted },
+        { "workspace changed", std::nullopt, {}, Then::workspaceChanged },
         { "deleted after a save refused for the block edited and moved",
-          "# one\n# two\n" + QByteArray(webAndOther).replace("web.example", "web2.example"), Then::blockDeleted },
+          "# one\n# two\n" + QByteArray(webAndOther).replace("web.example", "web2.example"),
+          changedOnDisk + " Press Save Changes again to replace Host web as it is now on disk with the rows above.",
+          Then::blockDeleted },
         { "workspace changed after a save refused for the block removed", "Host other\n    User o\n",
-          Then::workspaceChanged },
+          changedOnDisk + " " + webGone, Then::workspaceChanged },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -585,7 +536,7 @@ TEST(SSHConfigHostEditorFromTheConfigTab, TheEditorStillClosesWhenItsBlockIsDele
         ASSERT_TRUE(sheet);
         if (c.onDiskBeforeSaving) {
             f.workspace.write(QStringLiteral("config"), *c.onDiskBeforeSaving, 0600);
-            ASSERT_TRUE(saveUntilRefusedWith(f, sheet, changedOnDisk));
+            ASSERT_TRUE(f.pressUntilRefusedWith(sheet, c.refusal));
         }
 
         if (c.then == Then::blockDeleted) {
