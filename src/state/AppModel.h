@@ -398,7 +398,9 @@ public:
     // deployed. The block is not appended when the config on disk already has a Host line naming
     // the alias among its patterns (compared exactly, as ssh matches them): the notice then ends
     // " (Host ALIAS is already in SSH config)". A block that ssh's check refuses fails with
-    // "Unable to save the SSH config Host alias ALIAS: " and ssh's reason. A terminal session saves
+    // "Unable to save the SSH config Host alias ALIAS: " and ssh's reason, followed by any located
+    // complaints about other lines; a refusal only for other lines of the config (or files it
+    // includes) fails with the check's own error, which names them. A terminal session saves
     // the block before it launches, an in-app deployment only once the key is installed. A terminal
     // session's success notice comes once a terminal runs its script.
     //

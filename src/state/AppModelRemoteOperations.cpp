@@ -21,23 +21,31 @@ const QString terminalSuffix = QStringLiteral(" in a terminal window");
 
 // ssh refused the Host block a target is saved as. Its words alone ("hostname contains invalid
 // characters") read as if they were about the target, so the alias the block is named by comes
-// first.
+// first; complaints about other lines of the config already say where they are, and follow on
+// lines of their own.
 class HostAliasSaveError : public AppError {
 public:
-    HostAliasSaveError(QString alias, QString reason)
+    HostAliasSaveError(QString alias, QList<SSHConfigCheckError::Complaint> complaints)
         : alias_(std::move(alias))
-        , reason_(std::move(reason))
+        , complaints_(std::move(complaints))
     {
     }
 
     [[nodiscard]] QString description() const override
     {
-        return QStringLiteral("Unable to save the SSH config Host alias ") + alias_ + QStringLiteral(": ") + reason_;
+        QStringList aboutBlock;
+        QStringList elsewhere;
+        for (const SSHConfigCheckError::Complaint &complaint : complaints_)
+            (complaint.aboutBlock ? aboutBlock : elsewhere).append(complaint.text);
+        const QStringList lines = QStringList { QStringLiteral("Unable to save the SSH config Host alias ") + alias_
+                                                + QStringLiteral(": ") + aboutBlock.join(QLatin1Char('\n')) }
+            + elsewhere;
+        return lines.join(QLatin1Char('\n'));
     }
 
 private:
     QString alias_;
-    QString reason_;
+    QList<SSHConfigCheckError::Complaint> complaints_;
 };
 
 SSHConfigHostPropertyValue hostProperty(const QString &name, const QString &value)
@@ -151,9 +159,10 @@ QCoro::Task<QString> AppModel::saveHostBlockUnlessNamed(std::optional<SSHConfigH
             throw;
         co_return QStringLiteral(" (Host ") + error.subject() + QStringLiteral(" is already in SSH config)");
     } catch (const SSHConfigCheckError &error) {
-        if (error.kind() != SSHConfigCheckError::Kind::refusedBySSH)
+        // A refusal only for lines the new block does not hold names those lines alone.
+        if (error.kind() != SSHConfigCheckError::Kind::refusedBySSH || !error.concernsBlock())
             throw;
-        throw HostAliasSaveError(block->host, error.reason());
+        throw HostAliasSaveError(block->host, error.complaints());
     }
     co_return QString();
 }

@@ -390,15 +390,27 @@ TEST_F(RemoteOperationsTest, AnAliasThatTheConfigOnDiskNamesIsNotSavedAgain)
     }
 }
 
-TEST_F(RemoteOperationsTest, AnAliasThatSshRefusesIsNamedBeforeSshsReasonAndNothingIsWritten)
+TEST_F(RemoteOperationsTest, ABlockSshRefusesNamesItsAliasAndALineElsewhereOnlyItsPlaceAndNothingIsWritten)
 {
+    const QByteArray plain = "Host old\n    HostName old.example\n";
+    const QByteArray badLine = "Host old\n    UseKeychain yes\n";
+    const QString elsewhere = " line 2 (Host old): Bad configuration option: usekeychain";
     struct Case {
         QString alias;
-        QString reason; // ssh's own words
+        QString target;
+        QByteArray config;
+        QString description; // "<config>" stands for the config's path
     };
     const Case cases[] = {
-        { "web$1", "hostname contains invalid characters" },
-        { " db'prod ", "hostname contains invalid characters" },
+        { "web$1", "deploy@web.example", plain,
+          "Unable to save the SSH config Host alias web$1: hostname contains invalid characters" },
+        { " db'prod ", "deploy@web.example", plain,
+          "Unable to save the SSH config Host alias db'prod: hostname contains invalid characters" },
+        { "web", "de\"ploy@web.example", plain, "Unable to save the SSH config Host alias web: invalid quotes" },
+        // The new block is not at fault: the line that is says where it is.
+        { "web", "deploy@web.example", badLine, "<config>" + elsewhere },
+        { "web", "de\"ploy@web.example", badLine,
+          "Unable to save the SSH config Host alias web: invalid quotes\n<config>" + elsewhere },
     };
     struct Operation {
         const char *name;
@@ -411,12 +423,12 @@ TEST_F(RemoteOperationsTest, AnAliasThatSshRefusesIsNamedBeforeSshsReasonAndNoth
         { "in-app deployment", deployInApp, { "remote.deployInApp" } },
     };
     fakes.remoteActuator->calls.deployInApp.answerWith();
-    const QByteArray config = "Host old\n    HostName old.example\n";
     for (const Case &c : cases) {
         for (const Operation &operation : operations) {
-            SCOPED_TRACE(c.alias.toStdString() + " " + operation.name);
+            SCOPED_TRACE(c.alias.toStdString() + " " + c.target.toStdString() + " " + c.config.toStdString() + " "
+                         + operation.name);
             const test::TempWorkspace workspace;
-            workspace.write("config", config, 0600);
+            workspace.write("config", c.config, 0600);
             AppModelDependencies dependencies = fakes.dependencies();
             dependencies.configStorage = std::make_shared<SSHConfigStorage>();
             AppModel model({ keyItem("work", "2024-01-01T00:00:00Z") }, {}, std::nullopt, dependencies);
@@ -424,13 +436,13 @@ TEST_F(RemoteOperationsTest, AnAliasThatSshRefusesIsNamedBeforeSshsReasonAndNoth
             fakes.log.clear();
 
             try {
-                test::awaitTask(operation.run(model, "deploy@web.example", 22, true, c.alias));
+                test::awaitTask(operation.run(model, c.target, 22, true, c.alias));
                 ADD_FAILURE() << "the alias was saved";
             } catch (const AppError &error) {
-                EXPECT_EQ(error.description(),
-                          "Unable to save the SSH config Host alias " + c.alias.trimmed() + ": " + c.reason);
+                EXPECT_EQ(error.description().toStdString(),
+                          QString(c.description).replace("<config>", workspace.filePath("config")).toStdString());
             }
-            EXPECT_EQ(workspace.read("config"), config);
+            EXPECT_EQ(workspace.read("config"), c.config);
             EXPECT_EQ(fakes.log.calls(), operation.calls);
             EXPECT_EQ(model.notification(), std::nullopt);
         }

@@ -32,6 +32,12 @@ namespace {
 
 constexpr QByteArrayView whitespace(" \t\r\n");
 
+// ssh would stop at an included file before it reads a line of it: no fault of the block checked.
+SSHConfigCheckError refusedInclude(const QString &reason)
+{
+    return SSHConfigCheckError::refusedBySSH({ { reason, false } });
+}
+
 qsizetype spanOf(QByteArrayView text, qsizetype from, QByteArrayView characters)
 {
     while (from < text.size() && characters.contains(text.at(from)))
@@ -160,7 +166,7 @@ QList<QByteArray> includedPaths(const QByteArray &argument)
     if (result == GLOB_NOMATCH)
         return {};
     if (result != 0)
-        throw SSHConfigCheckError::refusedBySSH(QStringLiteral("glob failed for %1.").arg(QFile::decodeName(pattern)));
+        throw refusedInclude(QStringLiteral("glob failed for %1.").arg(QFile::decodeName(pattern)));
     QList<QByteArray> paths;
     for (size_t i = 0; i < found.gl_pathc; ++i)
         paths.append(QByteArray(found.gl_pathv[i]));
@@ -253,19 +259,19 @@ std::optional<QByteArray> includedContents(const QByteArray &path)
     if (!file.isValid()) {
         if (errno == ENOENT)
             return std::nullopt;
-        throw SSHConfigCheckError::refusedBySSH(
+        throw refusedInclude(
             QStringLiteral("Can't open user config file %1: %2").arg(shownPath, systemErrorText(errno)));
     }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
         throw FileSystemError::fromErrno(QStringLiteral("Cannot read"), shownPath);
     if (!sshTrustsOwnerAndMode(status))
-        throw SSHConfigCheckError::refusedBySSH(QStringLiteral("Bad owner or permissions on %1").arg(shownPath));
+        throw refusedInclude(QStringLiteral("Bad owner or permissions on %1").arg(shownPath));
     // ssh finds no line in a folder.
     if (S_ISDIR(status.st_mode))
         return QByteArray();
     if (!S_ISREG(status.st_mode))
-        throw SSHConfigCheckError::refusedBySSH(QStringLiteral("%1 is not a regular file.").arg(shownPath));
+        throw refusedInclude(QStringLiteral("%1 is not a regular file.").arg(shownPath));
     QByteArray contents;
     char buffer[65536];
     for (;;) {
@@ -326,6 +332,33 @@ QString SSHConfigCheckCopy::withOriginalPaths(QString messages) const
     return restored + messages.mid(from);
 }
 
+std::optional<SSHConfigCheckCopy::Location> SSHConfigCheckCopy::locationOf(const QString &message) const
+{
+    const QRegularExpression located(QStringLiteral("^") + QRegularExpression::escape(folder_.path())
+                                     + QStringLiteral("/(?:config|(\\d+)\\.conf):? line (\\d+): (.*)$"));
+    const QRegularExpressionMatch match = located.match(message);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int file = match.hasCaptured(1) ? match.captured(1).toInt() : 0;
+    bool isNumber = false;
+    const int line = match.captured(2).toInt(&isNumber);
+    if (file < 0 || file >= sections_.size() || !isNumber)
+        return std::nullopt;
+
+    const QList<Section> &sections = sections_.at(file);
+    const auto after = std::upper_bound(sections.begin(), sections.end(), line,
+                                        [](int number, const Section &section) { return number < section.line; });
+    std::optional<QString> hostPatterns;
+    if (after != sections.begin() && std::prev(after)->hostPatterns)
+        hostPatterns = QString::fromUtf8(*std::prev(after)->hostPatterns);
+    return Location {
+        file == 0 ? std::nullopt : std::optional(QFile::decodeName(originals_.at(file - 1))),
+        line,
+        std::move(hostPatterns),
+        withOriginalPaths(match.captured(3)),
+    };
+}
+
 std::optional<QString> SSHConfigCheckCopy::copyPathFor(const QByteArray &originalPath)
 {
     if (const auto known = numbers_.constFind(originalPath); known != numbers_.constEnd())
@@ -368,8 +401,14 @@ QByteArray SSHConfigCheckCopy::rewrittenInclude(QByteArrayView indentation, cons
 QByteArray SSHConfigCheckCopy::readableCopyOf(const QByteArray &contents)
 {
     QList<QByteArray> lines = contents.split('\n');
-    for (QByteArray &line : lines) {
+    QList<Section> sections;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray &line = lines[i];
         const std::optional<KeywordLine> directive = keywordLine(line);
+        if (directive && (directive->keyword == "host" || directive->keyword == "match")) {
+            const bool names = directive->keyword == "host" && !directive->arguments.isEmpty();
+            sections.append({ int(i) + 1, names ? std::optional(directive->arguments) : std::nullopt });
+        }
         if (!directive || directive->arguments.isEmpty())
             continue;
         const QByteArrayView indentation = QByteArrayView(line).first(spanOf(line, 0, " \t"));
@@ -382,6 +421,7 @@ QByteArray SSHConfigCheckCopy::readableCopyOf(const QByteArray &contents)
                 line = indentation.toByteArray() + "Match !all";
         }
     }
+    sections_.append(std::move(sections));
     return lines.join('\n');
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -32,7 +33,22 @@ public:
     // ssh's messages with the path of each included file's copy replaced by the original path.
     [[nodiscard]] QString withOriginalPaths(QString messages) const;
 
+    // The line of a copied file that one of ssh's messages names.
+    struct Location {
+        std::optional<QString> includedFile; // its original path; absent for the config itself
+        int line = 0;                        // the same in the copy and in the original
+        // The patterns of the Host line the line stands under, as written; absent before the
+        // first Host line and under a Match line.
+        std::optional<QString> hostPatterns;
+        QString reason; // ssh's words after the place, with original paths
+
+        friend bool operator==(const Location &, const Location &) = default;
+    };
+    // For "<copy> line N: reason" and "<copy>: line N: reason"; absent for any other message.
+    [[nodiscard]] std::optional<Location> locationOf(const QString &message) const;
+
 private:
+    // Also notes the file's Host and Match lines as the next entry of sections_.
     [[nodiscard]] QByteArray readableCopyOf(const QByteArray &contents);
     [[nodiscard]] QByteArray rewrittenInclude(QByteArrayView indentation, const QByteArray &arguments);
     // Absent for a file that is gone: ssh passes over it.
@@ -43,6 +59,13 @@ private:
     QHash<QByteArray, int> numbers_; // original path → number of its copy
     QList<QByteArray> originals_;    // by number of the copy, from 1
     QList<QByteArray> pending_;      // their contents as read until copied, by the same number
+
+    // A Host or Match line; its patterns for a Host line.
+    struct Section {
+        int line;
+        std::optional<QByteArray> hostPatterns;
+    };
+    QList<QList<Section>> sections_; // of each copied file in file order: the config, then by number
 };
 
 } // namespace velmora

@@ -45,6 +45,13 @@ std::optional<IdentityFileValue> identityFileValue(const QString &text)
     return IdentityFileValue { text.left(end), std::nullopt, text.mid(end) };
 }
 
+// Lines as ssh counts them: one at each LF, and a last one that has none.
+int sshLineCount(QByteArrayView text)
+{
+    const auto lineFeeds = std::count(text.begin(), text.end(), '\n');
+    return int(lineFeeds) + (text.isEmpty() || text.endsWith('\n') ? 0 : 1);
+}
+
 bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
 
 qsizetype skippingSpacesAndTabs(const QString &text, qsizetype from)
@@ -167,23 +174,40 @@ void SSHConfigDocument::applyHostMutation(const SSHConfigMutation &mutation,
             throw SSHConfigWriterError(SSHConfigWriterError::Kind::hostAlreadyNamed, alias);
         return render(request);
     };
+    // The entry an update replaces; none for an addition.
+    const SSHConfigEntry *replaced = nullptr;
     SSHConfigDocumentSnapshot changed = std::visit(
         [&](const auto &change) {
             using Change = std::decay_t<decltype(change)>;
-            if constexpr (std::is_same_v<Change, SSHConfigMutation::Add>)
+            if constexpr (std::is_same_v<Change, SSHConfigMutation::Add>) {
                 return snapshot.appendingHost(render(change.request), configPath, lineEnding);
-            else if constexpr (std::is_same_v<Change, SSHConfigMutation::AddUnlessNamed>)
+            } else if constexpr (std::is_same_v<Change, SSHConfigMutation::AddUnlessNamed>) {
                 return snapshot.appendingHost(renderUnlessNamed(change.request), configPath, lineEnding);
-            else if constexpr (std::is_same_v<Change, SSHConfigMutation::Update>)
+            } else if constexpr (std::is_same_v<Change, SSHConfigMutation::Update>) {
+                replaced = &change.entry;
                 return snapshot.replacingHost(change.entry, render(change.request), configPath);
-            else
+            } else {
                 return snapshot.removingHost(change.entry);
+            }
         },
         mutation.change);
     // What applies to the block may stand anywhere before it, or in a file an Include line names:
     // ssh reads the whole file as it will be written.
-    if (changedBlock)
-        checker.check(changed.renderedUtf8(true, value(propertyIndentation)), *changedBlock);
+    if (changedBlock) {
+        const QByteArray written = changed.renderedUtf8(true, value(propertyIndentation));
+        // Re-indenting moves no line break, so only the changed block moves lines: an appended
+        // one ends the file, and the lines after a replaced one move by as many as it grew.
+        SSHConfigChangedBlock block { *changedBlock, 1, 0, 0, SSHWorkspacePath::displayPath(configPath) };
+        if (replaced) {
+            block.firstLine = snapshot.firstLineOf(*replaced);
+            block.replacedLines = sshLineCount(replaced->rawUtf8());
+            block.lineCount = block.replacedLines + sshLineCount(written) - sshLineCount(snapshot.renderedUtf8());
+        } else {
+            block.lineCount = sshLineCount(changedBlock->toUtf8());
+            block.firstLine = sshLineCount(written) - block.lineCount + 1;
+        }
+        checker.check(written, block);
+    }
     snapshot = std::move(changed);
 }
 

@@ -255,6 +255,21 @@ SSHConfigDocumentSnapshot SSHConfigDocumentSnapshot::replacingHost(const SSHConf
     return result;
 }
 
+int SSHConfigDocumentSnapshot::firstLineOf(const SSHConfigEntry &entry) const
+{
+    const qsizetype index = matchingHostIndex(segments, entry);
+    qsizetype lineFeeds = 0;
+    for (const SSHConfigDocumentSegment &segment : segments.first(index)) {
+        if (const SSHConfigHostBlockSnapshot *block = segment.hostBlock()) {
+            const QByteArrayView text = block->entry.rawUtf8();
+            lineFeeds += std::count(text.begin(), text.end(), '\n');
+        } else {
+            lineFeeds += segment.verbatimText()->count(QLatin1Char('\n'));
+        }
+    }
+    return int(lineFeeds) + 1;
+}
+
 SSHConfigDocumentSnapshot SSHConfigDocumentSnapshot::removingHost(const SSHConfigEntry &entry) const
 {
     const qsizetype index = matchingHostIndex(segments, entry);

@@ -78,6 +78,9 @@ struct SSHConfigDocumentSnapshot {
     // Comment lines inside the old block follow the new Host line, in their order.
     [[nodiscard]] SSHConfigDocumentSnapshot replacingHost(const SSHConfigEntry &entry, const QString &renderedBlock,
                                                           const QString &configPath) const;
+    // The line the entry's Host block begins on, as ssh counts lines (a new one at each LF).
+    // Throws SSHConfigWriterError::hostBlockNotFound as replacingHost does.
+    [[nodiscard]] int firstLineOf(const SSHConfigEntry &entry) const;
     // Also tidies blank lines beside Host blocks throughout the file.
     [[nodiscard]] SSHConfigDocumentSnapshot removingHost(const SSHConfigEntry &entry) const;
 

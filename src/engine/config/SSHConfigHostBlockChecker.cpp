@@ -3,6 +3,7 @@
 #include "SSHConfigCheckCopy.h"
 #include "SSHConfigParser.h"
 #include "common/CapturedRun.h"
+#include "common/Paths.h"
 #include "common/TextRules.h"
 
 #include <QFileInfo>
@@ -43,24 +44,49 @@ bool isPlainHostName(const QString &name)
         && std::none_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-// ssh names the file and line before each reason ("<file> line 3: Bad port '99999'." or
-// "<file>: line 3: Bad configuration option: usekeychain") and ends with a count of them; the
-// user reads the reasons alone, or, for an included file, with that file's own path.
-QString reasonOf(const CapturedRun &run, const SSHConfigCheckCopy &copy)
+// The complaint as the user reads it. ssh names the copy's file and line before each reason
+// ("<file> line 3: Bad port '99999'." or "<file>: line 3: Bad configuration option: usekeychain").
+// A line of the block keeps ssh's reason alone; any other line is named by the file as the user
+// knows it, its number there and the Host block it stands in, since the user never touched it.
+SSHConfigCheckError::Complaint complaintAt(const SSHConfigCheckCopy::Location &location,
+                                           const SSHConfigChangedBlock &block)
 {
-    const QString file = QRegularExpression::escape(copy.configPath());
-    const QRegularExpression location(QStringLiteral("^") + file + QStringLiteral(":? line \\d+: |^") + file
-                                      + QStringLiteral(": "));
+    if (!location.includedFile && block.contains(location.line))
+        return { location.reason, true };
+    const QString file = location.includedFile
+        ? paths::abbreviatingHome(*location.includedFile, paths::homeDirectory())
+        : block.configDisplayPath;
+    const int line = location.includedFile ? location.line : block.diskLine(location.line);
+    const QString section =
+        location.hostPatterns ? QStringLiteral(" (Host ") + *location.hostPatterns + QLatin1Char(')') : QString();
+    return { file + QStringLiteral(" line ") + QString::number(line) + section + QStringLiteral(": ") + location.reason,
+             false };
+}
+
+// ssh ends with a count of the bad lines, which the user does not need.
+QList<SSHConfigCheckError::Complaint> complaintsOf(const CapturedRun &run, const SSHConfigCheckCopy &copy,
+                                                   const SSHConfigChangedBlock &block)
+{
+    const QRegularExpression configPrefix(QStringLiteral("^") + QRegularExpression::escape(copy.configPath())
+                                          + QStringLiteral(": "));
     static const QRegularExpression count(QStringLiteral("^(.*: )?terminating, \\d+ bad configuration options$"));
-    QStringList reasons;
+    QList<SSHConfigCheckError::Complaint> complaints;
     for (QString line : QString::fromUtf8(run.errorOutput).split(QLatin1Char('\n'))) {
-        line = text::trimmedWhitespaceAndNewlines(copy.withOriginalPaths(line.remove(location)));
-        if (!line.isEmpty() && !count.match(line).hasMatch())
-            reasons.append(line);
+        line = text::trimmedWhitespaceAndNewlines(line);
+        if (line.isEmpty() || count.match(line).hasMatch())
+            continue;
+        if (const std::optional<SSHConfigCheckCopy::Location> location = copy.locationOf(line)) {
+            complaints.append(complaintAt(*location, block));
+            continue;
+        }
+        // Without a line, the message is about the host name ssh was asked for or the run itself.
+        line = text::trimmedWhitespaceAndNewlines(copy.withOriginalPaths(line.remove(configPrefix)));
+        if (!line.isEmpty())
+            complaints.append({ line, true });
     }
-    if (reasons.isEmpty())
-        return QStringLiteral("ssh refused the Host block (exit status %1).").arg(run.exitStatus);
-    return reasons.join(QLatin1Char('\n'));
+    if (complaints.isEmpty())
+        complaints.append({ QStringLiteral("ssh refused the Host block (exit status %1).").arg(run.exitStatus), true });
+    return complaints;
 }
 
 bool isRefusal(const CapturedRun &run)
@@ -73,11 +99,20 @@ bool isRefusal(const CapturedRun &run)
 
 } // namespace
 
+bool SSHConfigCheckError::concernsBlock() const
+{
+    return std::any_of(complaints_.begin(), complaints_.end(), [](const Complaint &c) { return c.aboutBlock; });
+}
+
 QString SSHConfigCheckError::description() const
 {
     switch (kind_) {
-    case Kind::refusedBySSH:
-        return reason_;
+    case Kind::refusedBySSH: {
+        QStringList lines;
+        for (const Complaint &complaint : complaints_)
+            lines.append(complaint.text);
+        return lines.join(QLatin1Char('\n'));
+    }
     case Kind::unfinished:
         return QStringLiteral("ssh did not finish checking the Host block within %1 seconds; nothing was written.")
             .arg(double(limit_.count()) / 1000.0);
@@ -114,11 +149,11 @@ std::optional<QString> SSHConfigHostBlockChecker::matchingName(const QStringList
     return std::nullopt;
 }
 
-void SSHConfigHostBlockChecker::check(const QByteArray &config, const QString &block) const
+void SSHConfigHostBlockChecker::check(const QByteArray &config, const SSHConfigChangedBlock &block) const
 {
     if (!QFileInfo(ssh_).isExecutable())
         return;
-    const QList<SSHConfigEntry> entries = SSHConfigParser::parseDocument(block, QString()).entries();
+    const QList<SSHConfigEntry> entries = SSHConfigParser::parseDocument(block.text, QString()).entries();
     const QString name =
         entries.isEmpty() ? unmatchedName : matchingName(entries.first().patterns()).value_or(unmatchedName);
     const SSHConfigCheckCopy copy(config);
@@ -141,7 +176,7 @@ void SSHConfigHostBlockChecker::check(const QByteArray &config, const QString &b
     if (!run)
         throw SSHConfigCheckError::unfinished(limit_);
     if (isRefusal(*run))
-        throw SSHConfigCheckError::refusedBySSH(reasonOf(*run, copy));
+        throw SSHConfigCheckError::refusedBySSH(complaintsOf(*run, copy, block));
 }
 
 } // namespace velmora

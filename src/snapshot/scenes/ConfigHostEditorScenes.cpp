@@ -55,7 +55,7 @@ QCoro::Task<void> refuse(SSHConfigHostSaveRequest)
 
 QCoro::Task<void> refuseAsSSH(SSHConfigHostSaveRequest)
 {
-    throw SSHConfigCheckError::refusedBySSH(QStringLiteral("Bad port '99999'."));
+    throw SSHConfigCheckError::refusedBySSH({ { QStringLiteral("Bad port '99999'."), true } });
     co_return;
 }
 

@@ -161,7 +161,8 @@ TEST_F(SSHConfigHostBlockCheckerTest, AValueSshOnlyChecksForAMatchingHostIsCheck
     for (const auto &[patterns, refused] : cases) {
         SCOPED_TRACE(patterns.toStdString());
         const QString block = "Host " + patterns + "\n  HostName %z\n";
-        const auto error = errorOf<SSHConfigCheckError>([&] { checker.check(block.toUtf8(), block); });
+        const auto error =
+            errorOf<SSHConfigCheckError>([&] { checker.check(block.toUtf8(), { block, 1, 2, 0, "~/.ssh/config" }); });
         EXPECT_EQ(error.has_value(), refused);
     }
 }
@@ -170,14 +171,15 @@ TEST_F(SSHConfigHostBlockCheckerTest, ACheckThatDoesNotFinishRefusesAndOneWithou
 {
     const QString slowSSH = workspace.write("slow-ssh", "#!/bin/sh\nexec sleep 30\n", 0755);
     const auto error = errorOf<SSHConfigCheckError>([&] {
-        SSHConfigHostBlockChecker(slowSSH, std::chrono::milliseconds(200)).check("Host web\n  Port 22\n", "Host web\n");
+        SSHConfigHostBlockChecker(slowSSH, std::chrono::milliseconds(200))
+            .check("Host web\n  Port 22\n", { "Host web\n  Port 22\n", 1, 2, 0, "~/.ssh/config" });
     });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SSHConfigCheckError::Kind::unfinished);
     EXPECT_EQ(error->description(), "ssh did not finish checking the Host block within 0.2 seconds; nothing was written.");
 
-    EXPECT_NO_THROW(
-        SSHConfigHostBlockChecker(workspace.filePath("no-ssh")).check("Host web\n  Port 99999\n", "Host web\n"));
+    EXPECT_NO_THROW(SSHConfigHostBlockChecker(workspace.filePath("no-ssh"))
+                        .check("Host web\n  Port 99999\n", { "Host web\n  Port 99999\n", 1, 2, 0, "~/.ssh/config" }));
     EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << leftInRuntimeFolder().join(", ").toStdString();
 }
 
@@ -340,9 +342,81 @@ TEST_F(SSHConfigHostBlockCheckerTest, DeletingABlockIsNotCheckedEvenInAFileSshRe
 
     const auto error = errorOf<SSHConfigCheckError>([&] { saveWeb({ { "Port", "2222" } }); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->description(), "Bad configuration option: usekeychain");
+    EXPECT_EQ(error->description(),
+              workspace.filePath("config") + " line 2 (Host mac): Bad configuration option: usekeychain");
     EXPECT_EQ(workspace.read("config"), original);
 
     awaitTask(storage.apply(SSHConfigMutation::Delete { lastEntryNamed("mac") }, workspace.path(), twoSpaces, 0));
     EXPECT_EQ(workspace.read("config"), "Host web\n  User alice\n");
+}
+
+TEST_F(SSHConfigHostBlockCheckerTest, ALineOutsideTheSavedBlockIsNamedByItsFileItsLineOnDiskAndItsHostBlock)
+{
+    // The config and the included file live under home, which the messages write "~".
+    const test::ScopedEnvironmentVariable home { "HOME", QFile::encodeName(workspace.path()) };
+    const QString usekeychain = "Bad configuration option: usekeychain";
+    const QByteArray include = "Include " + QFile::encodeName(workspace.filePath("extra.conf")) + "\n\n";
+    enum class Save { editWeb, addNew };
+    struct Case {
+        const char *name;
+        QByteArray config;
+        Save save;
+        QList<QPair<QString, QString>> properties;
+        QString reason;
+        QList<bool> aboutBlock; // per complaint, in ssh's order
+    };
+    const Case cases[] = {
+        { "a bad line before the edited block", "Host alpha beta\n  UseKeychain yes\n\nHost web\n  User alice\n",
+          Save::editWeb, { { "User", "alice" } }, "~/config line 2 (Host alpha beta): " + usekeychain, { false } },
+        // The edit adds two rows: ssh reads the bad line as line 9 of the file as written.
+        { "a bad line after an edited block that grows",
+          "Host web\n  User alice\n\nHost  beta=gamma  \n  Port 22\n  UseKeychain yes\n", Save::editWeb,
+          { { "User", "alice" }, { "HostName", "web.example" }, { "Port", "2222" } },
+          "~/config line 6 (Host beta=gamma): " + usekeychain, { false } },
+        // The block loses its row and keeps its comment: one line fewer.
+        { "a bad line after an edited block that shrinks",
+          "Host web\n  # office\n  User alice\n\nHost beta\n  UseKeychain yes\n", Save::editWeb, {},
+          "~/config line 6 (Host beta): " + usekeychain, { false } },
+        { "a bad line after an edited block in a CR LF file",
+          "Host web\r\n  User alice\r\n\r\nHost beta\r\n  UseKeychain yes\r\n", Save::editWeb,
+          { { "User", "alice" }, { "Port", "2222" } }, "~/config line 5 (Host beta): " + usekeychain, { false } },
+        { "a bad line before any Host line", "UseKeychain yes\n\nHost web\n  User alice\n", Save::editWeb,
+          { { "Port", "2222" } }, "~/config line 1: " + usekeychain, { false } },
+        { "a bad line in a Match section",
+          "Host web\n  User alice\n\nMatch host db\n  UseKeychain yes\n", Save::editWeb,
+          { { "User", "alice" }, { "Port", "2222" } }, "~/config line 5: " + usekeychain, { false } },
+        { "a bad line in an included file", include + "Host web\n  User alice\n", Save::editWeb,
+          { { "Port", "2222" } }, "~/extra.conf line 4 (Host inc): " + usekeychain, { false } },
+        { "a bad line before a new block", "Host alpha\n  UseKeychain yes\n", Save::addNew,
+          { { "HostName", "new.example" } }, "~/config line 2 (Host alpha): " + usekeychain, { false } },
+        { "a bad line after the edited block and a bad value in it",
+          "Host web\n  User alice\n\nHost beta\n  UseKeychain yes\n", Save::editWeb,
+          { { "User", "alice" }, { "Port", "99999" } },
+          "Bad port '99999'.\n~/config line 5 (Host beta): " + usekeychain, { true, false } },
+        { "a bad value in the edited block", "Host alpha\n  Port 22\n\nHost web\n  User alice\n", Save::editWeb,
+          { { "User", "al\"ice" } }, "invalid quotes", { true } },
+        { "a bad value in a new block", "Host alpha\n  Port 22\n", Save::addNew, { { "Port", "99999" } },
+          "Bad port '99999'.", { true } },
+    };
+    workspace.write("extra.conf", "Port 2222\n\nHost inc\n  UseKeychain yes\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.write("config", c.config, 0600);
+        const auto error = errorOf<SSHConfigCheckError>([&] {
+            if (c.save == Save::editWeb)
+                saveWeb(c.properties);
+            else
+                awaitTask(storage.apply(SSHConfigMutation::Add { request("new", c.properties) }, workspace.path(),
+                                        twoSpaces, 2));
+        });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description().toStdString(), c.reason.toStdString());
+        QList<bool> aboutBlock;
+        for (const SSHConfigCheckError::Complaint &complaint : error->complaints())
+            aboutBlock.append(complaint.aboutBlock);
+        EXPECT_EQ(aboutBlock, c.aboutBlock);
+        EXPECT_EQ(workspace.read("config"), c.config);
+        EXPECT_FALSE(workspace.exists("config.backup.1"));
+    }
+    EXPECT_TRUE(leftInRuntimeFolder().isEmpty()) << leftInRuntimeFolder().join(", ").toStdString();
 }

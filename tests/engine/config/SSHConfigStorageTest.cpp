@@ -216,7 +216,7 @@ TEST(SSHConfigStorage, AByteOrderMarkSurvivesAWrite)
 {
     // ssh itself reads the mark as part of the first keyword and refuses the file.
     struct AcceptingChecker : SSHConfigHostBlockChecking {
-        void check(const QByteArray &, const QString &) const override { }
+        void check(const QByteArray &, const SSHConfigChangedBlock &) const override { }
     };
     const test::TempWorkspace workspace;
     workspace.write("config", "\xef\xbb\xbfHost a\n");

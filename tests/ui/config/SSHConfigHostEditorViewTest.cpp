@@ -387,23 +387,39 @@ TEST(SSHConfigHostEditorFromTheConfigTab, AnEditedBlockKeepsItsCommentAndTakesIt
 
 TEST(SSHConfigHostEditorFromTheConfigTab, AValueSshRefusesStaysInTheSheetWithSshsReasonAndNothingIsWritten)
 {
-    const QByteArray original = "Host web\n    HostName web.example\n\nHost other\n    User o\n";
-    RealConfigFixture f(original);
-    f.model->setSelectedConfigEntryID(f.model->configEntries().first().id());
-    QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab<SSHConfigHostEditorView>("configEditButton");
-    ASSERT_TRUE(sheet);
-    sheet->state()->addProperty(QStringLiteral("Port"));
-    QCoreApplication::processEvents();
-    SSHConfigPropertyEditorRow *port = sheet->propertyList()->rowsInOrder().last();
-    typeInto(f.harness, port->findChild<AppFormTextField *>(QStringLiteral("propertyValue")), QStringLiteral("99999"));
-    f.harness.click(sheet->defaultButton());
+    const QByteArray web = "Host web\n    HostName web.example\n\n";
+    struct Case {
+        QByteArray original;
+        QString port;
+        QString error;      // "<config>" stands for the config's path
+        bool readableBySSH; // as the file stays
+    };
+    const Case cases[] = {
+        { web + "Host other\n    User o\n", "99999", "Bad port '99999'.", true },
+        // A line the edit never touched is named by its place; the edit moved it one line down.
+        { web + "Host other\n    UseKeychain yes\n", "2222",
+          "<config> line 5 (Host other): Bad configuration option: usekeychain", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.port.toStdString());
+        RealConfigFixture f(c.original);
+        f.model->setSelectedConfigEntryID(f.model->configEntries().first().id());
+        QPointer<SSHConfigHostEditorView> sheet = f.openFromConfigTab<SSHConfigHostEditorView>("configEditButton");
+        ASSERT_TRUE(sheet);
+        sheet->state()->addProperty(QStringLiteral("Port"));
+        QCoreApplication::processEvents();
+        SSHConfigPropertyEditorRow *port = sheet->propertyList()->rowsInOrder().last();
+        typeInto(f.harness, port->findChild<AppFormTextField *>(QStringLiteral("propertyValue")), c.port);
+        f.harness.click(sheet->defaultButton());
 
-    auto *error = sheet->findChild<QLabel *>(QStringLiteral("errorLine"));
-    ASSERT_TRUE(WidgetHarness::waitUntil([&] { return error->isVisible(); }));
-    EXPECT_EQ(error->text(), QStringLiteral("Bad port '99999'."));
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(f.workspace.read("config"), original);
-    EXPECT_TRUE(f.sshG(QStringLiteral("other")).contains(QStringLiteral("\nuser o\n")));
+        auto *error = sheet->findChild<QLabel *>(QStringLiteral("errorLine"));
+        ASSERT_TRUE(WidgetHarness::waitUntil([&] { return error->isVisible(); }));
+        EXPECT_EQ(error->text(), QString(c.error).replace(QStringLiteral("<config>"), f.workspace.filePath("config")));
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(f.workspace.read("config"), c.original);
+        if (c.readableBySSH)
+            EXPECT_TRUE(f.sshG(QStringLiteral("other")).contains(QStringLiteral("\nuser o\n")));
+    }
 }
 
 namespace {
