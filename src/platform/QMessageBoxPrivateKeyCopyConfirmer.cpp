@@ -61,11 +61,11 @@ QCoro::Task<bool> QMessageBoxPrivateKeyCopyConfirmer::confirmCopy(QString keyNam
     auto *box = new QMessageBox(QMessageBox::Warning, QString(), QStringLiteral("Copy private key to clipboard?"),
                                 QMessageBox::NoButton, visibleActiveWindow());
     // Both texts as escaped rich text: a file name is never markup, whichever format Qt gives the
-    // informative line.
+    // informative line. The name keeps its spaces and line breaks, which HTML would fold.
     box->setTextFormat(Qt::RichText);
-    box->setInformativeText(QStringLiteral("<p>") + keyName.toHtmlEscaped()
-                            + QStringLiteral(" will be placed in the system clipboard. Any app with clipboard "
-                                             "access can read it.</p>"));
+    box->setInformativeText(QStringLiteral("<p><span style=\"white-space:pre-wrap\">") + keyName.toHtmlEscaped()
+                            + QStringLiteral("</span> will be placed in the system clipboard. Any app with "
+                                             "clipboard access can read it.</p>"));
     QPushButton *copy = box->addButton(QStringLiteral("Copy"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(copy);

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QTextDocumentFragment>
 #include <QMessageBox>
 #include <QTimer>
@@ -42,6 +43,17 @@ void whenTheBoxIsShown(std::function<void(QMessageBox &)> act)
     poll->start();
 }
 
+// The label's text as Qt shows it.
+QString shownText(const QLabel *label)
+{
+    if (!label)
+        return {};
+    const Qt::TextFormat format = label->textFormat();
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(label->text())))
+        return label->text();
+    return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+}
+
 QAbstractButton *buttonTitled(const QMessageBox &box, const QString &title)
 {
     for (QAbstractButton *button : box.buttons()) {
@@ -51,29 +63,40 @@ QAbstractButton *buttonTitled(const QMessageBox &box, const QString &title)
     return nullptr;
 }
 
-TEST(QMessageBoxPrivateKeyCopyConfirmer, AsksWithTheKeyNameAsPlainText)
+TEST(QMessageBoxPrivateKeyCopyConfirmer, AsksWithTheKeyNameAsWritten)
 {
-    QMessageBoxPrivateKeyCopyConfirmer confirmer;
-    QString text, informative, checkBox;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-    whenTheBoxIsShown([&](QMessageBox &box) {
-        text = box.text();
-        informative = QTextDocumentFragment::fromHtml(box.informativeText()).toPlainText();
-        checkBox = box.checkBox() ? box.checkBox()->text() : QString();
-        icon = box.icon();
-        for (QAbstractButton *button : box.buttons())
-            buttons << button->text();
-        box.reject();
-    });
+    // File names that Qt, left to guess, would take for markup or fold.
+    const QString names[] = {
+        QStringLiteral("<b>id_ed25519</b> tail"),
+        QStringLiteral("a &lt; b"),
+        QStringLiteral("<img src=/tmp/x.png>"),
+        QStringLiteral("R&D  two  spaces"),
+        QStringLiteral("first\nsecond"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QMessageBoxPrivateKeyCopyConfirmer confirmer;
+        QString text, informative, checkBox;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+        whenTheBoxIsShown([&](QMessageBox &box) {
+            text = box.text();
+            informative = shownText(box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")));
+            checkBox = box.checkBox() ? box.checkBox()->text() : QString();
+            icon = box.icon();
+            for (QAbstractButton *button : box.buttons())
+                buttons << button->text();
+            box.reject();
+        });
 
-    EXPECT_FALSE(test::awaitTask(confirmer.confirmCopy(QStringLiteral("<b>id_ed25519</b>"))));
-    EXPECT_EQ(text, "Copy private key to clipboard?");
-    EXPECT_EQ(informative,
-              "<b>id_ed25519</b> will be placed in the system clipboard. Any app with clipboard access can read it.");
-    EXPECT_EQ(checkBox, "Don't ask again until app restarts");
-    EXPECT_EQ(icon, QMessageBox::Warning);
-    EXPECT_TRUE(buttons.contains("Copy") && buttons.contains("Cancel")) << buttons.join(',').toStdString();
+        EXPECT_FALSE(test::awaitTask(confirmer.confirmCopy(name)));
+        EXPECT_EQ(text, "Copy private key to clipboard?");
+        EXPECT_EQ(informative,
+                  name + " will be placed in the system clipboard. Any app with clipboard access can read it.");
+        EXPECT_EQ(checkBox, "Don't ask again until app restarts");
+        EXPECT_EQ(icon, QMessageBox::Warning);
+        EXPECT_TRUE(buttons.contains("Copy") && buttons.contains("Cancel")) << buttons.join(',').toStdString();
+    }
 }
 
 TEST(QMessageBoxPrivateKeyCopyConfirmer, OnlyCopyWithTheBoxTickedSilencesLaterQuestions)

@@ -4,7 +4,11 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace velmora {
 
@@ -129,6 +133,37 @@ QColor WidgetHarness::pixel(QWidget *widget, QPoint at) const { return grab().pi
 bool WidgetHarness::waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds bound)
 {
     return QTest::qWaitFor(condition, int(bound.count()));
+}
+
+QString renderedText(const QString &text, Qt::TextFormat format)
+{
+    const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!rich)
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+QString shownText(const QLabel *label) { return renderedText(label->text(), label->textFormat()); }
+
+QString shownToolTip(const QWidget *widget) { return renderedText(widget->toolTip()); }
+
+std::optional<QString> popUpToolTip(QWidget *widget)
+{
+    const QPoint centre = widget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+    QApplication::sendEvent(widget, &event);
+    std::optional<QString> shown;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *tip = qobject_cast<QLabel *>(window);
+        if (tip && tip->objectName() == QLatin1String("qtooltip_label") && tip->isVisible())
+            shown = shownText(tip);
+    }
+    QToolTip::hideText();
+    // Qt hides a tip after a short delay; one still showing would be read for the next widget.
+    EXPECT_TRUE(WidgetHarness::waitUntil([] { return !QToolTip::isVisible(); }));
+    return shown;
 }
 
 ::testing::AssertionResult colorNear(const QColor &actual, const QColor &expected, int tolerance)

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
+
 namespace velmora {
 
 // Shows widgets to a test as a person meets them: in a window of a reference palette, with the
@@ -75,6 +77,16 @@ private:
     bool previousAnimations_;
     std::unique_ptr<QWidget> window_;
 };
+
+// The text a label or tool-tip of this format shows, read as Qt reads it: as rich text where Qt
+// takes it for rich text (Qt::AutoText guesses), as it stands otherwise. An image shows as U+FFFC.
+[[nodiscard]] QString renderedText(const QString &text, Qt::TextFormat format = Qt::AutoText);
+[[nodiscard]] QString shownText(const QLabel *label);
+// The widget's tool-tip as Qt shows it.
+[[nodiscard]] QString shownToolTip(const QWidget *widget);
+// The tool-tip Qt pops up over the widget when the pointer rests on its centre, read from the tip
+// on screen; none when no tip shows. The tip is gone again when this returns.
+[[nodiscard]] std::optional<QString> popUpToolTip(QWidget *widget);
 
 // Colours equal within `tolerance` in each of red, green, blue and alpha.
 [[nodiscard]] ::testing::AssertionResult colorNear(const QColor &actual, const QColor &expected, int tolerance = 3);

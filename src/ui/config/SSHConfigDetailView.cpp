@@ -7,6 +7,7 @@
 #include "kit/panes/DetailTitle.h"
 #include "kit/panes/InfoCard.h"
 #include "kit/panes/VerticalScrollArea.h"
+#include "kit/text/PlainToolTip.h"
 #include "remote/SSHHostRemoteActuator.h"
 
 #include <QStackedWidget>
@@ -137,8 +138,9 @@ QWidget *SSHConfigDetailView::makeForm(const SSHConfigEntry &entry, SSHConfigDet
         auto *b = new AppButton(title, symbol, tone, true);
         b->setObjectName(QLatin1String(name));
         b->setEnabled(enabled);
+        // Some help texts name the host or the command line.
         if (help)
-            b->setToolTip(*help);
+            setPlainToolTip(b, *help);
         if (receiver) {
             connect(b, &AppButton::clicked, receiver,
                     [receiver, requested, entry] { emit(receiver->*requested)(entry); });

@@ -1,6 +1,7 @@
 #include "shell/StatusMenuController.h"
 
 #include "AppModel.h"
+#include "kit/controls/MenuTitle.h"
 #include "kit/controls/StartFromView.h"
 #include "shell/AppIcon.h"
 
@@ -15,9 +16,6 @@
 namespace velmora {
 
 namespace {
-
-// Menus take "&" as the mark of a mnemonic.
-QString menuText(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
 
 QCoro::Task<void> rebuildAfterKeyLoad(QPointer<StatusMenuController> controller, AppModel *model,
                                       std::function<void()> rebuildIfChanged)
@@ -108,7 +106,7 @@ void StatusMenuController::rebuildMenu()
 
 void StatusMenuController::addKeyItem(const SSHKeyItem &key)
 {
-    auto *submenu = new QMenu(menuText(menuTitle(key)), menu_.get());
+    auto *submenu = new QMenu(escapeMnemonics(menuTitle(key)), menu_.get());
     menu_->addMenu(submenu);
 
     // Each copy acts on the key as it was listed, whatever the model holds by then.

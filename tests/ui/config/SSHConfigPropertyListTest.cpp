@@ -137,13 +137,13 @@ TEST(SSHConfigPropertyList, TheKeyButtonOffersTheLoadedKeysAndItsChoiceReplacesT
         ListFixture f(entryWith({ "IdentityFile" }));
         auto *keyButton = f.in<AppFormIconMenuButton>(0, "propertyIdentityFileMenu");
         EXPECT_FALSE(keyButton->isEnabled());
-        EXPECT_EQ(keyButton->toolTip(), QStringLiteral("No loaded private keys available"));
+        EXPECT_EQ(shownToolTip(keyButton), QStringLiteral("No loaded private keys available"));
     }
     ListFixture f(entryWith({ "IdentityFile" }), { { "R&D", "~/.ssh/r&d" }, { "work", "~/.ssh/work" },
                                                    { "Work ", "/keys/work" } });
     auto *keyButton = f.in<AppFormIconMenuButton>(0, "propertyIdentityFileMenu");
     EXPECT_TRUE(keyButton->isEnabled());
-    EXPECT_EQ(keyButton->toolTip(), QStringLiteral("Select loaded private key path"));
+    EXPECT_EQ(shownToolTip(keyButton), QStringLiteral("Select loaded private key path"));
     EXPECT_EQ(keyButton->width(), SSHConfigPropertyEditorRow::identityButtonWidth);
 
     f.row(0)->valueField()->setFocus(Qt::TabFocusReason);

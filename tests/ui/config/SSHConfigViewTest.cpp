@@ -14,6 +14,8 @@
 #include "kit/panes/DetailTitle.h"
 #include "kit/panes/InfoCard.h"
 #include "kit/lists/AppListView.h"
+#include "kit/text/SelectableValueLine.h"
+#include "remote/SSHHostRemoteActuator.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -281,13 +283,13 @@ TEST_F(SSHConfigViewTest, TheDetailPaneOffersWhatTheHostAllowsAndSaysWhyNot)
         EXPECT_EQ(button("configCopyCommandButton")->isEnabled(), direct);
         EXPECT_TRUE(button("configEditButton")->isEnabled());
         EXPECT_TRUE(button("configDeleteButton")->isEnabled());
-        EXPECT_EQ(button("configConnectButton")->toolTip(),
+        EXPECT_EQ(shownToolTip(button("configConnectButton")),
                   direct ? "Open an interactive SSH session in a terminal window"
                          : c.refused + " cannot be connected to directly");
-        EXPECT_EQ(button("configDeployButton")->toolTip(),
+        EXPECT_EQ(shownToolTip(button("configDeployButton")),
                   direct ? "Install a public key in ~/.ssh/authorized_keys on web"
                          : c.refused + " cannot receive deployed keys");
-        EXPECT_EQ(button("configCopyCommandButton")->toolTip(),
+        EXPECT_EQ(shownToolTip(button("configCopyCommandButton")),
                   direct ? "Copy '" + c.command + "' to clipboard" : c.refused + " cannot be copied as an ssh command");
         pane.setParent(nullptr);
     }
@@ -338,6 +340,38 @@ TEST_F(SSHConfigViewTest, HostHostNameUserAndEachIdentityFileAreCopyable)
                                       "IdentityFile=~/.ssh/b" }));
 }
 
+TEST_F(SSHConfigViewTest, MarkupInTheConfigReadsAsWrittenInThePane)
+{
+    const QString command = "<img src=/tmp/x.png> echo &lt;b&gt;done&lt;/b&gt; && logger -t velmora session ended";
+    const QString text = "Host <b>web</b>\n"
+                         "  HostName <i>web</i>.example\n"
+                         "  RemoteCommand " + command + "\n";
+    const SSHConfigEntry entry = SSHConfigParser::parseDocument(text, "/srv/workspace/config").entries().first();
+    SSHConfigDetailView pane;
+    pane.setEntry(entry);
+    pane.setFixedWidth(pane.minimumSizeHint().width());
+    harness.show(&pane);
+    (void)harness.grab();
+
+    const QList<QLabel *> heading = pane.findChild<DetailTitle *>()->findChildren<QLabel *>();
+    ASSERT_EQ(heading.size(), 2);
+    EXPECT_EQ(shownText(heading.at(0)), "<b>web</b>");
+    EXPECT_EQ(shownText(heading.at(1)), "<i>web</i>.example");
+    DetailField *remoteCommand = nullptr;
+    for (DetailField *row : pane.findChildren<DetailField *>()) {
+        if (row->title() == "RemoteCommand")
+            remoteCommand = row;
+    }
+    ASSERT_NE(remoteCommand, nullptr);
+    auto *value = qobject_cast<SelectableValueLine *>(remoteCommand->valueWidget());
+    ASSERT_TRUE(value && value->isCut());
+    EXPECT_EQ(popUpToolTip(value), command);
+    EXPECT_EQ(shownToolTip(pane.findChild<AppButton *>("configDeployButton")),
+              "Install a public key in ~/.ssh/authorized_keys on <b>web</b>");
+    EXPECT_EQ(shownToolTip(pane.findChild<AppButton *>("configCopyCommandButton")),
+              "Copy '" + SSHHostRemoteActuator::sshCommandLine(entry) + "' to clipboard");
+}
+
 TEST_F(SSHConfigViewTest, ThePaneShowsAndCopiesEachValueAsSshReadsIt)
 {
     if (QStandardPaths::findExecutable("ssh").isEmpty())
@@ -362,7 +396,7 @@ TEST_F(SSHConfigViewTest, ThePaneShowsAndCopiesEachValueAsSshReadsIt)
     pane.setEntry(SSHConfigParser::parseDocument(text, config).entries().first());
     harness.show(&pane);
     EXPECT_EQ(pane.findChild<DetailTitle *>()->title(), "web");
-    EXPECT_EQ(pane.findChild<AppButton *>("configCopyCommandButton")->toolTip(), "Copy 'ssh web' to clipboard");
+    EXPECT_EQ(shownToolTip(pane.findChild<AppButton *>("configCopyCommandButton")), "Copy 'ssh web' to clipboard");
     for (DetailField *row : pane.findChildren<DetailField *>()) {
         SCOPED_TRACE(row->title().toStdString());
         if (row->title() == "Host") {

@@ -3,10 +3,12 @@
 #include "kit/controls/AppButton.h"
 #include "kit/panes/DetailField.h"
 #include "kit/panes/DetailTitle.h"
+#include "kit/text/SelectableValueLine.h"
 
 #include "KnownHostsTest.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QSignalSpy>
 
 using namespace velmora;
@@ -66,6 +68,25 @@ TEST_F(KnownHostDetail, ShowsTheEntrysFieldsWithMarkerAndCommentOnlyWhenTheLineH
     model->setSelectedKnownHostEntryID(std::nullopt);
     EXPECT_FALSE(detail->entry());
     EXPECT_TRUE(detail->emptyStateView()->isVisible());
+}
+
+TEST_F(KnownHostDetail, MarkupInALineReadsAsWritten)
+{
+    const QString comment = "<img src=/tmp/x.png> &lt;b&gt; rebuilt by <b>ops</b> after the 2024 migration of the rack";
+    const QList<SSHKnownHostEntry> entries =
+        test::knownHostsOf({ "<b>git</b>.example ssh-ed25519 " + test::ed25519Key + " " + comment });
+    modelWith(entries, entries.at(0).id());
+    showDetail();
+    (void)harness.grab();
+
+    const QList<QLabel *> heading = detail->titleView()->findChildren<QLabel *>();
+    ASSERT_EQ(heading.size(), 2);
+    EXPECT_EQ(shownText(heading.at(0)), "<b>git</b>.example");
+    const DetailField *commentRow = detail->shownFields().at(4);
+    ASSERT_EQ(commentRow->title(), "Comment");
+    auto *value = qobject_cast<SelectableValueLine *>(commentRow->valueWidget());
+    ASSERT_TRUE(value && value->isCut());
+    EXPECT_EQ(popUpToolTip(value), comment);
 }
 
 TEST_F(KnownHostDetail, CopiesAndRemoveActOnTheShownEntry)

@@ -334,7 +334,7 @@ TEST_F(WindowFit, AtTheWindowsMinimumSizeACutKnownHostValueEndsInAnEllipsisAndRe
             continue;
         cutValues.append(field->title());
         EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…"))) << line->displayedText().toStdString();
-        EXPECT_EQ(line->toolTip(), field->value());
+        EXPECT_EQ(shownToolTip(line), field->value());
     }
     EXPECT_TRUE(cutValues.contains(QStringLiteral("Algorithm"))) << cutValues.join(", ").toStdString();
 }

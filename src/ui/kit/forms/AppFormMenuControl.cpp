@@ -7,6 +7,7 @@
 #include "kit/look/RoundedShape.h"
 #include "kit/look/Symbol.h"
 #include "kit/look/Theme.h"
+#include "kit/text/PlainToolTip.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -110,9 +111,9 @@ void AppFormMenuControl::updateToolTip()
 {
     const QString title = displayedTitle();
     if (kind_ == LabelKind::icon || title == title_)
-        setToolTip(help_);
+        setPlainToolTip(this, help_);
     else
-        setToolTip(help_.isEmpty() ? title_ : title_ + QLatin1Char('\n') + help_);
+        setPlainToolTip(this, help_.isEmpty() ? title_ : title_ + QLatin1Char('\n') + help_);
 }
 
 void AppFormMenuControl::setLabel(const QString &title, const QString &symbol)

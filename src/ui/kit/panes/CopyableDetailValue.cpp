@@ -2,6 +2,7 @@
 
 #include "kit/look/FocusRing.h"
 #include "kit/text/ElidedLabel.h"
+#include "kit/text/PlainToolTip.h"
 #include "kit/look/FontRole.h"
 #include "kit/look/RoundedShape.h"
 #include "kit/look/Symbol.h"
@@ -76,7 +77,7 @@ void CopyableDetailValue::setHelpText(const QString &helpText)
 void CopyableDetailValue::updateToolTip()
 {
     // A value cut in its middle shows whole under its help.
-    setToolTip(displayedValue() == line_ ? helpText_ : helpText_ + QLatin1Char('\n') + line_);
+    setPlainToolTip(this, displayedValue() == line_ ? helpText_ : helpText_ + QLatin1Char('\n') + line_);
 }
 
 void CopyableDetailValue::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,7 @@
 #include "kit/text/SelectableValueLine.h"
 
 #include "kit/text/ElidedLabel.h"
+#include "kit/text/PlainToolTip.h"
 #include "kit/look/Theme.h"
 
 #include <QFocusEvent>
@@ -129,6 +130,6 @@ void SelectableValueLine::resizeEvent(QResizeEvent *event)
     updateToolTip();
 }
 
-void SelectableValueLine::updateToolTip() { setToolTip(isCut() ? text() : QString()); }
+void SelectableValueLine::updateToolTip() { setPlainToolTip(this, isCut() ? text() : QString()); }
 
 } // namespace velmora

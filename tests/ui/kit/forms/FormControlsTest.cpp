@@ -156,7 +156,7 @@ TEST(AppFormMenuPicker, ShowsTheSelectedTitleAndChecksItsEntryOrShowsAValueOutsi
         picker->setSelection(c.selection);
         EXPECT_EQ(picker->selectedTitle(), c.title) << c.name;
         EXPECT_EQ(picker->accessibleName(), c.title) << c.name;
-        EXPECT_EQ(picker->toolTip(), QStringLiteral("Choose a delay")) << c.name;
+        EXPECT_EQ(shownToolTip(picker), QStringLiteral("Choose a delay")) << c.name;
 
         harness.click(picker);
         QMenu *menu = openMenu();
@@ -337,13 +337,13 @@ TEST(AppFormMenuControls, ALongTitleIsCutBeforeTheChevronWhichStaysAtTheTrailing
 
     // Cut, it ends in "…" and reads whole in the tool-tip, above the help.
     EXPECT_TRUE(picker->displayedTitle().endsWith(QStringLiteral("…")));
-    EXPECT_EQ(picker->toolTip(), title);
+    EXPECT_EQ(shownToolTip(picker), title);
     picker->setHelp(QStringLiteral("Select a key"));
-    EXPECT_EQ(picker->toolTip(), title + QStringLiteral("\nSelect a key"));
+    EXPECT_EQ(shownToolTip(picker), title + QStringLiteral("\nSelect a key"));
     picker->setFixedWidth(picker->sizeHint().width());
     (void)harness.grab();
     EXPECT_EQ(picker->displayedTitle(), title);
-    EXPECT_EQ(picker->toolTip(), QStringLiteral("Select a key"));
+    EXPECT_EQ(shownToolTip(picker), QStringLiteral("Select a key"));
 }
 
 TEST(AppFormMenuControls, APickerAsksForTheWidthOfTheLongestTitleItMayOffer)

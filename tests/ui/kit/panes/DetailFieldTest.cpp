@@ -87,7 +87,7 @@ TEST(DetailField, KeepsALongValueInItsRowAsEachKindOfValueShouldCutIt)
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->displayedText().startsWith(QStringLiteral("/home/ada/")));
     EXPECT_TRUE(line->displayedText().endsWith(QStringLiteral("…")));
-    EXPECT_EQ(line->toolTip(), value) << "a cut value shows whole in its tool-tip";
+    EXPECT_EQ(shownToolTip(line), value) << "a cut value shows whole in its tool-tip";
     EXPECT_EQ(plain->height(), 22);
     // Cut, it is still selected and copied whole.
     harness.click(line);
@@ -102,7 +102,7 @@ TEST(DetailField, KeepsALongValueInItsRowAsEachKindOfValueShouldCutIt)
     plain->setFixedWidth(labelWidth + 12 + line->sizeHint().width());
     layOut(harness);
     EXPECT_EQ(line->displayedText(), value);
-    EXPECT_EQ(line->toolTip(), QString());
+    EXPECT_EQ(shownToolTip(line), QString());
 
     auto *pill = qobject_cast<CopyableDetailValue *>(copyable->valueWidget());
     ASSERT_NE(pill, nullptr);
@@ -161,11 +161,11 @@ TEST(CopyableDetailValue, CopiesTheWholeValueOrHandsTheClickToOnCopy)
         harness.click(pill);
         EXPECT_EQ(QApplication::clipboard()->text(), c.clipboardAfter) << c.name;
         EXPECT_EQ(calls, c.onCopyCalls) << c.name;
-        EXPECT_EQ(pill->toolTip(), QStringLiteral("Copy public key\n") + value) << "cut, shown whole under the help";
+        EXPECT_EQ(shownToolTip(pill), QStringLiteral("Copy public key\n") + value) << "cut, shown whole under the help";
         EXPECT_EQ(pill->accessibleName(), QStringLiteral("Copy public key"));
         field->setFixedWidth(field->sizeHint().width());
         (void)harness.grab();
-        EXPECT_EQ(pill->toolTip(), QStringLiteral("Copy public key"));
+        EXPECT_EQ(shownToolTip(pill), QStringLiteral("Copy public key"));
     }
 }
 
