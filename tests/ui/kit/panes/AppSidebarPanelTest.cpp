@@ -57,7 +57,7 @@ TEST(AppSidebarPanel, Is360WideWithItsContentAt20AndTrailingViews10ApartAtTheRig
         auto *footer = new SidebarPrimaryActionButton(QStringLiteral("Add Host"), QStringLiteral("plus.circle.fill"),
                                                       QStringLiteral("Add a Host block"));
         panel->setFooter(footer);
-        harness.grab();
+        (void)harness.grab(); // lays the window out
 
         EXPECT_EQ(panel->width(), 360);
         EXPECT_EQ(panel->header()->geometry(), QRect(20, 20, 320, 32)) << trailingCount;
@@ -140,7 +140,7 @@ TEST(RevealPathLabel, ALongPathKeepsBothEndsOnOneLine)
     WidgetHarness harness;
     const QString path = QStringLiteral("~/.ssh/projects/customer-infrastructure/production/eu-west/bastion/config");
     auto *panel = panelWithPath(harness, path);
-    harness.grab();
+    (void)harness.grab(); // lays the window out
     const ElidedLabel *text = panel->pathLabel()->textLabel();
     EXPECT_LE(panel->pathLabel()->width(), 320);
     EXPECT_TRUE(text->displayedText().startsWith(QStringLiteral("~/.ssh/")));
@@ -207,7 +207,7 @@ TEST(SheetSupportingText, WrapsAParagraphAndPushesTheNextWidgetDown)
     column->addWidget(paragraph);
     column->addWidget(next);
     harness.show(sheet);
-    harness.grab();
+    (void)harness.grab(); // lays the window out
 
     EXPECT_EQ(paragraph->textFormat(), Qt::PlainText);
     EXPECT_EQ(paragraph->font().pixelSize(), 13);
