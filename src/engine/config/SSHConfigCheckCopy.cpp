@@ -350,7 +350,7 @@ std::optional<SSHConfigCheckCopy::Location> SSHConfigCheckCopy::locationOf(const
                                         [](int number, const Section &section) { return number < section.line; });
     std::optional<QString> hostPatterns;
     if (after != sections.begin() && std::prev(after)->hostPatterns)
-        hostPatterns = QString::fromUtf8(*std::prev(after)->hostPatterns);
+        hostPatterns = sshConfigEffectiveValue(QString::fromUtf8(*std::prev(after)->hostPatterns));
     return Location {
         file == 0 ? std::nullopt : std::optional(QFile::decodeName(originals_.at(file - 1))),
         line,

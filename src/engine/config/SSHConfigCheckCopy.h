@@ -37,8 +37,8 @@ public:
     struct Location {
         std::optional<QString> includedFile; // its original path; absent for the config itself
         int line = 0;                        // the same in the copy and in the original
-        // The patterns of the Host line the line stands under, as written; absent before the
-        // first Host line and under a Match line.
+        // The patterns of the Host line the line stands under, as ssh reads them (without a
+        // trailing comment); absent before the first Host line and under a Match line.
         std::optional<QString> hostPatterns;
         QString reason; // ssh's words after the place, with original paths
 

@@ -366,7 +366,7 @@ TEST_F(SSHConfigHostBlockCheckerTest, ALineOutsideTheSavedBlockIsNamedByItsFileI
         QList<bool> aboutBlock; // per complaint, in ssh's order
     };
     const Case cases[] = {
-        { "a bad line before the edited block", "Host alpha beta\n  UseKeychain yes\n\nHost web\n  User alice\n",
+        { "a bad line before the edited block", "Host alpha beta # old\n  UseKeychain yes\n\nHost web\n  User alice\n",
           Save::editWeb, { { "User", "alice" } }, "~/config line 2 (Host alpha beta): " + usekeychain, { false } },
         // The edit adds two rows: ssh reads the bad line as line 9 of the file as written.
         { "a bad line after an edited block that grows",
