@@ -59,8 +59,10 @@ QCoro::Task<bool> applyAndReload(AppModel::ConfigOperationContext operation, SSH
 }
 
 // After a change refused because its block was changed on disk: the list shows the file as it is
-// now. The refusal is what the user reads, also when this reload fails.
-QCoro::Task<void> showChangedFile(AppModel::ConfigOperationContext operation, std::exception_ptr failure)
+// now. The refusal is what the user reads, also when this reload fails. A selection that was the
+// refused block follows its Host line, which the sheet now acts on.
+QCoro::Task<void> showChangedFile(AppModel::ConfigOperationContext operation, std::exception_ptr failure,
+                                  SSHConfigEntry refused)
 {
     try {
         std::rethrow_exception(failure);
@@ -81,7 +83,8 @@ QCoro::Task<void> showChangedFile(AppModel::ConfigOperationContext operation, st
     if (!operation.isCurrent())
         co_return;
     operation.forgetReachability();
-    operation.restoreSelection(std::nullopt, previousSelection, false);
+    operation.restoreSelection(previousSelection == refused.id() ? std::optional(refused.host()) : std::nullopt,
+                               previousSelection, false);
 }
 
 // Which block an update or a delete changes.
@@ -110,7 +113,8 @@ QCoro::Task<void> saveHost(AppModel::ConfigOperationContext operation, SSHConfig
         failure = std::current_exception();
     }
     if (failure) {
-        co_await showChangedFile(operation, failure);
+        if (editedEntry)
+            co_await showChangedFile(operation, failure, *editedEntry);
         // Reported even after a workspace switch, and also when only the reload failed. A notice,
         // not the error line: the list stays, only a failed load takes its place.
         model.showNotification((editedEntry ? QStringLiteral("Unable to update SSH config host: ")
@@ -158,7 +162,7 @@ QCoro::Task<void> deleteHost(AppModel::ConfigOperationContext operation, SSHConf
     }
     if (failure) {
         if (isListed)
-            co_await showChangedFile(operation, failure);
+            co_await showChangedFile(operation, failure, entry);
         model.showNotification(QStringLiteral("Unable to delete SSH config host ") + entry.effectiveHost()
                                    + QStringLiteral(": ") + errorDescription(failure),
                                AppNotificationKind::danger);

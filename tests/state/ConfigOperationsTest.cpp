@@ -302,15 +302,17 @@ TEST_F(ConfigOperationsTest, ABlockChangedOnDiskIsReportedSoAndTheListShowsTheFi
         auto task = runChange(model, c.change);
         applies().last().gate.fail(SSHConfigWriterError(SSHConfigWriterError::Kind::hostBlockNotFound));
         ASSERT_EQ(loads().count(), loadsBefore + 1) << "the file is read again";
-        loads().last().gate.resolve({ configEntry("web", 1, "192.0.2.7"), configEntry("db", 5) });
+        // Edited and moved down by a line added above it: the selection follows its Host line.
+        loads().last().gate.resolve({ configEntry("db", 1), configEntry("web", 4, "192.0.2.7") });
 
         const auto error = test::errorOf<SSHConfigWriterError>([&] { test::awaitTask(std::move(task)); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->description(), changed);
         EXPECT_EQ(noticeOf(model), "danger: " + c.message);
         EXPECT_EQ(model.configErrorMessage(), std::nullopt);
-        EXPECT_EQ(model.configEntries().first().hostName(), "192.0.2.7");
-        EXPECT_EQ(model.selectedConfigEntryID(), "1:web");
+        EXPECT_EQ(model.selectedConfigEntryID(), "4:web");
+        ASSERT_TRUE(model.selectedConfigEntry());
+        EXPECT_EQ(model.selectedConfigEntry()->hostName(), "192.0.2.7");
         EXPECT_FALSE(model.isLoadingConfig());
     }
 }
