@@ -83,7 +83,7 @@ QCoro::Task<void> openWithXdgOpen(QUrl location, QProcessEnvironment environment
         co_return;
     const QString line = errors.lastLine();
     throw XdgOpenError(line.isEmpty() ? QStringLiteral("xdg-open exited with status ") + QString::number(*status)
-                                         : line);
+                                      : line);
 }
 
 // Fire and forget: every failure ends here.

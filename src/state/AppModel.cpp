@@ -307,6 +307,12 @@ void AppModel::showNotification(const QString &message, AppNotificationKind kind
     setNotification(AppNotification::make(message, kind));
 }
 
+void AppModel::showFailureNotice(const QString &message, std::exception_ptr failure)
+{
+    showNotification(message, AppNotificationKind::danger);
+    markFailureReported(std::move(failure));
+}
+
 void AppModel::markFailureReported(std::exception_ptr failure)
 {
     constexpr qsizetype kept = 16;

@@ -280,10 +280,12 @@ public:
 
     // Announces an outcome: always a new notification, replacing the one shown.
     void showNotification(const QString &message, AppNotificationKind kind);
-    // A failure the model has shown itself (its notice or an error line) before passing it on.
-    // Whoever started the operation shows every other failure: a notice that some other
+    // The danger notice of a failure that is then passed on: it is reported, so whoever started
+    // the operation does not show it again.
+    void showFailureNotice(const QString &message, std::exception_ptr failure);
+    // Whether the model has shown this failure itself (its notice or an error line) before passing
+    // it on. Whoever started the operation shows every other failure: a notice that some other
     // operation posted meanwhile does not report this one.
-    void markFailureReported(std::exception_ptr failure);
     [[nodiscard]] bool isFailureReported(const std::exception_ptr &failure) const;
 
     // Keys: loading, clipboard, file manager.
@@ -558,6 +560,8 @@ private:
     [[nodiscard]] bool isCurrentWorkspace(const QString &capturedPath) const;
     // The warning that read-only mode refused an operation.
     void rejectReadOnlyModeMutation();
+    // A failure shown (a notice or an error line) before it is passed on; see isFailureReported.
+    void markFailureReported(std::exception_ptr failure);
 
     // Runs an operation on a list: refuses it in read-only mode when it writes, raises the list's
     // busy counter for the body's run, first clearing what the rules name, and runs the body with

@@ -117,11 +117,10 @@ QCoro::Task<void> saveHost(AppModel::ConfigOperationContext operation, SSHConfig
             co_await showChangedFile(operation, failure, *editedEntry);
         // Reported even after a workspace switch, and also when only the reload failed. A notice,
         // not the error line: the list stays, only a failed load takes its place.
-        model.showNotification((editedEntry ? QStringLiteral("Unable to update SSH config host: ")
-                                            : QStringLiteral("Unable to add SSH config host: "))
-                                   + errorDescription(failure),
-                               AppNotificationKind::danger);
-        model.markFailureReported(failure);
+        model.showFailureNotice((editedEntry ? QStringLiteral("Unable to update SSH config host: ")
+                                             : QStringLiteral("Unable to add SSH config host: "))
+                                    + errorDescription(failure),
+                                failure);
         std::rethrow_exception(failure);
     }
     if (!isApplied)
@@ -163,10 +162,9 @@ QCoro::Task<void> deleteHost(AppModel::ConfigOperationContext operation, SSHConf
     if (failure) {
         if (isListed)
             co_await showChangedFile(operation, failure, entry);
-        model.showNotification(QStringLiteral("Unable to delete SSH config host ") + entry.effectiveHost()
-                                   + QStringLiteral(": ") + errorDescription(failure),
-                               AppNotificationKind::danger);
-        model.markFailureReported(failure);
+        model.showFailureNotice(QStringLiteral("Unable to delete SSH config host ") + entry.effectiveHost()
+                                    + QStringLiteral(": ") + errorDescription(failure),
+                                failure);
         std::rethrow_exception(failure);
     }
     if (!isApplied)

@@ -31,8 +31,7 @@ QCoro::Task<T> announcingFailure(AppModel &model, QCoro::Task<T> step, QString f
     try {
         co_return co_await std::move(step);
     } catch (...) {
-        model.showNotification(failurePrefix + currentErrorDescription(), AppNotificationKind::danger);
-        model.markFailureReported(std::current_exception());
+        model.showFailureNotice(failurePrefix + currentErrorDescription(), std::current_exception());
         throw;
     }
 }
@@ -106,9 +105,8 @@ QCoro::Task<void> changePassphrase(AppModel::KeyOperationContext operation, SSHK
     try {
         co_await operation.keyStorage().changePassphrase(key, oldPassphrase, newPassphrase);
     } catch (...) {
-        model.showNotification(QStringLiteral("Unable to %1 passphrase for %2").arg(verb, key.name),
-                               AppNotificationKind::danger);
-        model.markFailureReported(std::current_exception());
+        model.showFailureNotice(QStringLiteral("Unable to %1 passphrase for %2").arg(verb, key.name),
+                                std::current_exception());
         throw;
     }
     if (!operation.isCurrent())
@@ -143,14 +141,12 @@ QCoro::Task<void> renameKey(AppModel::KeyOperationContext operation, SSHKeyItem 
             rollbackFailure = std::current_exception();
         }
         if (!rollbackFailure) {
-            model.showNotification(failurePrefix + errorDescription(configFailure), AppNotificationKind::danger);
-            model.markFailureReported(configFailure);
+            model.showFailureNotice(failurePrefix + errorDescription(configFailure), configFailure);
             std::rethrow_exception(configFailure);
         }
         std::exception_ptr failure =
             std::make_exception_ptr(KeyRenameRecoveryError(configFailure, rollbackFailure));
-        model.showNotification(failurePrefix + errorDescription(failure), AppNotificationKind::danger);
-        model.markFailureReported(failure);
+        model.showFailureNotice(failurePrefix + errorDescription(failure), failure);
         std::rethrow_exception(failure);
     }
 

@@ -1,6 +1,5 @@
 #include "settings/SettingsView.h"
 
-#include "AppModel.h"
 #include "SystemTrayWatcher.h"
 #include "XdgOpen.h"
 #include "common/AppError.h"
@@ -17,7 +16,6 @@
 #include "kit/forms/AppFormMenuPicker.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -49,22 +47,18 @@ void alignPickers(const QList<AppFormMenuPicker *> &pickers)
         picker->setFixedWidth(width);
 }
 
-// The footer's link in the browser; when nothing opens it, the notice says why, as the folder
-// openers' do.
-QCoro::Task<void> openFooterLink(QPointer<AppModel> model, std::function<QCoro::Task<void>(QUrl)> openLink)
+// The footer's link in the browser. When nothing opens it, the failure says why as the folder
+// openers' notices do, and whoever started it shows it.
+QCoro::Task<void> openFooterLink(std::function<QCoro::Task<void>(QUrl)> openLink)
 {
     const QUrl link = SettingsFooter::linkUrl();
-    QString reason;
     try {
         co_await openLink(link);
-        co_return;
     } catch (...) {
-        reason = errorDescription(std::current_exception());
+        const QString reason = errorDescription(std::current_exception());
+        throw XdgOpenError(QStringLiteral("No browser to open ") + link.toString()
+                           + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')));
     }
-    if (model)
-        model->showNotification(QStringLiteral("No browser to open ") + link.toString()
-                                    + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')),
-                                AppNotificationKind::danger);
 }
 
 } // namespace
@@ -103,9 +97,9 @@ SettingsView::SettingsView(AppModel &model, Desktop desktop, QWidget *parent)
     footerRow->addStretch(1);
     auto *footer = new SettingsFooter;
     connect(footer, &SettingsFooter::linkClicked, this,
-            [this, model = QPointer<AppModel>(&model), openLink = desktop.openLink] {
+            [this, &model, openLink = desktop.openLink] {
                 if (openLink)
-                    startFromView(this, model, [model, openLink] { return openFooterLink(model, openLink); });
+                    startFromView(this, &model, [openLink] { return openFooterLink(openLink); });
             });
     footerRow->addWidget(footer);
     layout->addLayout(footerRow);
